@@ -1,0 +1,102 @@
+#pragma once
+// The drawing surface every painter in the program draws on: the Qt raster
+// canvas (bitmaps and widget surfaces), the metafile writer and the recording
+// canvas of the tests all implement it, so one painting routine serves the
+// screen, a picture file and a test.
+//
+// Conventions (the pixel arithmetic of the chart and the axes relies on them):
+// - a line from A to B leaves out B's pixel; MoveTo/LineTo keep a pen position;
+// - Rectangle/Ellipse/FillRect from (x1,y1) to (x2,y2) cover x1..x2-1, y1..y2-1;
+//   Rectangle outlines with the pen and fills with the brush (unless bsClear);
+// - text is placed by its top-left corner; TextOut paints its background with
+//   the brush colour when the brush is solid and leaves it alone when clear;
+// - pen mode pmXor inverts what it draws over, so the same outline drawn twice
+//   leaves the surface as it was;
+// - colours may be system colours; every backend resolves them with ColorToRGB.
+#include "platform/graphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+
+class TBitmap;
+
+class Canvas
+{
+public:
+    virtual ~Canvas() = default;
+
+    // Current drawing tools; a backend reads them at every drawing call.
+    TPen& Pen() { return pen_; }
+    TBrush& Brush() { return brush_; }
+    TFont& Font() { return font_; }
+    const TPen& Pen() const { return pen_; }
+    const TBrush& Brush() const { return brush_; }
+    const TFont& Font() const { return font_; }
+
+    TPoint PenPos() const { return penPos_; }
+
+    virtual void MoveTo(int x, int y);
+    virtual void LineTo(int x, int y) = 0;
+    // Draws the connected segments; the last point's pixel is left out; the
+    // pen position is not changed.
+    virtual void Polyline(const TPoint* points, int count) = 0;
+    void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), static_cast<int>(points.size())); }
+    // Outlined with the pen, filled with the brush (unless clear), closed.
+    virtual void Polygon(const TPoint* points, int count) = 0;
+    void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
+    virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    // Fills with the brush colour only, no outline.
+    virtual void FillRect(const TRect& r) = 0;
+    virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+
+    virtual void SetPixel(int x, int y, TColor color) = 0;
+    // The colour at (x, y) as plain RGB; surfaces that cannot be read give clBlack.
+    virtual TColor GetPixel(int x, int y) const = 0;
+
+    virtual void TextOut(int x, int y, const std::string& text) = 0;
+    virtual int TextWidth(const std::string& text) = 0;
+    virtual int TextHeight(const std::string& text) = 0;
+
+    // Restricts drawing to r (in this canvas's own coordinates) until ResetClip.
+    virtual void SetClipRect(const TRect& r) = 0;
+    virtual void ResetClip() = 0;
+
+    // Copies a bitmap with its top-left corner at (x, y), or stretched over r.
+    virtual void Draw(int x, int y, const TBitmap& bitmap) = 0;
+    virtual void StretchDraw(const TRect& r, const TBitmap& bitmap) = 0;
+
+    virtual bool IsPrinter() const { return false; }
+    virtual int PixelsPerInchX() const { return 96; }
+    virtual int PixelsPerInchY() const { return 96; }
+
+protected:
+    TPen pen_;
+    TBrush brush_;
+    TFont font_;
+    TPoint penPos_;
+};
+
+// An off-screen bitmap with its own canvas (the Qt raster backend makes them).
+class TBitmap
+{
+public:
+    virtual ~TBitmap() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Resizing keeps nothing of the old picture; new pixels are white.
+    virtual void SetSize(int width, int height) = 0;
+    virtual Canvas& GetCanvas() = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    // Loads a picture file (BMP, PNG, JPEG...); false when it cannot be read.
+    virtual bool LoadFromFile(const std::string& path) = 0;
+    virtual bool SaveToFile(const std::string& path) const = 0;
+};
+
+// Makes a raster bitmap; implemented by the Qt backend.
+std::unique_ptr<TBitmap> CreateBitmap(int width = 0, int height = 0);
+
+} // namespace zyntra
