@@ -1,0 +1,131 @@
+#pragma once
+// A simulated controller box on a pseudo-terminal. It keeps 128 registers,
+// answers the register protocol as the box does (a read answers the low byte,
+// then the high byte when 101 follows; a write is checked against its checksum
+// and answered 1 and stored, or 0), serves register 103 from a signal, can
+// inject faults, and logs every byte with the time it arrived or left.
+//
+// It runs on a thread of its own, so the same object serves the
+// zyntra-boxsim program, the window's --simulate mode and the tests:
+//
+//   zyntra::boxsim::BoxSimulator box;
+//   std::string error;
+//   if (!box.Start(&error)) ...;
+//   zyntra::SetPortPath(1, box.DevicePath()); // COM1 is now the box
+//   box.SetRegister(3, 0x3500);
+//   ...
+//   box.Stop(); // also done by the destructor
+//
+// All member functions are safe to call from any thread while it runs.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyntra::boxsim {
+
+inline constexpr int kRegisterCount = 128;
+inline constexpr std::uint8_t kSignalRegister = 103;
+// A pseudo-terminal has no baud rate; with ByteTime on, every reply byte
+// leaves after the time it takes on a 9600-baud line (ten bits).
+inline constexpr std::chrono::microseconds kByteTime9600{1042};
+
+struct Options
+{
+    // When not empty, a symbolic link to the device is made here (replacing
+    // an existing link) and removed again by Stop.
+    std::string LinkPath;
+    bool ByteTime = false;
+    // Seed of the default signal of register 103, a random walk.
+    std::uint64_t Seed = 1;
+};
+
+// Faults to inject; the default is a well-behaved box. An "exchange" is one
+// register access as the box sees it: a read (its request byte and the 101
+// that follows) or a write (its four bytes).
+struct Faults
+{
+    bool Silent = false;            // answers nothing at all
+    int SilentAfter = -1;           // serves this many exchanges, then answers nothing (-1: never)
+    bool FirstByteOnly = false;     // reads answer the low byte and ignore 101
+    bool NakWrites = false;         // writes are answered 0 and not stored
+    std::uint32_t ReplyDelayMs = 0; // every reply byte leaves this much later
+    // Sent unasked this long after every exchange the box completes (a box
+    // that babbles, or one whose reply comes late).
+    std::vector<std::uint8_t> Garbage;
+    std::uint32_t GarbageDelayMs = 0;
+    int HangUpAfter = -1; // after this many exchanges the device disappears (-1: never)
+};
+
+enum class Direction
+{
+    FromHost,
+    ToHost
+};
+
+struct LoggedByte
+{
+    std::uint8_t Byte = 0;
+    Direction Dir = Direction::FromHost;
+    std::chrono::steady_clock::time_point At;
+};
+
+class BoxSimulator
+{
+  public:
+    explicit BoxSimulator(Options options = {});
+    ~BoxSimulator();
+    BoxSimulator(const BoxSimulator&) = delete;
+    BoxSimulator& operator=(const BoxSimulator&) = delete;
+
+    // Opens a pseudo-terminal, sets its line raw, makes the link if asked and
+    // starts serving. False with a reason when any of it fails.
+    bool Start(std::string* error = nullptr);
+    // Stops serving, closes the pseudo-terminal and removes the link.
+    void Stop();
+    // True between Start and Stop, and false after a hang-up fault.
+    bool Running() const;
+
+    // The device the host opens (/dev/pts/N), empty before Start.
+    std::string DevicePath() const;
+    // The link when one was asked for, else the device itself.
+    std::string PublicPath() const;
+
+    void SetRegister(std::uint8_t address, std::uint16_t value);
+    std::uint16_t Register(std::uint8_t address) const;
+    // Lines "ADDRESS VALUE" (decimal, 0x.. or $..); '#' starts a comment.
+    bool LoadRegisters(const std::string& path, std::string* error = nullptr);
+
+    // Register 103: the signed offset in microseconds, one value per read.
+    void SetSignalRandomWalk(std::uint64_t seed);
+    void SetSignalConstant(std::int16_t value);
+    // The values are served in turn, starting again after the last.
+    void SetSignalValues(std::vector<std::int16_t> values);
+    // One signed value per line; '#' starts a comment.
+    bool LoadSignalFile(const std::string& path, std::string* error = nullptr);
+
+    void SetFaults(const Faults& faults);
+    Faults GetFaults() const;
+    // Sends bytes unasked, now.
+    void SendUnsolicited(const std::vector<std::uint8_t>& bytes);
+
+    // Every byte in both directions, in order.
+    std::vector<LoggedByte> Log() const;
+    void ClearLog();
+    // Waits until the log holds at least Count bytes; false after Timeout.
+    bool WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Exchanges begun since Start.
+    int Exchanges() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Reads a number given as decimal, 0x.. or $.. hexadecimal; false when the
+// text is not entirely such a number or exceeds Max.
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value);
+
+} // namespace zyntra::boxsim
