@@ -1,0 +1,99 @@
+#include "device/serial_line.h"
+
+#include "platform/port_map.h"
+
+namespace zyntra {
+
+namespace {
+
+void Report(const StatusSink& status, bool ok)
+{
+    if (status) status(ok ? kStatusOk : kStatusError);
+}
+
+// Both paths leave the line at 9600 baud, 8 data bits, no parity, one stop
+// bit, without flow control. Start-up also drops DTR and RTS; a port change
+// keeps the modem lines as the device had them.
+void SetLine9600(SerialPort& port, bool dropModemLines)
+{
+    SerialLineSettings s;
+    port.GetLine(s);
+    s.BaudRate = 9600;
+    s.DataBits = 8;
+    s.Parity = SerialParity::None;
+    s.StopBits = SerialStopBits::One;
+    s.RtsCtsFlow = false;
+    s.XonXoffFlow = false;
+    if (dropModemLines) s.DtrOn = s.RtsOn = false;
+    // A refused line state is not reported: the program carries on with
+    // whatever state the port has.
+    port.SetLine(s);
+}
+
+} // namespace
+
+SerialLineState& Line()
+{
+    static SerialLineState line;
+    return line;
+}
+
+bool StartupOpen(int portIndex, const StatusSink& status,
+                 const std::function<void(const std::string& comDeviceName)>& prime)
+{
+    SerialLineState& line = Line();
+    if (portIndex == 0) {
+        line.ComName = "Com1";
+        line.ComDeviceName = "\\\\.\\COM1";
+    } else if (portIndex == 1) {
+        line.ComName = "Com2";
+        line.ComDeviceName = "\\\\.\\COM2";
+    }
+    if (prime) prime(line.ComDeviceName);
+
+    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
+        Report(status, false);
+        return false;
+    }
+    line.PortOpened = true;
+    Report(status, true);
+    SetLine9600(line.PortHandle, true);
+    return true;
+}
+
+bool ChangePort(int portIndex, const StatusSink& status)
+{
+    SerialLineState& line = Line();
+    if (line.PortOpened) line.PortHandle.Close();
+    if (portIndex == 0)
+        line.ComName = "Com1";
+    else if (portIndex == 1)
+        line.ComName = "Com2";
+
+    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
+        Report(status, false);
+        return false;
+    }
+    line.PortOpened = true;
+    Report(status, true);
+    SetLine9600(line.PortHandle, false);
+    return true;
+}
+
+void CloseLine()
+{
+    SerialLineState& line = Line();
+    if (line.PortOpened) line.PortHandle.Close();
+}
+
+SerialError LastOpenError()
+{
+    return Line().PortHandle.LastError();
+}
+
+std::string LastOpenErrorText()
+{
+    return Line().PortHandle.ErrorText();
+}
+
+} // namespace zyntra

@@ -1,0 +1,417 @@
+#include "platform/serial_port.h"
+
+#include "platform/serial_baud.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace zyntra {
+
+namespace {
+
+struct RateEntry
+{
+    std::uint32_t Rate;
+    speed_t Code;
+};
+
+constexpr RateEntry kRates[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},     {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400},
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+};
+
+bool RateCode(std::uint32_t rate, speed_t& code)
+{
+    for (const auto& e : kRates)
+        if (e.Rate == rate) {
+            code = e.Code;
+            return true;
+        }
+    return false;
+}
+
+std::uint32_t RateOf(speed_t code)
+{
+    for (const auto& e : kRates)
+        if (e.Code == code) return e.Rate;
+    return 0;
+}
+
+SerialError Classify(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+        return SerialError::Missing;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return SerialError::Busy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SerialError::PermissionDenied;
+    default:
+        return SerialError::Other;
+    }
+}
+
+std::string GroupOf(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (stat(path.c_str(), &st) != 0) return {};
+    std::vector<char> buf(4096);
+    group g{};
+    group* found = nullptr;
+    if (getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) == 0 && found) return found->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+void SleepMs(std::uint32_t ms)
+{
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+} // namespace
+
+const char* SerialErrorName(SerialError error)
+{
+    switch (error) {
+    case SerialError::None:
+        return "none";
+    case SerialError::Missing:
+        return "device missing";
+    case SerialError::Busy:
+        return "port busy";
+    case SerialError::PermissionDenied:
+        return "permission denied";
+    case SerialError::NotATerminal:
+        return "not a serial device";
+    case SerialError::Other:
+        break;
+    }
+    return "open failed";
+}
+
+SerialPort::~SerialPort()
+{
+    Close();
+}
+
+SerialPort::SerialPort(SerialPort&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(other.error_),
+      errno_(other.errno_), group_(std::move(other.group_))
+{
+}
+
+SerialPort& SerialPort::operator=(SerialPort&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        error_ = other.error_;
+        errno_ = other.errno_;
+        group_ = std::move(other.group_);
+    }
+    return *this;
+}
+
+bool SerialPort::Fail(SerialError error, int err, const std::string& path)
+{
+    error_ = error;
+    errno_ = err;
+    group_ = error == SerialError::PermissionDenied ? GroupOf(path) : std::string();
+    return false;
+}
+
+bool SerialPort::Open(const std::string& path)
+{
+    Close();
+    path_ = path;
+    error_ = SerialError::None;
+    errno_ = 0;
+    group_.clear();
+    if (path.empty()) return Fail(SerialError::Missing, ENOENT, path);
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return Fail(Classify(err), err, path);
+    }
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Fail(err == ENOTTY ? SerialError::NotATerminal : Classify(err), err, path);
+    }
+    // TIOCEXCL does not keep out root, nor a second handle of this process;
+    // the advisory lock does, for every program that locks as we do.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Fail(err == EWOULDBLOCK ? SerialError::Busy : SerialError::Other, err, path);
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Fail(SerialError::Other, err, path);
+    }
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        const int err = errno;
+        ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        return Fail(SerialError::Other, err, path);
+    }
+    fd_ = fd;
+    return true;
+}
+
+void SerialPort::Close()
+{
+    if (fd_ < 0) return;
+    // The exclusive flag belongs to the terminal, not to our handle: left set,
+    // it would keep other users out after we are gone while anybody else still
+    // holds the device open.
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+std::string SerialPort::ErrorText() const
+{
+    const std::string name = path_.empty() ? std::string("(no device)") : path_;
+    switch (error_) {
+    case SerialError::None:
+        return {};
+    case SerialError::Missing:
+        return name + ": device missing (no such serial port)";
+    case SerialError::Busy:
+        return name + ": port busy (another program holds it open)";
+    case SerialError::PermissionDenied: {
+        std::string text = name + ": permission denied";
+        if (!group_.empty())
+            text += "; the device belongs to group '" + group_ + "': add the user to group '" + group_ +
+                    "' (for example: sudo usermod -aG " + group_ + " $USER) and log in again";
+        else
+            text += "; the user needs read and write access to the device";
+        return text;
+    }
+    case SerialError::NotATerminal:
+        return name + ": not a serial device";
+    case SerialError::Other:
+        break;
+    }
+    return name + ": cannot open (" + std::strerror(errno_) + ")";
+}
+
+bool SerialPort::SetLine(const SerialLineSettings& s)
+{
+    if (fd_ < 0) return false;
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+#ifdef CMSPAR
+    t.c_cflag &= ~CMSPAR;
+#endif
+    switch (s.DataBits) {
+    case 5:
+        t.c_cflag |= CS5;
+        break;
+    case 6:
+        t.c_cflag |= CS6;
+        break;
+    case 7:
+        t.c_cflag |= CS7;
+        break;
+    case 8:
+        t.c_cflag |= CS8;
+        break;
+    default:
+        return false;
+    }
+    switch (s.Parity) {
+    case SerialParity::None:
+        break;
+    case SerialParity::Odd:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case SerialParity::Even:
+        t.c_cflag |= PARENB;
+        break;
+#ifdef CMSPAR
+    case SerialParity::Mark:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case SerialParity::Space:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+#else
+    default:
+        return false;
+#endif
+    }
+    if (s.StopBits != SerialStopBits::One) t.c_cflag |= CSTOPB;
+    if (s.RtsCtsFlow) t.c_cflag |= CRTSCTS;
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (s.XonXoffFlow) {
+        t.c_iflag |= IXON | IXOFF;
+        t.c_cc[VSTART] = 17;
+        t.c_cc[VSTOP] = 19;
+    }
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+
+    speed_t code{};
+    const bool standard = RateCode(s.BaudRate, code);
+    if (standard) {
+        cfsetispeed(&t, code);
+        cfsetospeed(&t, code);
+    }
+    if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    if (!standard && !detail::SetArbitraryBaudRate(fd_, s.BaudRate)) return false;
+
+    // Modem lines: a pseudo-terminal has none, so a refusal is no failure.
+    int dtr = TIOCM_DTR;
+    int rts = TIOCM_RTS;
+    ioctl(fd_, s.DtrOn ? TIOCMBIS : TIOCMBIC, &dtr);
+    if (!s.RtsCtsFlow) ioctl(fd_, s.RtsOn ? TIOCMBIS : TIOCMBIC, &rts);
+    return true;
+}
+
+bool SerialPort::GetLine(SerialLineSettings& s) const
+{
+    if (fd_ < 0) return false;
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return false;
+    std::uint32_t rate = RateOf(cfgetospeed(&t));
+    if (rate == 0) rate = detail::ReadArbitraryBaudRate(fd_);
+    s.BaudRate = rate;
+    switch (t.c_cflag & CSIZE) {
+    case CS5:
+        s.DataBits = 5;
+        break;
+    case CS6:
+        s.DataBits = 6;
+        break;
+    case CS7:
+        s.DataBits = 7;
+        break;
+    default:
+        s.DataBits = 8;
+        break;
+    }
+    s.Parity = SerialParity::None;
+    if (t.c_cflag & PARENB) {
+#ifdef CMSPAR
+        if (t.c_cflag & CMSPAR)
+            s.Parity = (t.c_cflag & PARODD) ? SerialParity::Mark : SerialParity::Space;
+        else
+#endif
+            s.Parity = (t.c_cflag & PARODD) ? SerialParity::Odd : SerialParity::Even;
+    }
+    s.StopBits = (t.c_cflag & CSTOPB) ? SerialStopBits::Two : SerialStopBits::One;
+    s.RtsCtsFlow = (t.c_cflag & CRTSCTS) != 0;
+    s.XonXoffFlow = (t.c_iflag & (IXON | IXOFF)) != 0;
+    int lines = 0;
+    if (ioctl(fd_, TIOCMGET, &lines) == 0) {
+        s.DtrOn = (lines & TIOCM_DTR) != 0;
+        s.RtsOn = (lines & TIOCM_RTS) != 0;
+    } else {
+        s.DtrOn = s.RtsOn = false;
+    }
+    return true;
+}
+
+bool SerialPort::Purge(bool input, bool output)
+{
+    if (fd_ < 0) return false;
+    if (input && output) return tcflush(fd_, TCIOFLUSH) == 0;
+    if (input) return tcflush(fd_, TCIFLUSH) == 0;
+    if (output) return tcflush(fd_, TCOFLUSH) == 0;
+    return true;
+}
+
+std::size_t SerialPort::Read(void* data, std::size_t size)
+{
+    if (fd_ < 0 || size == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, data, size);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        return 0;
+    }
+}
+
+std::size_t SerialPort::Write(const void* data, std::size_t size)
+{
+    if (fd_ < 0 || size == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        return 0;
+    }
+}
+
+std::size_t SerialPort::BytesWaiting() const
+{
+    if (fd_ < 0) return 0;
+    int n = 0;
+    if (ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<std::size_t>(n);
+}
+
+bool SerialPort::WaitReadable(std::uint32_t ms) const
+{
+    if (fd_ < 0) {
+        SleepMs(ms);
+        return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
+    int r;
+    do {
+        r = ::poll(&p, 1, timeout);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return false;
+    // A hung-up line reports itself readable for ever while reads find
+    // nothing; waiting out the time keeps the caller from spinning.
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        SleepMs(ms);
+        return false;
+    }
+    return (p.revents & POLLIN) != 0;
+}
+
+} // namespace zyntra
