@@ -23,9 +23,19 @@ namespace zyntra {
 
 class TBitmap;
 
+// What a canvas draws onto, for painters that treat pictures or paper apart.
+enum class CanvasKind
+{
+    Raster,
+    Surface,
+    Metafile,
+    Recording,
+    Printer
+};
+
 class Canvas
 {
-public:
+  public:
     virtual ~Canvas() = default;
 
     // Current drawing tools; a backend reads them at every drawing call.
@@ -43,10 +53,16 @@ public:
     // Draws the connected segments; the last point's pixel is left out; the
     // pen position is not changed.
     virtual void Polyline(const TPoint* points, int count) = 0;
-    void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), static_cast<int>(points.size())); }
+    void Polyline(const std::vector<TPoint>& points)
+    {
+        Polyline(points.data(), static_cast<int>(points.size()));
+    }
     // Outlined with the pen, filled with the brush (unless clear), closed.
     virtual void Polygon(const TPoint* points, int count) = 0;
-    void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
+    void Polygon(const std::vector<TPoint>& points)
+    {
+        Polygon(points.data(), static_cast<int>(points.size()));
+    }
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     // Fills with the brush colour only, no outline.
@@ -69,11 +85,21 @@ public:
     virtual void Draw(int x, int y, const TBitmap& bitmap) = 0;
     virtual void StretchDraw(const TRect& r, const TBitmap& bitmap) = 0;
 
-    virtual bool IsPrinter() const { return false; }
+    // Text is always placed by its top-left corner here; painters call this
+    // where the desktop resets the device's text alignment, so a picture file
+    // carries the setting for its readers.
+    virtual void ResetTextAlign() {}
+
+    virtual CanvasKind Kind() const { return CanvasKind::Raster; }
+    virtual bool IsPrinter() const { return Kind() == CanvasKind::Printer; }
     virtual int PixelsPerInchX() const { return 96; }
     virtual int PixelsPerInchY() const { return 96; }
+    // The relative width and height of a pixel (the desktop reports 36 × 36
+    // for square pixels).
+    virtual int AspectX() const { return 36; }
+    virtual int AspectY() const { return 36; }
 
-protected:
+  protected:
     TPen pen_;
     TBrush brush_;
     TFont font_;
@@ -83,7 +109,7 @@ protected:
 // An off-screen bitmap with its own canvas (the Qt raster backend makes them).
 class TBitmap
 {
-public:
+  public:
     virtual ~TBitmap() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;

@@ -46,21 +46,17 @@ TColor ColorToRGB(TColor c)
 {
     if (c < 0) {
         const int index = c & 0xFF;
-        if (index < static_cast<int>(Palette().size()))
-            return Palette()[index];
+        if (index < static_cast<int>(Palette().size())) return Palette()[index];
         return clBlack;
     }
-    if (c == clNone)
-        return clWhite;
-    if (c == clDefault)
-        return clBlack;
+    if (c == clNone) return clWhite;
+    if (c == clDefault) return clBlack;
     return c & 0xFFFFFF;
 }
 
 void SetSystemColor(int index, TColor rgb)
 {
-    if (index >= 0 && index < static_cast<int>(Palette().size()))
-        Palette()[index] = rgb & 0xFFFFFF;
+    if (index >= 0 && index < static_cast<int>(Palette().size())) Palette()[index] = rgb & 0xFFFFFF;
 }
 
 int TFont::Size() const

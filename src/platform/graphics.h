@@ -14,9 +14,18 @@ constexpr TColor RGBColor(int r, int g, int b)
 {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int GetGValue(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 // The sixteen standard colours.
 constexpr TColor clBlack = 0x000000;
@@ -91,14 +100,42 @@ struct TRect
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TPenMode : std::uint8_t { pmCopy, pmXor };
-enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
+enum TPenStyle : std::uint8_t
+{
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame
+};
+enum TPenMode : std::uint8_t
+{
+    pmCopy,
+    pmXor
+};
+enum TBrushStyle : std::uint8_t
+{
+    bsSolid,
+    bsClear
+};
 
-enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+enum TFontStyle : std::uint8_t
+{
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4,
+    fsStrikeOut = 8
+};
 using TFontStyles = std::uint8_t; // a set of TFontStyle bits
 
-enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TAlignment : std::uint8_t
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
 
 struct TPen
 {

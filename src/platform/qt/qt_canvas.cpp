@@ -1,0 +1,559 @@
+#include "platform/qt/qt_canvas.h"
+
+#include "platform/fonts.h"
+#include "platform/rasterize.h"
+#include "platform/textmeasure.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace zyntra {
+
+QColor ToQColor(TColor c)
+{
+    const TColor rgb = ColorToRGB(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor FromQRgb(unsigned int rgb)
+{
+    return RGBColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+namespace {
+
+// The first installed family of the table's candidates for a desktop name.
+QString InstalledFamily(const std::string& windowsName)
+{
+    static std::map<std::string, QString> cache;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(windowsName);
+    if (it != cache.end()) return it->second;
+    const QStringList families = QFontDatabase::families();
+    QString chosen;
+    for (const std::string& candidate : InstalledFontCandidates(windowsName)) {
+        const QString name = QString::fromStdString(candidate);
+        if (families.contains(name, Qt::CaseInsensitive)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen.isEmpty()) {
+        // Nothing from the table is installed: let fontconfig find the kind.
+        switch (WindowsFontKind(windowsName)) {
+        case FontKind::Serif:
+            chosen = QStringLiteral("serif");
+            break;
+        case FontKind::Mono:
+            chosen = QStringLiteral("monospace");
+            break;
+        default:
+            chosen = QStringLiteral("sans-serif");
+        }
+    }
+    cache.emplace(windowsName, chosen);
+    return chosen;
+}
+
+QFont BaseFont(const QString& family, TFontStyles style, int pixelSize)
+{
+    QFont f(family);
+    f.setPixelSize(std::max(1, pixelSize));
+    f.setBold(style & fsBold);
+    f.setItalic(style & fsItalic);
+    f.setUnderline(style & fsUnderline);
+    f.setStrikeOut(style & fsStrikeOut);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setKerning(false);
+    return f;
+}
+
+// A positive desktop height is the cell height (ascent + descent); find the
+// character size whose cell comes closest to it.
+int PixelSizeForCell(const QString& family, TFontStyles style, int cell)
+{
+    static std::map<std::tuple<QString, int, int>, int> cache;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_tuple(family, static_cast<int>(style), cell);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    int best = std::max(1, cell);
+    int bestDiff = 1 << 30;
+    for (int px = std::max(1, cell * 2 / 3); px <= cell + 1; ++px) {
+        QFontMetrics fm(BaseFont(family, style, px));
+        const int diff = std::abs(fm.ascent() + fm.descent() - cell);
+        if (diff < bestDiff) {
+            bestDiff = diff;
+            best = px;
+        }
+    }
+    cache.emplace(key, best);
+    return best;
+}
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+QFont ToQFont(const TFont& font)
+{
+    const QString family = InstalledFamily(font.Name);
+    int px = 11;
+    if (font.Height < 0)
+        px = -font.Height;
+    else if (font.Height > 0)
+        px = PixelSizeForCell(family, font.Style, font.Height);
+    return BaseFont(family, font.Style, px);
+}
+
+int QtTextWidth(const TFont& font, const std::string& text)
+{
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+}
+
+int QtTextHeight(const TFont& font, const std::string&)
+{
+    // The desktop reports the cell height for every text, empty or not.
+    QFontMetrics fm(ToQFont(font));
+    return fm.ascent() + fm.descent();
+}
+
+void InstallQtTextMeasurer()
+{
+    SetTextMeasurer({QtTextWidth, QtTextHeight});
+}
+
+// ---------------------------------------------------------------------------
+
+QtCanvas::QtCanvas(QPaintDevice* device) : device_(device) {}
+
+QtCanvas::QtCanvas(QPainter* painter) : device_(painter->device()), borrowed_(painter)
+{
+    hasBaseClip_ = painter->hasClipping();
+    if (hasBaseClip_) baseClip_ = painter->clipRegion();
+}
+
+QtCanvas::~QtCanvas()
+{
+    End();
+}
+
+void QtCanvas::End()
+{
+    if (own_ && own_->isActive()) own_->end();
+    own_.reset();
+}
+
+QPainter* QtCanvas::Active()
+{
+    if (borrowed_) return borrowed_->isActive() ? borrowed_ : nullptr;
+    if (!device_) return nullptr;
+    if (device_->devType() == QInternal::Image && static_cast<QImage*>(device_)->isNull()) return nullptr;
+    if (!own_) {
+        own_ = std::make_unique<QPainter>();
+        if (!own_->begin(device_)) {
+            own_.reset();
+            return nullptr;
+        }
+        own_->setRenderHint(QPainter::Antialiasing, false);
+        own_->setRenderHint(QPainter::TextAntialiasing, false);
+        own_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (clipped_) own_->setClipRect(clip_);
+    }
+    return own_.get();
+}
+
+const QImage* QtCanvas::Image() const
+{
+    if (device_ && device_->devType() == QInternal::Image) return static_cast<const QImage*>(device_);
+    return nullptr;
+}
+
+void QtCanvas::UseRop(QPainter& p, bool penMode)
+{
+    const bool xorMode = penMode && pen_.Mode == pmXor && p.paintEngine() &&
+                         p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    p.setCompositionMode(xorMode ? QPainter::RasterOp_SourceXorDestination
+                                 : QPainter::CompositionMode_SourceOver);
+}
+
+bool QtCanvas::ThinPen() const
+{
+    return pen_.Width <= 1;
+}
+
+void QtCanvas::FillRun(QPainter& p, int x, int y, int w, int h, const QColor& c)
+{
+    if (w > 0 && h > 0) p.fillRect(QRect(x, y, w, h), c);
+}
+
+void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool closed)
+{
+    if (pen_.Style == psClear || count < 2) return;
+    UseRop(p, true);
+    const QColor color = ToQColor(pen_.Color);
+    const bool opaqueGaps = brush_.Style == bsSolid;
+    const QColor gap = ToQColor(brush_.Color);
+    const std::vector<int>& pattern = PenDashPattern(pen_.Style);
+    int phase = 0;
+    auto put = [&](const PixelRun& run) {
+        if (!run.On && !opaqueGaps) return;
+        const QColor& c = run.On ? color : gap;
+        if (run.Horizontal)
+            FillRun(p, run.X, run.Y, run.Length, 1, c);
+        else
+            FillRun(p, run.X, run.Y, 1, run.Length, c);
+    };
+    for (int i = 0; i + 1 < count; ++i)
+        RasterThinLine(points[i], points[i + 1], pattern, &phase, put);
+    if (closed) RasterThinLine(points[count - 1], points[0], pattern, &phase, put);
+}
+
+void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool closed)
+{
+    if (pen_.Style == psClear || count < 2) return;
+    UseRop(p, true);
+    // Wide pens are solid on the desktop whatever their style, with round ends.
+    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << QPointF(points[i].X + 0.5, points[i].Y + 0.5);
+    if (closed)
+        p.drawPolygon(poly);
+    else
+        p.drawPolyline(poly);
+    p.setPen(Qt::NoPen);
+}
+
+void QtCanvas::MoveTo(int x, int y)
+{
+    Canvas::MoveTo(x, y);
+}
+
+void QtCanvas::LineTo(int x, int y)
+{
+    const TPoint pts[2] = {penPos_, {x, y}};
+    penPos_ = {x, y};
+    QPainter* p = Active();
+    if (!p) return;
+    if (ThinPen())
+        ThinPath(*p, pts, 2, false);
+    else
+        WidePath(*p, pts, 2, false);
+}
+
+void QtCanvas::Polyline(const TPoint* points, int count)
+{
+    QPainter* p = Active();
+    if (!p || count < 2) return;
+    if (ThinPen())
+        ThinPath(*p, points, count, false);
+    else
+        WidePath(*p, points, count, false);
+}
+
+void QtCanvas::Polygon(const TPoint* points, int count)
+{
+    QPainter* p = Active();
+    if (!p || count < 2) return;
+    if (brush_.Style == bsSolid && count >= 3) {
+        UseRop(*p, true);
+        QPolygon poly;
+        poly.reserve(count);
+        for (int i = 0; i < count; ++i)
+            poly << QPoint(points[i].X, points[i].Y);
+        p->setPen(Qt::NoPen);
+        p->setBrush(ToQColor(brush_.Color));
+        p->drawPolygon(poly, Qt::OddEvenFill);
+        p->setBrush(Qt::NoBrush);
+    }
+    if (ThinPen())
+        ThinPath(*p, points, count, true);
+    else
+        WidePath(*p, points, count, true);
+}
+
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    QPainter* p = Active();
+    if (!p) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    if (w <= 0 || h <= 0) return;
+    UseRop(*p, true);
+    const bool outline = pen_.Style != psClear;
+    if (brush_.Style == bsSolid) {
+        // The desktop fills the outline's area too when there is none to
+        // draw, but then stops one pixel short on the right and at the bottom.
+        const QColor c = ToQColor(brush_.Color);
+        if (!outline)
+            FillRun(*p, x1, y1, w - 1, h - 1, c);
+        else if (ThinPen())
+            FillRun(*p, x1 + 1, y1 + 1, w - 2, h - 2, c);
+        else
+            FillRun(*p, x1, y1, w, h, c);
+    }
+    if (!outline) return;
+    if (ThinPen()) {
+        if (w == 1 || h == 1) {
+            const TPoint pts[2] = {{x1, y1}, {x1 + (w == 1 ? 0 : w), y1 + (w == 1 ? h : 0)}};
+            ThinPath(*p, pts, 2, false);
+            return;
+        }
+        const TPoint pts[4] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}};
+        ThinPath(*p, pts, 4, true);
+        return;
+    }
+    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    QRectF r(x1 + 0.5, y1 + 0.5, w - 1, h - 1);
+    if (pen_.Style == psInsideFrame) {
+        const double inset = (pen_.Width - 1) / 2.0;
+        r.adjust(inset, inset, -inset, -inset);
+    }
+    p->drawRect(r);
+    p->setPen(Qt::NoPen);
+}
+
+void QtCanvas::FillRect(const TRect& r)
+{
+    QPainter* p = Active();
+    if (!p || brush_.Style != bsSolid) return;
+    UseRop(*p, false);
+    const int l = std::min(r.Left, r.Right);
+    const int t = std::min(r.Top, r.Bottom);
+    FillRun(*p, l, t, std::abs(r.Width()), std::abs(r.Height()), ToQColor(brush_.Color));
+}
+
+void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    QPainter* p = Active();
+    if (!p) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    UseRop(*p, true);
+    const bool outline = pen_.Style != psClear;
+    const QColor fill = ToQColor(brush_.Color);
+    const bool filled = brush_.Style == bsSolid;
+    if (!outline) {
+        if (filled)
+            for (const RowSpan& row : EllipseRows(x1, y1, x2 - 1, y2 - 1))
+                FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, fill);
+        return;
+    }
+    if (ThinPen()) {
+        std::vector<RowSpan> ring, inner;
+        SplitOutline(EllipseRows(x1, y1, x2, y2), &ring, &inner);
+        if (filled)
+            for (const RowSpan& row : inner)
+                FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, fill);
+        const QColor c = ToQColor(pen_.Color);
+        for (const RowSpan& row : ring)
+            FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, c);
+        return;
+    }
+    if (filled)
+        for (const RowSpan& row : EllipseRows(x1, y1, x2, y2))
+            FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, fill);
+    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    QRectF r(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1);
+    if (pen_.Style == psInsideFrame) {
+        const double inset = (pen_.Width - 1) / 2.0;
+        r.adjust(inset, inset, -inset, -inset);
+    }
+    p->drawEllipse(r);
+    p->setPen(Qt::NoPen);
+}
+
+void QtCanvas::SetPixel(int x, int y, TColor color)
+{
+    QPainter* p = Active();
+    if (!p) return;
+    UseRop(*p, false);
+    FillRun(*p, x, y, 1, 1, ToQColor(color));
+}
+
+TColor QtCanvas::GetPixel(int x, int y) const
+{
+    const QImage* image = Image();
+    if (!image || !image->valid(x, y)) return clBlack;
+    return FromQRgb(image->pixel(x, y));
+}
+
+void QtCanvas::TextOut(int x, int y, const std::string& text)
+{
+    QPainter* p = Active();
+    if (!p || text.empty()) return;
+    const QFont f = ToQFont(font_);
+    const QFontMetrics fm(f);
+    const QString s = ToQString(text);
+    UseRop(*p, false);
+    if (brush_.Style == bsSolid)
+        FillRun(*p, x, y, fm.horizontalAdvance(s), fm.ascent() + fm.descent(), ToQColor(brush_.Color));
+    p->setFont(f);
+    p->setPen(ToQColor(font_.Color));
+    p->setBrush(Qt::NoBrush);
+    p->drawText(QPoint(x, y + fm.ascent()), s);
+    p->setPen(Qt::NoPen);
+}
+
+int QtCanvas::TextWidth(const std::string& text)
+{
+    return QtTextWidth(font_, text);
+}
+
+int QtCanvas::TextHeight(const std::string& text)
+{
+    return QtTextHeight(font_, text);
+}
+
+void QtCanvas::SetClipRect(const TRect& r)
+{
+    clip_ = QRect(QPoint(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)),
+                  QSize(std::abs(r.Width()), std::abs(r.Height())));
+    clipped_ = true;
+    QPainter* p = borrowed_ ? borrowed_ : (own_ ? own_.get() : nullptr);
+    if (!p || !p->isActive()) return;
+    if (hasBaseClip_) {
+        p->setClipRegion(baseClip_, Qt::ReplaceClip);
+        p->setClipRect(clip_, Qt::IntersectClip);
+    } else {
+        p->setClipRect(clip_, Qt::ReplaceClip);
+    }
+}
+
+void QtCanvas::ResetClip()
+{
+    clipped_ = false;
+    QPainter* p = borrowed_ ? borrowed_ : (own_ ? own_.get() : nullptr);
+    if (!p || !p->isActive()) return;
+    if (hasBaseClip_)
+        p->setClipRegion(baseClip_, Qt::ReplaceClip);
+    else
+        p->setClipping(false);
+}
+
+void QtCanvas::DrawImage(const QRect& target, const QImage& image)
+{
+    QPainter* p = Active();
+    if (!p || image.isNull() || target.width() <= 0 || target.height() <= 0) return;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // A bitmap drawn onto itself must be read before it is overwritten.
+    const bool self = &image == Image();
+    if (target.size() == image.size())
+        p->drawImage(target.topLeft(), self ? image.copy() : image);
+    else
+        p->drawImage(target, self ? image.copy() : image);
+}
+
+void QtCanvas::Draw(int x, int y, const TBitmap& bitmap)
+{
+    if (const auto* qb = dynamic_cast<const QtBitmap*>(&bitmap))
+        DrawImage(QRect(x, y, qb->Width(), qb->Height()), qb->Image());
+}
+
+void QtCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap)
+{
+    const auto* qb = dynamic_cast<const QtBitmap*>(&bitmap);
+    if (!qb) return;
+    QImage image = qb->Image();
+    // A reversed rectangle mirrors the picture, as on the desktop.
+    if (r.Right < r.Left || r.Bottom < r.Top) image = image.mirrored(r.Right < r.Left, r.Bottom < r.Top);
+    const QRect target(QPoint(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)),
+                       QSize(std::abs(r.Width()), std::abs(r.Height())));
+    DrawImage(target, image);
+}
+
+CanvasKind QtCanvas::Kind() const
+{
+    if (!device_) return CanvasKind::Surface;
+    switch (device_->devType()) {
+    case QInternal::Image:
+        return CanvasKind::Raster;
+    case QInternal::Printer:
+        return CanvasKind::Printer;
+    default:
+        return CanvasKind::Surface;
+    }
+}
+
+int QtCanvas::PixelsPerInchX() const
+{
+    return device_ ? device_->logicalDpiX() : 96;
+}
+
+int QtCanvas::PixelsPerInchY() const
+{
+    return device_ ? device_->logicalDpiY() : 96;
+}
+
+// ---------------------------------------------------------------------------
+
+QtBitmap::QtBitmap(int width, int height)
+{
+    SetSize(width, height);
+}
+
+void QtBitmap::SetSize(int width, int height)
+{
+    canvas_.End();
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == 0 || height == 0) {
+        image_ = QImage();
+        return;
+    }
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    image_.fill(Qt::white);
+}
+
+void QtBitmap::SetImage(const QImage& image)
+{
+    canvas_.End();
+    image_ = image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool QtBitmap::LoadFromFile(const std::string& path)
+{
+    QImage loaded;
+    if (!loaded.load(QString::fromStdString(path))) return false;
+    SetImage(loaded);
+    return true;
+}
+
+bool QtBitmap::SaveToFile(const std::string& path) const
+{
+    if (image_.isNull()) return false;
+    return image_.save(QString::fromStdString(path));
+}
+
+std::unique_ptr<TBitmap> CreateBitmap(int width, int height)
+{
+    return std::make_unique<QtBitmap>(width, height);
+}
+
+} // namespace zyntra

@@ -1,0 +1,120 @@
+#pragma once
+// The Qt backend of the drawing layer: a Canvas over any QPaintDevice (an
+// off-screen QImage, a widget during its paint event, an SVG or PDF device)
+// and the raster bitmap that CreateBitmap() makes.
+//
+// Thin (width 1) lines, rectangles and ellipses are rasterised by the shared
+// pixel rules of platform/rasterize.h and filled as exact pixel runs, so the
+// desktop conventions hold to the pixel whatever QPainter would do with its
+// own stroker. Wider pens are stroked by QPainter without antialiasing.
+#include "platform/canvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+namespace zyntra {
+
+QColor ToQColor(TColor c);
+TColor FromQRgb(unsigned int rgb);
+
+// The installed font that stands for a desktop font (looked up through the
+// font-name table) at the font's pixel height, without antialiasing.
+QFont ToQFont(const TFont& font);
+// Text measurement every Qt-backed canvas uses, and the one the metafile
+// writer is given by InstallQtTextMeasurer(), so that layouts computed for a
+// picture match the screen.
+int QtTextWidth(const TFont& font, const std::string& text);
+int QtTextHeight(const TFont& font, const std::string& text);
+// Hands QtTextWidth/QtTextHeight to the Qt-free parts of the drawing layer.
+void InstallQtTextMeasurer();
+
+class QtCanvas : public Canvas
+{
+  public:
+    // Draws on device with a painter of its own, begun at the first drawing
+    // call and ended by End() (or the destructor).
+    explicit QtCanvas(QPaintDevice* device);
+    // Draws through a painter someone else began (a widget's paint event);
+    // its clip region at this moment stays the outer limit of every clip.
+    explicit QtCanvas(QPainter* painter);
+    ~QtCanvas() override;
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
+
+    // Ends an owned painter, so the device may be resized, saved or read
+    // through other means; the next drawing call begins a new one.
+    void End();
+    // The QImage this canvas draws on, or null for other devices.
+    const QImage* Image() const;
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    using Canvas::Polygon;
+    using Canvas::Polyline;
+    using Canvas::Rectangle;
+    void Polyline(const TPoint* points, int count) override;
+    void Polygon(const TPoint* points, int count) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void FillRect(const TRect& r) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void SetPixel(int x, int y, TColor color) override;
+    TColor GetPixel(int x, int y) const override;
+    void TextOut(int x, int y, const std::string& text) override;
+    int TextWidth(const std::string& text) override;
+    int TextHeight(const std::string& text) override;
+    void SetClipRect(const TRect& r) override;
+    void ResetClip() override;
+    void Draw(int x, int y, const TBitmap& bitmap) override;
+    void StretchDraw(const TRect& r, const TBitmap& bitmap) override;
+    CanvasKind Kind() const override;
+    int PixelsPerInchX() const override;
+    int PixelsPerInchY() const override;
+
+  private:
+    QPainter* Active();
+    void UseRop(QPainter& p, bool penMode);
+    bool ThinPen() const;
+    void ThinPath(QPainter& p, const TPoint* points, int count, bool closed);
+    void WidePath(QPainter& p, const TPoint* points, int count, bool closed);
+    void FillRun(QPainter& p, int x, int y, int w, int h, const QColor& c);
+    void DrawImage(const QRect& target, const QImage& image);
+
+    QPaintDevice* device_ = nullptr;
+    std::unique_ptr<QPainter> own_;
+    QPainter* borrowed_ = nullptr;
+    bool hasBaseClip_ = false;
+    QRegion baseClip_;
+    bool clipped_ = false;
+    QRect clip_;
+};
+
+// The raster bitmap: a QImage in 32-bit RGB with a QtCanvas on it.
+class QtBitmap : public TBitmap
+{
+  public:
+    QtBitmap(int width, int height);
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    void SetSize(int width, int height) override;
+    Canvas& GetCanvas() override { return canvas_; }
+    bool LoadFromFile(const std::string& path) override;
+    bool SaveToFile(const std::string& path) const override;
+
+    // The picture as drawn so far.
+    const QImage& Image() const { return image_; }
+    // Replaces the picture (converted to 32-bit RGB), e.g. with a rendered one.
+    void SetImage(const QImage& image);
+
+  private:
+    QImage image_;
+    QtCanvas canvas_{&image_};
+};
+
+} // namespace zyntra
