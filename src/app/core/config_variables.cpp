@@ -1,0 +1,168 @@
+#include "app/core/config_variables.h"
+
+#include "app/core/number_format.h"
+#include "device/register_protocol.h"
+
+#include <array>
+
+namespace zyntra {
+
+namespace {
+
+using D = VarDisplay;
+using I = VarInput;
+using R = VarRefusal;
+
+constexpr const char* kHexPageLimits = "Value must be between $0 and $F";
+constexpr const char* kHexByteLimits = "Value must be between $0 and $FF";
+constexpr const char* kDurationLimits = "Value must be between 0 and 400";
+// The delay is entered in microseconds and held in half microseconds, so the
+// limits the operator must keep are +-15000.
+constexpr const char* kDelayLimits = "Value must be between -15000 and 15000";
+
+constexpr ConfigVariable Command(int index, const char* caption)
+{
+    return {index,
+            caption,
+            static_cast<std::uint8_t>(index + 2),
+            static_cast<std::uint8_t>(index + 2),
+            16,
+            D::Hex,
+            4,
+            1,
+            I::IntegerWord,
+            0,
+            0,
+            false,
+            true,
+            R::None,
+            nullptr,
+            nullptr};
+}
+
+constexpr std::array<ConfigVariable, 19> kVariables{{
+    {0, "Oscillator Page", 0, 0, 16, D::Hex, 1, 1, I::Integer, 0, 15, false, true, R::Message, kHexPageLimits,
+     nullptr},
+    {1, "Oscillator Address", 1, 1, 16, D::Hex, 2, 1, I::Integer, 0, 255, false, true, R::Message,
+     kHexByteLimits, nullptr},
+    {2, "Oscillator Data", 2, 2, 16, D::Hex, 2, 1, I::Integer, 0, 255, false, true, R::Message,
+     kHexByteLimits, nullptr},
+    {3, "Power-on duration (ms): camcorder", 3, 3, 32, D::SignedScaled, 0, 2000, I::Scaled, 0, 799999, true,
+     false, R::Message, kDurationLimits, nullptr},
+    {4, "Power-on delay (us): camcorder", 5, 5, 16, D::HalfValue, 0, 2, I::Scaled, -30000, 30000, false,
+     false, R::Message, kDelayLimits, nullptr},
+    {5, "Power-on duration (ms): still camera", 6, 6, 32, D::SignedScaled, 0, 2000, I::Scaled, 0, 799999,
+     true, false, R::Message, kDurationLimits, nullptr},
+    {6, "Power-on delay (us): still camera", 8, 8, 16, D::HalfValue, 0, 2, I::Scaled, -30000, 30000, false,
+     false, R::ErrorInField, nullptr, nullptr},
+    Command(7, "Command1: camcorder"),
+    Command(8, "Command2: camcorder"),
+    Command(9, "Command3: camcorder"),
+    Command(10, "Command4: camcorder"),
+    Command(11, "Command1: still camera"),
+    Command(12, "Command2: still camera"),
+    Command(13, "Command3: still camera"),
+    Command(14, "Command4: still camera"),
+    {15, "Proprotional Factor", 17, 17, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
+     nullptr, nullptr},
+    {16, "Integral Factor", 18, 18, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
+     nullptr, nullptr},
+    // The box answers the tele/wide command at 102 but takes it at 98.
+    {17, "Tele/Wide command (camcorders)", 102, 98, 16, D::Hex, 2, 1, I::IntegerWord, 0, 0, false, true,
+     R::None, nullptr, kSecondBytesOnly},
+    {18, "Power-off time [s]", 19, 19, 16, D::UnsignedScaled, 0, 30, I::Scaled, 0, 59, false, false,
+     R::ErrorInField, nullptr, nullptr},
+}};
+
+} // namespace
+
+std::span<const ConfigVariable> ConfigVariables()
+{
+    return kVariables;
+}
+
+const ConfigVariable* FindConfigVariable(int index)
+{
+    if (index < 0 || index >= static_cast<int>(kVariables.size())) return nullptr;
+    return &kVariables[static_cast<std::size_t>(index)];
+}
+
+std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw)
+{
+    if (variable.Width == 16) raw &= 0xFFFFu;
+    switch (variable.Display) {
+    case VarDisplay::Hex:
+        return FormatHex(raw, variable.HexDigits);
+    case VarDisplay::Unsigned:
+        return FormatGeneral(static_cast<double>(raw));
+    case VarDisplay::SignedScaled:
+        return FormatGeneral(static_cast<double>(static_cast<std::int32_t>(raw)) / variable.Scale);
+    case VarDisplay::HalfValue:
+        // Halves are shown for positive values as for negative ones: 3 is 1.5.
+        return FormatGeneral(static_cast<double>(static_cast<std::int16_t>(raw)) / 2.0);
+    case VarDisplay::UnsignedScaled:
+        return FormatGeneral(static_cast<double>(raw) / variable.Scale);
+    }
+    return {};
+}
+
+EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text)
+{
+    EncodedValue out;
+    const std::uint32_t widthMask = variable.Width == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+    switch (variable.Input) {
+    case VarInput::Integer: {
+        const std::int64_t n = ParseInteger(text);
+        out.InRange = n >= variable.Low && n <= variable.High;
+        out.Raw = static_cast<std::uint32_t>(n) & widthMask;
+        break;
+    }
+    case VarInput::IntegerWord: {
+        const std::int32_t n = ParseInteger(text);
+        out.InRange = true;
+        out.Raw = static_cast<std::uint32_t>(n) & widthMask;
+        break;
+    }
+    case VarInput::Scaled: {
+        const double x = ParseFloat(text);
+        const double r = RoundHalfEven(variable.Scale * x);
+        // The high limit first, then the sign of x itself: both must hold.
+        out.InRange = r <= static_cast<double>(variable.High) && r >= static_cast<double>(variable.Low) &&
+                      !(variable.NonNegativeInput && x < 0);
+        if (out.InRange) out.Raw = static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) & widthMask;
+        break;
+    }
+    }
+    return out;
+}
+
+std::string ReadVariableText(const ConfigVariable& variable)
+{
+    FlushInput();
+    bool ok = false;
+    std::uint32_t raw = 0;
+    if (variable.Width == 32)
+        raw = ReadReg32(variable.ReadAddress, ok);
+    else
+        raw = ReadReg16(variable.ReadAddress, ok);
+    return ok ? FormatVariable(variable, raw) : std::string(kReadError);
+}
+
+bool WriteVariableValue(const ConfigVariable& variable, std::uint32_t raw)
+{
+    bool ok = false;
+    if (variable.Width == 32)
+        WriteReg32(variable.WriteAddress, raw, ok);
+    else
+        WriteReg16(variable.WriteAddress, static_cast<std::uint16_t>(raw), ok);
+    return ok;
+}
+
+bool CopyE2promToWorking()
+{
+    bool ok = false;
+    WriteReg16(kCopyCommandRegister, 0, ok);
+    return ok;
+}
+
+} // namespace zyntra

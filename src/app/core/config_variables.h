@@ -1,0 +1,94 @@
+#pragma once
+// The controller box's configuration variables: one table with each
+// variable's registers, width, how it is shown, how typed text becomes its
+// register value, its limits, whether writing it needs a confirmation and how
+// a refusal is reported. Free of any toolkit so that every program that talks
+// to the box offers the same variables with the same conversions.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zyntra {
+
+// Texts of the group's status line and of its dialogs.
+inline constexpr const char* kValueStored = "Value Stored";
+inline constexpr const char* kCommError = "Comm error";
+inline constexpr const char* kValueOutOfRange = "Value out of range";
+inline constexpr const char* kValuesCopied = "E2PROM values are copied!";
+inline constexpr const char* kSecondBytesOnly = "Attention! Only the second bytes are shown!!";
+inline constexpr const char* kConfirmWrite = "Are you 100% sure? If yes, proceed on your own risk :-)";
+inline constexpr const char* kReadError = "ERROR";
+// The register that makes the box copy its E2PROM values into its working
+// registers when 0 is written to it.
+inline constexpr std::uint8_t kCopyCommandRegister = 101;
+
+enum class VarDisplay
+{
+    Hex,            // "$" and at least HexDigits digits
+    Unsigned,       // the register as an unsigned decimal integer
+    SignedScaled,   // the register pair as signed 32-bit, divided by Scale
+    HalfValue,      // the register as signed 16-bit, divided by 2
+    UnsignedScaled, // the register as unsigned 16-bit, divided by Scale
+};
+
+enum class VarInput
+{
+    Integer,     // N, tested against Low..High
+    IntegerWord, // N, written as its low 16 bits, no limits
+    Scaled,      // x; R = round(Scale * x), tested against Low..High
+};
+
+enum class VarRefusal
+{
+    None,
+    Message,      // a message box with RefusalMessage
+    ErrorInField, // "ERROR" replaces the typed text
+};
+
+struct ConfigVariable
+{
+    int Index;
+    const char* Caption;
+    std::uint8_t ReadAddress;
+    std::uint8_t WriteAddress;
+    int Width; // 16 or 32 bits; a 32-bit value holds its low word at the first address
+    VarDisplay Display;
+    int HexDigits;
+    double Scale; // register units per operator unit
+    VarInput Input;
+    std::int64_t Low; // limits on N or R, inclusive
+    std::int64_t High;
+    bool NonNegativeInput; // x itself must not be below 0, whatever R rounds to
+    bool Confirm;
+    VarRefusal Refusal;
+    const char* RefusalMessage;
+    const char* ReadNote; // status text after every read, or nullptr
+};
+
+// The 19 variables in the order of the window's list.
+std::span<const ConfigVariable> ConfigVariables();
+// The variable at list position Index, or nullptr outside 0..18.
+const ConfigVariable* FindConfigVariable(int index);
+
+// The text shown for a register value (both words for a 32-bit variable).
+std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw);
+
+struct EncodedValue
+{
+    bool InRange = false;
+    std::uint32_t Raw = 0; // the register value to write, cut to the width
+};
+
+// Converts the typed text into the register value and checks its limits on
+// the whole value, before it is cut to the register's width. Throws
+// EConvertError when the text is no number of the kind the variable takes.
+EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text);
+
+// Exchanges over the process-wide line (the register protocol). The read
+// discards waiting input first and gives "ERROR" when the box does not answer.
+std::string ReadVariableText(const ConfigVariable& variable);
+bool WriteVariableValue(const ConfigVariable& variable, std::uint32_t raw);
+// Makes the box copy its E2PROM values into its working registers.
+bool CopyE2promToWorking();
+
+} // namespace zyntra

@@ -1,0 +1,50 @@
+#pragma once
+// Numbers as the operator reads and types them: the general decimal format
+// with the locale's decimal separator, upper-case hexadecimal after "$", the
+// integer and float parsers of the edit field, and rounding halves to even.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zyntra {
+
+// A text that is no number of the kind asked for. The message is the one the
+// operator sees in the error box.
+class EConvertError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The decimal separator of the operator's locale. Until one is set it is taken
+// from the C library's numeric locale; the window sets the one its toolkit
+// reports, tests set their own.
+const std::string& DecimalSeparator();
+void SetDecimalSeparator(const std::string& separator);
+
+// The general format: at most 15 significant digits, trailing zeros dropped,
+// fixed-point for magnitudes from 0.0001 to below 1E15 and the "1.5E20" /
+// "1E-5" form outside them; "NAN", "INF", "-INF" for the values that are no
+// numbers.
+std::string FormatGeneral(double value);
+
+// "$" and at least MinDigits upper-case hexadecimal digits, more when needed.
+std::string FormatHex(std::uint32_t value, int minDigits);
+
+// To the nearest integer, halves to the even neighbour: 0.5 -> 0, 1.5 -> 2,
+// -2.5 -> -2. Values beyond the range of a double's integers pass unchanged.
+double RoundHalfEven(double value);
+
+// A signed 32-bit integer: optional leading blanks, an optional sign, then
+// decimal digits, or hexadecimal digits after "$", "0x" or "x" (either case).
+// Hexadecimal stands for the 32-bit pattern, so "$FFFFFFFF" is -1. Anything
+// else throws EConvertError "'<text>' is not a valid integer value".
+std::int32_t ParseInteger(const std::string& text);
+
+// A decimal number in the locale: optional blanks around it, an optional sign,
+// digits with at most one decimal separator (the locale's), an optional
+// exponent "E" or "e" with optional sign. Anything else, and values too large
+// for a double, throw EConvertError "'<text>' is not a valid floating point value".
+double ParseFloat(const std::string& text);
+
+} // namespace zyntra

@@ -1,0 +1,93 @@
+#pragma once
+// The live measurement of the sync offset between the two cameras: one reading
+// of the box's offset register per timer tick, drawn over the sample number
+// on a chart that is re-fitted after every sample, and logged as text lines.
+//
+// A reading that failed is no sample: nothing is drawn or logged for it, the
+// sample number still advances (so sample numbers stay seconds since the
+// start), the line breaks there, and the run counts it as missed.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+
+// The register that holds the offset in microseconds, signed 16-bit.
+inline constexpr std::uint8_t kSyncOffsetRegister = 103;
+
+// What the measurement asks of the chart it draws on.
+class SyncChart
+{
+  public:
+    virtual ~SyncChart() = default;
+    virtual void ClearData() = 0;
+    virtual void MoveToPoint(double x, double y) = 0;
+    virtual void LineToPoint(double x, double y) = 0;
+    virtual void RemoveFirstItem() = 0;
+    // Turns the first item into a move to its own point: a line whose head was
+    // trimmed away then starts at its first kept point instead of being drawn
+    // in from the plot's corner.
+    virtual void MakeFirstItemMove() = 0;
+    // The extent of all data points (every layer, -1 < x < 1e10, |y| < 1e10).
+    virtual void FindDataRange(double& minX, double& minY, double& maxX, double& maxY) = 0;
+    // The visible range of every layer.
+    virtual void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) = 0;
+    virtual void Redraw() = 0;
+};
+
+class SyncMeasurement
+{
+  public:
+    // The chart keeps the samples numbered SampleCount - ChartSpan .. SampleCount.
+    static constexpr std::int32_t ChartSpan = 3600;
+    // Samples numbered 0 .. LogLimit are logged as text.
+    static constexpr std::int32_t LogLimit = 100000;
+
+    explicit SyncMeasurement(SyncChart& chart) : chart_(chart) {}
+
+    // The window's start-up: no sample, not measuring, empty chart. The lines
+    // of an earlier run are kept.
+    void Reset();
+    // Starts a run: counter to 0, a new empty list of lines, empty chart.
+    void Start();
+    // Ends the run; the chart, the lines and the counter stay for saving.
+    void Stop();
+    // One timer tick's reading of the offset register.
+    void Sample(bool ok, std::uint16_t raw);
+    // Fits the view to the chart's data again (after the operator zoomed).
+    void Fit();
+    // Drops the list of lines (the window is closing).
+    void ReleaseLines();
+
+    std::int32_t SampleCount() const { return sampleCount_; }
+    bool Measuring() const { return measuring_; }
+    // Samples of the current (or last) run whose reading failed.
+    std::int32_t MissedCount() const { return missed_; }
+    // Whether a run has created a list of lines since the program started.
+    bool HasLines() const { return hasLines_; }
+    const std::vector<std::string>& MeasureLines() const { return lines_; }
+    // Number of chart items the measurement has put on the chart.
+    std::size_t ChartItemCount() const { return items_.size(); }
+
+  private:
+    struct Item
+    {
+        std::int32_t X;
+        bool Move;
+    };
+
+    SyncChart& chart_;
+    std::int32_t sampleCount_ = 0;
+    bool measuring_ = false;
+    std::int32_t missed_ = 0;
+    bool hasLines_ = false;
+    bool lineOpen_ = false; // the last sample was drawn, so the next one continues its line
+    std::vector<std::string> lines_;
+    std::deque<Item> items_; // mirrors the chart's list, for trimming by sample number
+};
+
+// The measurement file: each line followed by carriage return and line feed.
+std::string MeasurementFileText(const std::vector<std::string>& lines);
+
+} // namespace zyntra
