@@ -1,0 +1,256 @@
+// Painting of TScale: ticks, labels, caption, base line, the opaque
+// background with its bevel frame, and the three render notifications.
+#include "scale/scale.h"
+#include "scale/tick_layout.h"
+
+#include <algorithm>
+
+namespace zyntra {
+
+namespace {
+
+constexpr TColor FrameSilver = RGBColor(192, 192, 192);
+
+void SetLinePen(Canvas& canvas, TColor color)
+{
+    canvas.Pen().Color = color;
+    canvas.Pen().Style = psSolid;
+    canvas.Pen().Width = 1;
+    canvas.Pen().Mode = pmCopy;
+}
+
+} // namespace
+
+void TScale::Paint()
+{
+    if (!visible_ && !(designing_ && !ownerDrawn_)) return;
+    if (loading_ || paintLock_) return;
+    Canvas* canvas = targetCanvas_ ? targetCanvas_ : ownCanvas_;
+    if (!canvas) return;
+    const int offsetX = targetCanvas_ ? targetX_ : 0;
+    const int offsetY = targetCanvas_ ? targetY_ : 0;
+    canvas->Font() = font_;
+    if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, canvas);
+
+    if (transparent_) {
+        SetLinePen(*canvas, colorScale_);
+        DrawAxis(canvas, offsetX, offsetY);
+        if (OnAfterScaleRendered) OnAfterScaleRendered(this, canvas);
+        return;
+    }
+
+    if (width_ <= 0 || height_ <= 0) return;
+    // Drawn off-screen and copied in one step, so a repaint does not flicker.
+    std::unique_ptr<TBitmap> bitmap = CreateBitmap(width_, height_);
+    if (!bitmap) return;
+    Canvas& bitmapCanvas = bitmap->GetCanvas();
+    bitmapCanvas.Font() = font_;
+    SetLinePen(bitmapCanvas, colorBackGnd_);
+    bitmapCanvas.Brush().Color = colorBackGnd_;
+    bitmapCanvas.Brush().Style = bsSolid;
+    bitmapCanvas.Rectangle(0, 0, width_, height_);
+    SetLinePen(bitmapCanvas, colorScale_);
+    Canvas* drawing = &bitmapCanvas;
+    DrawAxis(drawing, 0, 0);
+    if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bitmapCanvas);
+    DrawFrame(bitmapCanvas);
+    canvas->Draw(offsetX, offsetY, *bitmap);
+}
+
+void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
+{
+    switch (scaleType_) {
+    case sctXB:
+    case sctXT: {
+        const int baseY = scaleType_ == sctXB ? offsetY + height_ - marginBottom_ - 1 : offsetY + marginTop_;
+        DrawHorizontal(canvas, baseY);
+        if (showBaseLine_) {
+            canvas->MoveTo(marginLeft_, baseY);
+            canvas->LineTo(width_ - marginRight_ - 1, baseY);
+        }
+        break;
+    }
+    case sctYL:
+    case sctYR: {
+        const int baseX = scaleType_ == sctYL ? offsetX + marginLeft_ : offsetX + width_ - marginRight_ - 1;
+        DrawVertical(canvas, baseX);
+        if (showBaseLine_) {
+            canvas->MoveTo(baseX, marginTop_);
+            canvas->LineTo(baseX, height_ - marginBottom_ - 1);
+        }
+        break;
+    }
+    }
+}
+
+void TScale::PrepareCanvasFont(Canvas& canvas)
+{
+    if (!canvas.IsPrinter()) return;
+    // Labels keep their point size on paper.
+    TFont f = canvas.Font();
+    TFont screen = font_;
+    screen.PixelsPerInch = 96;
+    const int points = screen.Size();
+    f.PixelsPerInch = canvas.PixelsPerInchY();
+    f.SetSize(points);
+    canvas.Font() = f;
+}
+
+void TScale::DrawVertical(Canvas*& canvas, int baseX)
+{
+    PrepareCanvasFont(*canvas);
+    canvas->Brush().Style = transparent_ ? bsClear : bsSolid;
+    if (!transparent_) canvas->Brush().Color = colorBackGnd_;
+    DrawTicks(canvas, baseX, true);
+    DrawCaption(canvas, baseX, true);
+}
+
+void TScale::DrawHorizontal(Canvas*& canvas, int baseY)
+{
+    PrepareCanvasFont(*canvas);
+    canvas->Brush().Style = transparent_ ? bsClear : bsSolid;
+    if (!transparent_) canvas->Brush().Color = colorBackGnd_;
+    DrawTicks(canvas, baseY, false);
+    DrawCaption(canvas, baseY, false);
+}
+
+void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
+{
+    ClearTicks();
+    TTickLayoutSettings settings;
+    settings.RangeLow = rangeLow_;
+    settings.RangeHigh = rangeHigh_;
+    settings.MinTicks = minTicks_;
+    settings.ShortTicks = shortTicks_;
+    settings.Logarithmic = logarithmic_;
+    settings.LabelType = labelType_;
+    settings.DecPlaces = decPlaces_;
+    settings.Vertical = vertical;
+    settings.UserTickText = userTickText_;
+    settings.ScaleInscript = scaleInscript_;
+    const TTickLayout layout = LayoutTicks(settings);
+    if (layout.Marks.empty()) return;
+
+    if (vertical) {
+        // Ticks grow away from the edge that carries the base line.
+        const int dir = scaleType_ == sctYR ? -1 : 1;
+        const int h = canvas->TextHeight("0");
+        for (const TTickMark& mark : layout.Marks) {
+            const int y = ValueToPixel(mark.Value);
+            canvas->MoveTo(base, y);
+            canvas->LineTo(base + dir * mark.Length, y);
+            if (mark.Listed) AppendTick(mark.Value);
+            if (OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
+            if (!mark.Label.empty()) {
+                const int w = canvas->TextWidth(mark.Label);
+                const int x = scaleType_ == sctYR ? base - w - 8 : base + 8;
+                canvas->TextOut(x, y - h / 2, mark.Label);
+            }
+        }
+        return;
+    }
+
+    const int dir = scaleType_ == sctXT ? 1 : -1;
+    for (const TTickMark& mark : layout.Marks) {
+        const int x = ValueToPixel(mark.Value);
+        canvas->MoveTo(x, base);
+        canvas->LineTo(x, base + dir * mark.Length);
+        if (mark.Listed) AppendTick(mark.Value);
+        if (!mark.Label.empty()) {
+            const int w = canvas->TextWidth(mark.Label);
+            const int h = canvas->TextHeight(mark.Label);
+            const int half = w / 2;
+            // Centred on the tick, but kept 2 pixels inside either edge.
+            const int start = x + half >= width_ - 2 ? width_ - 2 * half - 2 : x - std::min(half, x - 2);
+            const int top = scaleType_ == sctXT ? base + 7 : base - h - 7;
+            canvas->TextOut(start, top, mark.Label);
+        }
+        if (OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, x, base);
+    }
+}
+
+void TScale::DrawCaption(Canvas* canvas, int base, bool vertical)
+{
+    if (caption_.empty()) return;
+    const int w = canvas->TextWidth(caption_);
+    int x = captionPosX_;
+    int y = captionPosY_;
+    if (vertical) {
+        x += base;
+        switch (captionAnchor_) {
+        case uaSclTopLft:
+            y += marginTop_;
+            break;
+        case uaSclCenter:
+            y += marginTop_ + (height_ - marginTop_ - marginBottom_) / 2;
+            break;
+        case uaSclBotRgt:
+            y += height_ - marginBottom_;
+            break;
+        }
+    } else {
+        y += base;
+        switch (captionAnchor_) {
+        case uaSclTopLft:
+            x += marginLeft_;
+            break;
+        case uaSclCenter:
+            x += marginLeft_ + (width_ - marginLeft_ - marginRight_) / 2;
+            break;
+        case uaSclBotRgt:
+            x += width_ - marginRight_;
+            break;
+        }
+    }
+    if (captionAlignment_ == taRightJustify)
+        x -= w;
+    else if (captionAlignment_ == taCenter)
+        x -= w / 2;
+    canvas->TextOut(x, y, caption_);
+}
+
+void TScale::DrawFrame(Canvas& canvas)
+{
+    if (frameStyle_ == fsNone) return;
+    const int x0 = 0, y0 = 0, x1 = width_ - 1, y1 = height_ - 1;
+    if (frameStyle_ == fsSimple) {
+        SetLinePen(canvas, colorDark_);
+        const TBrushStyle keep = canvas.Brush().Style;
+        canvas.Brush().Style = bsClear;
+        canvas.Rectangle(x0, y0, x1 + 1, y1 + 1);
+        canvas.Brush().Style = keep;
+        return;
+    }
+    auto ring = [&](int inset, TColor topLeft, TColor bottomRight) {
+        SetLinePen(canvas, topLeft);
+        canvas.MoveTo(x0 + inset, y1 - inset);
+        canvas.LineTo(x0 + inset, y0 + inset);
+        canvas.LineTo(x1 - inset + 1, y0 + inset);
+        SetLinePen(canvas, bottomRight);
+        canvas.MoveTo(x1 - inset, y0 + inset + 1);
+        canvas.LineTo(x1 - inset, y1 - inset);
+        canvas.LineTo(x0 + inset - 1, y1 - inset);
+    };
+    switch (frameStyle_) {
+    case fsLowered:
+        ring(0, colorShadow_, colorLight_);
+        ring(1, colorDark_, FrameSilver);
+        break;
+    case fsRaised:
+        ring(0, colorLight_, colorDark_);
+        ring(1, FrameSilver, colorShadow_);
+        break;
+    case fsEmbossed:
+        ring(0, colorLight_, colorShadow_);
+        ring(1, colorShadow_, colorLight_);
+        break;
+    case fsEngraved:
+        ring(0, colorShadow_, colorLight_);
+        ring(1, colorLight_, colorShadow_);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace zyntra
