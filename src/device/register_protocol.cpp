@@ -5,6 +5,15 @@
 
 namespace zyntra {
 
+namespace {
+ExchangeFailure lastFailure = ExchangeFailure::None;
+} // namespace
+
+ExchangeFailure LastExchangeFailure()
+{
+    return lastFailure;
+}
+
 void BusyWait(std::uint32_t ms)
 {
     WaitTicksAfter(GetTickCount(), ms);
@@ -47,7 +56,9 @@ void FlushInput()
 std::uint16_t ReadReg16(std::uint8_t address, bool& ok)
 {
     ok = false;
+    lastFailure = ExchangeFailure::AddressRefused;
     if (address >= kWriteMarker) return 0;
+    lastFailure = ExchangeFailure::NoReply;
     FlushInput();
     PutByte(address);
     std::uint8_t b = 0;
@@ -60,12 +71,14 @@ std::uint16_t ReadReg16(std::uint8_t address, bool& ok)
     GetByteTimed(b, count, kReplyTimeoutMs);
     if (count != 1) return 0;
     ok = true;
+    lastFailure = ExchangeFailure::None;
     return static_cast<std::uint16_t>(b * 256 + low);
 }
 
 void WriteReg16(std::uint8_t address, std::uint16_t value, bool& ok)
 {
     ok = false;
+    lastFailure = ExchangeFailure::AddressRefused;
     if (address >= kWriteMarker) return;
     const auto a = static_cast<std::uint8_t>(address + kWriteMarker);
     const auto h = static_cast<std::uint8_t>(value >> 8);
@@ -83,6 +96,9 @@ void WriteReg16(std::uint8_t address, std::uint16_t value, bool& ok)
     std::uint32_t count = 0;
     GetByteTimed(b, count, kReplyTimeoutMs);
     ok = count == 1 && b == kAcknowledge;
+    lastFailure = ok           ? ExchangeFailure::None
+                  : count == 1 ? ExchangeFailure::WriteRefused
+                               : ExchangeFailure::NoReply;
 }
 
 std::uint32_t ReadReg32(std::uint8_t address, bool& ok)
@@ -103,6 +119,7 @@ std::uint32_t ReadReg32(std::uint8_t address, bool& ok)
 void WriteReg32(std::uint8_t address, std::uint32_t value, bool& ok)
 {
     ok = false;
+    lastFailure = ExchangeFailure::AddressRefused;
     if (address >= kWriteMarker) return;
     bool ok1 = false;
     WriteReg16(address, static_cast<std::uint16_t>(value & 0xFFFF), ok1);

@@ -39,6 +39,17 @@ void WriteReg16(std::uint8_t address, std::uint16_t value, bool& ok);
 std::uint32_t ReadReg32(std::uint8_t address, bool& ok);
 void WriteReg32(std::uint8_t address, std::uint32_t value, bool& ok);
 
+// Why the last register operation failed, for the tools that must tell the
+// user; the operations themselves report only Ok.
+enum class ExchangeFailure
+{
+    None,           // the last operation succeeded
+    AddressRefused, // address 128 or above; nothing was sent
+    NoReply,        // a reply byte did not come in time
+    WriteRefused,   // a write was answered with something other than 1
+};
+ExchangeFailure LastExchangeFailure();
+
 // The checksum byte of a write: (a + 128) xor (v div 256) xor (v mod 256).
 inline std::uint8_t WriteChecksum(std::uint8_t address, std::uint16_t value)
 {

@@ -1,0 +1,626 @@
+#include "boxsim/boxsim.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zyntra::boxsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A frame whose bytes stop coming for this long is abandoned: the host gave
+// up on it (its reply wait is 200 ms, its pauses between bytes about 11 ms).
+constexpr auto kFrameGap = std::chrono::milliseconds(100);
+
+constexpr std::uint8_t kNextByteRequest = 101;
+constexpr std::uint8_t kTeleWideWrite = 98;
+constexpr std::uint8_t kTeleWideRead = 102;
+
+std::string Errno(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string StripComment(const std::string& line)
+{
+    return Trim(line.substr(0, line.find('#')));
+}
+
+// Plausible settings of a box fresh from the factory, so that the window shows
+// sensible values before anybody writes: 400 ms power-on durations, command
+// words, control-loop factors, a power-off time of 2 s.
+void FactoryRegisters(std::array<std::uint16_t, kRegisterCount>& r)
+{
+    r.fill(0);
+    r[0] = 0x0;
+    r[1] = 0x20;
+    r[2] = 0x40;
+    r[3] = 0x3500; // 800000 = 400 ms in 0.5 us units
+    r[4] = 0x000C;
+    r[5] = 10;
+    r[6] = 0x3500;
+    r[7] = 0x000C;
+    r[8] = 0;
+    const std::uint16_t commands[] = {0x1C01, 0x1C02, 0x1C03, 0x1C04, 0x2C01, 0x2C02, 0x2C03, 0x2C04};
+    for (int i = 0; i < 8; ++i)
+        r[9 + i] = commands[i];
+    r[17] = 120;
+    r[18] = 8;
+    r[19] = 60;
+    r[kTeleWideWrite] = 0x22;
+    r[kTeleWideRead] = 0x22;
+}
+
+} // namespace
+
+bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value)
+{
+    std::string t = Trim(text);
+    int base = 10;
+    if (t.size() > 1 && t[0] == '$') {
+        base = 16;
+        t = t.substr(1);
+    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t = t.substr(2);
+    }
+    if (t.empty()) return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        if (static_cast<std::uint64_t>(d) > max ||
+            v > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
+            return false;
+        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    }
+    value = v;
+    return true;
+}
+
+namespace {
+
+bool ParseSigned16(const std::string& text, std::int16_t& value)
+{
+    std::string t = Trim(text);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        negative = t[0] == '-';
+        t = t.substr(1);
+    }
+    std::uint64_t v = 0;
+    if (!ParseNumber(t, negative ? 32768 : 32767, v)) return false;
+    value =
+        static_cast<std::int16_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
+    return true;
+}
+
+enum class SignalMode
+{
+    RandomWalk,
+    Constant,
+    Values
+};
+enum class FrameState
+{
+    Idle,
+    ReadHigh,
+    Write
+};
+
+} // namespace
+
+struct BoxSimulator::Impl
+{
+    Options options;
+
+    mutable std::mutex m;
+    mutable std::condition_variable logChanged;
+    std::array<std::uint16_t, kRegisterCount> regs{};
+    Faults faults;
+    std::vector<LoggedByte> log;
+
+    SignalMode signalMode = SignalMode::RandomWalk;
+    std::mt19937_64 rng{1};
+    std::int32_t walk = 0;
+    std::int16_t constant = 0;
+    std::vector<std::int16_t> values;
+    std::size_t nextValue = 0;
+
+    // Bytes to send, by the time they are due; equal times keep their order.
+    std::multimap<Clock::time_point, std::uint8_t> outgoing;
+    Clock::time_point lastDue{};
+
+    FrameState state = FrameState::Idle;
+    std::vector<std::uint8_t> frame;
+    std::uint16_t latched = 0;
+    bool serving = true; // whether the current exchange gets replies
+    Clock::time_point lastByte{};
+    int exchanges = 0;
+    int completed = 0;
+    bool hangUpPending = false;
+
+    int master = -1;
+    int slaveHold = -1;
+    int wake[2] = {-1, -1};
+    std::string devicePath;
+    std::string linkPath;
+    bool running = false;
+    bool stopping = false;
+    std::thread thread;
+
+    std::uint16_t NextSignal()
+    {
+        switch (signalMode) {
+        case SignalMode::Constant:
+            return static_cast<std::uint16_t>(constant);
+        case SignalMode::Values: {
+            if (values.empty()) return 0;
+            const std::int16_t v = values[nextValue % values.size()];
+            nextValue = (nextValue + 1) % values.size();
+            return static_cast<std::uint16_t>(v);
+        }
+        case SignalMode::RandomWalk:
+            break;
+        }
+        // A drifting offset of a few hundred microseconds, as two free-running
+        // camera clocks give before the control loop pulls them together.
+        std::uniform_int_distribution<int> step(-25, 25);
+        walk = std::clamp(walk + step(rng), -2000, 2000);
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(walk));
+    }
+
+    void Append(std::uint8_t b, Direction d, Clock::time_point at)
+    {
+        log.push_back({b, d, at});
+        logChanged.notify_all();
+    }
+
+    void Schedule(std::uint8_t b, Clock::time_point earliest)
+    {
+        Clock::time_point due = std::max(earliest, lastDue);
+        if (options.ByteTime) due += kByteTime9600;
+        lastDue = due;
+        outgoing.emplace(due, b);
+    }
+
+    void Reply(std::uint8_t b, Clock::time_point now)
+    {
+        if (serving) Schedule(b, now + std::chrono::milliseconds(faults.ReplyDelayMs));
+    }
+
+    void BeginExchange()
+    {
+        ++exchanges;
+        serving = !faults.Silent && (faults.SilentAfter < 0 || exchanges <= faults.SilentAfter);
+    }
+
+    void CompleteExchange(Clock::time_point now)
+    {
+        ++completed;
+        if (serving && !faults.Garbage.empty()) {
+            // After the reply, not before it: a late byte, never a wrong reply.
+            const Clock::time_point at =
+                std::max(now, lastDue) + std::chrono::milliseconds(faults.GarbageDelayMs);
+            for (std::uint8_t g : faults.Garbage)
+                outgoing.emplace(at, g);
+        }
+        if (faults.HangUpAfter >= 0 && completed >= faults.HangUpAfter) hangUpPending = true;
+    }
+
+    void HandleIdle(std::uint8_t b, Clock::time_point now)
+    {
+        if (b & 0x80) {
+            BeginExchange();
+            frame.assign(1, b);
+            state = FrameState::Write;
+            return;
+        }
+        BeginExchange();
+        latched = b == kSignalRegister ? NextSignal() : regs[b];
+        Reply(static_cast<std::uint8_t>(latched & 0xFF), now);
+        state = FrameState::ReadHigh;
+    }
+
+    void Handle(std::uint8_t b, Clock::time_point now)
+    {
+        Append(b, Direction::FromHost, now);
+        if (hangUpPending) return;
+        if (state != FrameState::Idle && now - lastByte > kFrameGap) state = FrameState::Idle;
+        lastByte = now;
+        switch (state) {
+        case FrameState::Idle:
+            HandleIdle(b, now);
+            return;
+        case FrameState::ReadHigh:
+            if (b != kNextByteRequest) {
+                // The host gave up on the read and starts anew.
+                state = FrameState::Idle;
+                HandleIdle(b, now);
+                return;
+            }
+            if (!faults.FirstByteOnly) Reply(static_cast<std::uint8_t>(latched >> 8), now);
+            state = FrameState::Idle;
+            CompleteExchange(now);
+            return;
+        case FrameState::Write:
+            frame.push_back(b);
+            if (frame.size() < 4) return;
+            {
+                const std::uint8_t check = frame[0] ^ frame[1] ^ frame[2];
+                const bool good = check == frame[3] && !faults.NakWrites;
+                if (good && serving) {
+                    const std::uint8_t address = frame[0] & 0x7F;
+                    const auto value = static_cast<std::uint16_t>(frame[1] * 256 + frame[2]);
+                    regs[address] = value;
+                    // The box reports the tele/wide command it took at 102.
+                    if (address == kTeleWideWrite) regs[kTeleWideRead] = value;
+                }
+                Reply(good ? 1 : 0, now);
+            }
+            state = FrameState::Idle;
+            CompleteExchange(now);
+            return;
+        }
+    }
+
+    void HangUp()
+    {
+        if (master >= 0) ::close(master);
+        if (slaveHold >= 0) ::close(slaveHold);
+        master = slaveHold = -1;
+        running = false;
+        outgoing.clear();
+        logChanged.notify_all();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m);
+        while (!stopping && master >= 0) {
+            int timeout = -1;
+            if (!outgoing.empty()) {
+                const auto wait =
+                    std::chrono::ceil<std::chrono::milliseconds>(outgoing.begin()->first - Clock::now());
+                timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+            }
+            pollfd fds[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            lock.unlock();
+            const int r = ::poll(fds, 2, timeout);
+            const Clock::time_point now = Clock::now();
+            lock.lock();
+            if (stopping) break;
+            if (r > 0 && (fds[1].revents & POLLIN)) {
+                char buf[64];
+                while (::read(wake[0], buf, sizeof buf) > 0) {
+                }
+            }
+            if (r > 0 && (fds[0].revents & POLLIN)) {
+                std::uint8_t buf[256];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                for (ssize_t i = 0; i < n; ++i)
+                    Handle(buf[i], now);
+            } else if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+                // Only while nobody holds the terminal; we keep one handle
+                // ourselves, so this is brief. Do not spin meanwhile.
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                lock.lock();
+            }
+            const Clock::time_point sendTime = Clock::now();
+            while (!outgoing.empty() && outgoing.begin()->first <= sendTime) {
+                const std::uint8_t b = outgoing.begin()->second;
+                outgoing.erase(outgoing.begin());
+                if (::write(master, &b, 1) == 1) Append(b, Direction::ToHost, Clock::now());
+            }
+            if (hangUpPending && outgoing.empty()) HangUp();
+        }
+    }
+
+    void Wake()
+    {
+        if (wake[1] >= 0) {
+            const char c = 1;
+            [[maybe_unused]] auto n = ::write(wake[1], &c, 1);
+        }
+    }
+
+    void CloseAll()
+    {
+        for (int* fd : {&master, &slaveHold, &wake[0], &wake[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+};
+
+BoxSimulator::BoxSimulator(Options options) : impl_(std::make_unique<Impl>())
+{
+    impl_->options = std::move(options);
+    impl_->rng.seed(impl_->options.Seed);
+    FactoryRegisters(impl_->regs);
+}
+
+BoxSimulator::~BoxSimulator()
+{
+    Stop();
+}
+
+bool BoxSimulator::Start(std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        impl_->CloseAll();
+        if (error) *error = why;
+        return false;
+    };
+    if (impl_->thread.joinable()) return fail("the simulator is already running");
+
+    Impl& s = *impl_;
+    s.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (s.master < 0) return fail(Errno("posix_openpt"));
+    if (grantpt(s.master) != 0 || unlockpt(s.master) != 0) return fail(Errno("unlockpt"));
+    char name[128];
+    if (ptsname_r(s.master, name, sizeof name) != 0) return fail(Errno("ptsname"));
+    // Holding the terminal open ourselves keeps the master usable while the
+    // host closes and reopens its side (port changes, one-shot tools).
+    s.slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (s.slaveHold < 0) return fail(Errno(std::string("open ") + name));
+    termios t{};
+    if (tcgetattr(s.slaveHold, &t) == 0) {
+        cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        tcsetattr(s.slaveHold, TCSANOW, &t);
+    }
+    const int flags = fcntl(s.master, F_GETFL);
+    fcntl(s.master, F_SETFL, flags | O_NONBLOCK);
+    if (pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(Errno("pipe"));
+
+    s.devicePath = name;
+    s.linkPath.clear();
+    if (!s.options.LinkPath.empty()) {
+        struct stat st
+        {
+        };
+        if (lstat(s.options.LinkPath.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                return fail(s.options.LinkPath + " exists and is no symbolic link; not replacing it");
+            ::unlink(s.options.LinkPath.c_str());
+        }
+        if (symlink(name, s.options.LinkPath.c_str()) != 0)
+            return fail(Errno("symlink " + s.options.LinkPath));
+        s.linkPath = s.options.LinkPath;
+    }
+    {
+        std::lock_guard lock(s.m);
+        s.running = true;
+        s.stopping = false;
+        s.state = FrameState::Idle;
+        s.exchanges = s.completed = 0;
+        s.hangUpPending = false;
+        s.outgoing.clear();
+        s.lastDue = {};
+    }
+    s.thread = std::thread([&s] { s.Run(); });
+    return true;
+}
+
+void BoxSimulator::Stop()
+{
+    Impl& s = *impl_;
+    if (s.thread.joinable()) {
+        {
+            std::lock_guard lock(s.m);
+            s.stopping = true;
+        }
+        s.Wake();
+        s.thread.join();
+    }
+    std::lock_guard lock(s.m);
+    s.CloseAll();
+    s.running = false;
+    if (!s.linkPath.empty()) {
+        ::unlink(s.linkPath.c_str());
+        s.linkPath.clear();
+    }
+    s.logChanged.notify_all();
+}
+
+bool BoxSimulator::Running() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->running;
+}
+
+std::string BoxSimulator::DevicePath() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->devicePath;
+}
+
+std::string BoxSimulator::PublicPath() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->linkPath.empty() ? impl_->devicePath : impl_->linkPath;
+}
+
+void BoxSimulator::SetRegister(std::uint8_t address, std::uint16_t value)
+{
+    std::lock_guard lock(impl_->m);
+    if (address < kRegisterCount) impl_->regs[address] = value;
+}
+
+std::uint16_t BoxSimulator::Register(std::uint8_t address) const
+{
+    std::lock_guard lock(impl_->m);
+    return address < kRegisterCount ? impl_->regs[address] : 0;
+}
+
+bool BoxSimulator::LoadRegisters(const std::string& path, std::string* error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = path + ": cannot read";
+        return false;
+    }
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> entries;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string text = StripComment(line);
+        if (text.empty()) continue;
+        std::istringstream fields(text);
+        std::string a, v, rest;
+        fields >> a >> v >> rest;
+        std::uint64_t address = 0, value = 0;
+        if (v.empty() || !rest.empty() || !ParseNumber(a, kRegisterCount - 1, address) ||
+            !ParseNumber(v, 0xFFFF, value)) {
+            if (error)
+                *error = path + ":" + std::to_string(number) +
+                         ": expected \"ADDRESS VALUE\" (address 0..127, value 0..65535)";
+            return false;
+        }
+        entries.emplace_back(static_cast<std::uint8_t>(address), static_cast<std::uint16_t>(value));
+    }
+    std::lock_guard lock(impl_->m);
+    for (const auto& [a, v] : entries)
+        impl_->regs[a] = v;
+    return true;
+}
+
+void BoxSimulator::SetSignalRandomWalk(std::uint64_t seed)
+{
+    std::lock_guard lock(impl_->m);
+    impl_->signalMode = SignalMode::RandomWalk;
+    impl_->rng.seed(seed);
+    impl_->walk = 0;
+}
+
+void BoxSimulator::SetSignalConstant(std::int16_t value)
+{
+    std::lock_guard lock(impl_->m);
+    impl_->signalMode = SignalMode::Constant;
+    impl_->constant = value;
+}
+
+void BoxSimulator::SetSignalValues(std::vector<std::int16_t> values)
+{
+    std::lock_guard lock(impl_->m);
+    impl_->signalMode = SignalMode::Values;
+    impl_->values = std::move(values);
+    impl_->nextValue = 0;
+}
+
+bool BoxSimulator::LoadSignalFile(const std::string& path, std::string* error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = path + ": cannot read";
+        return false;
+    }
+    std::vector<std::int16_t> values;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string text = StripComment(line);
+        if (text.empty()) continue;
+        std::int16_t v = 0;
+        if (!ParseSigned16(text, v)) {
+            if (error)
+                *error = path + ":" + std::to_string(number) + ": expected one value from -32768 to 32767";
+            return false;
+        }
+        values.push_back(v);
+    }
+    if (values.empty()) {
+        if (error) *error = path + ": no values";
+        return false;
+    }
+    SetSignalValues(std::move(values));
+    return true;
+}
+
+void BoxSimulator::SetFaults(const Faults& faults)
+{
+    std::lock_guard lock(impl_->m);
+    impl_->faults = faults;
+}
+
+Faults BoxSimulator::GetFaults() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->faults;
+}
+
+void BoxSimulator::SendUnsolicited(const std::vector<std::uint8_t>& bytes)
+{
+    {
+        std::lock_guard lock(impl_->m);
+        const auto now = Clock::now();
+        for (std::uint8_t b : bytes)
+            impl_->outgoing.emplace(now, b);
+    }
+    impl_->Wake();
+}
+
+std::vector<LoggedByte> BoxSimulator::Log() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->log;
+}
+
+void BoxSimulator::ClearLog()
+{
+    std::lock_guard lock(impl_->m);
+    impl_->log.clear();
+}
+
+bool BoxSimulator::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(impl_->m);
+    return impl_->logChanged.wait_for(lock, timeout, [&] { return impl_->log.size() >= count; });
+}
+
+int BoxSimulator::Exchanges() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->exchanges;
+}
+
+} // namespace zyntra::boxsim
