@@ -1,0 +1,63 @@
+#pragma once
+// A chart that keeps the measurement's items as a list and answers the range
+// search as the chart does, so the measurement's own rules can be checked
+// quickly over hundreds of thousands of ticks.
+#include "app/core/sync_measurement.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zyntra::test {
+
+struct FakeItem
+{
+    bool Move;
+    double X, Y;
+};
+
+class FakeSyncChart : public SyncChart
+{
+  public:
+    void ClearData() override
+    {
+        Items.clear();
+        ++Clears;
+    }
+    void MoveToPoint(double x, double y) override { Items.push_back({true, x, y}); }
+    void LineToPoint(double x, double y) override { Items.push_back({false, x, y}); }
+    void RemoveFirstItem() override
+    {
+        if (!Items.empty()) Items.erase(Items.begin());
+    }
+    void MakeFirstItemMove() override
+    {
+        if (!Items.empty()) Items.front().Move = true;
+    }
+    void FindDataRange(double& minX, double& minY, double& maxX, double& maxY) override
+    {
+        minX = minY = 1.7e308;
+        maxX = maxY = -1.7e308;
+        for (const auto& it : Items)
+            if (it.X > -1 && it.X < 1e10 && it.Y > -1e10 && it.Y < 1e10) {
+                minX = std::min(minX, it.X);
+                maxX = std::max(maxX, it.X);
+                minY = std::min(minY, it.Y);
+                maxY = std::max(maxY, it.Y);
+            }
+    }
+    void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) override
+    {
+        XLow = xLow;
+        YLow = yLow;
+        XHigh = xHigh;
+        YHigh = yHigh;
+        ++RangeSets;
+    }
+    void Redraw() override { ++Redraws; }
+
+    std::vector<FakeItem> Items;
+    long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
+    int RangeSets = 0, Redraws = 0, Clears = 0;
+};
+
+} // namespace zyntra::test

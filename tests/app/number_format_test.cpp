@@ -1,0 +1,163 @@
+#include "app/core/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zyntra {
+namespace {
+
+// Every case sets the separator it means, so the process locale never leaks in.
+class NumberFormat : public ::testing::Test
+{
+  protected:
+    void SetUp() override { SetDecimalSeparator("."); }
+    void TearDown() override { SetDecimalSeparator("."); }
+};
+
+TEST_F(NumberFormat, GeneralFormatTable)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {400, "400"},
+        {800000.0 / 2000, "400"},
+        {1.0 / 30, "0.0333333333333333"},
+        {59.0 / 30, "1.96666666666667"},
+        {-1.5, "-1.5"},
+        {-2, "-2"},
+        {0, "0"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {-32768, "-32768"},
+        {100000, "100000"},
+        {1e14, "100000000000000"},
+        {1e15, "1E15"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {-1.5e-7, "-1.5E-7"},
+        {399.99975, "399.99975"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::nan(""), "NAN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
+}
+
+TEST_F(NumberFormat, GeneralFormatUsesTheLocaleSeparator)
+{
+    SetDecimalSeparator(",");
+    EXPECT_EQ(FormatGeneral(-1.5), "-1,5");
+    EXPECT_EQ(FormatGeneral(1.0 / 30), "0,0333333333333333");
+    EXPECT_EQ(FormatGeneral(2.5e-6), "2,5E-6");
+    EXPECT_EQ(FormatGeneral(12), "12"); // whole numbers carry no separator
+}
+
+TEST_F(NumberFormat, HexHasAMinimumButNoMaximumOfDigits)
+{
+    EXPECT_EQ(FormatHex(0xF, 1), "$F");
+    EXPECT_EQ(FormatHex(0, 1), "$0");
+    EXPECT_EQ(FormatHex(0xA, 2), "$0A");
+    EXPECT_EQ(FormatHex(0x1234, 2), "$1234");
+    EXPECT_EQ(FormatHex(0xFFFF, 4), "$FFFF");
+    EXPECT_EQ(FormatHex(0x5, 4), "$0005");
+    EXPECT_EQ(FormatHex(0xDEADBEEF, 2), "$DEADBEEF");
+}
+
+TEST_F(NumberFormat, RoundsHalvesToEven)
+{
+    struct Case
+    {
+        double in, out;
+    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},           {3.5, 4},       {-0.5, 0},
+                 {-1.5, -2}, {-2.5, -2}, {2.4999999, 2},     {2.5000001, 3}, {799998.5, 799998},
+                 {59.4, 59}, {59.5, 60}, {-30000.5, -30000}, {1e300, 1e300}, {-7, -7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST_F(NumberFormat, IntegerParserAcceptsItsGrammar)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"0", 0},
+        {"15", 15},
+        {"  15", 15},
+        {"+7", 7},
+        {"-1", -1},
+        {"$F", 15},
+        {"$f", 15},
+        {"$0A", 10},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"x10", 16},
+        {"X10", 16},
+        {"-$10", -16},
+        {" -0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"$FFFFFFFF", -1},
+        {"$80000000", std::numeric_limits<std::int32_t>::min()},
+        {"007", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
+}
+
+TEST_F(NumberFormat, IntegerParserRefusesEverythingElseWithItsMessage)
+{
+    const char* bad[] = {"",           " ",           "abc",        "1.5",  "15 ", "1 5", "$",
+                         "0x",         "x",           "+",          "-",    "--1", "$G",  "1e3",
+                         "2147483648", "-2147483649", "$100000000", "0x-1", "+-1"};
+    for (const char* text : bad) {
+        try {
+            ParseInteger(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST_F(NumberFormat, FloatParserTakesTheLocaleSeparatorOnly)
+{
+    EXPECT_EQ(ParseFloat("399.9995"), 399.9995);
+    EXPECT_EQ(ParseFloat(" -1.5 "), -1.5);
+    EXPECT_EQ(ParseFloat("+2"), 2);
+    EXPECT_EQ(ParseFloat(".5"), 0.5);
+    EXPECT_EQ(ParseFloat("5."), 5);
+    EXPECT_EQ(ParseFloat("1.5e3"), 1500);
+    EXPECT_EQ(ParseFloat("15E-1"), 1.5);
+    EXPECT_EQ(ParseFloat("1e-400"), 0); // too small to hold is zero, not an error
+
+    SetDecimalSeparator(",");
+    EXPECT_EQ(ParseFloat("1,98"), 1.98);
+    EXPECT_EQ(ParseFloat("-0,1"), -0.1);
+    EXPECT_THROW(ParseFloat("1.98"), EConvertError);
+}
+
+TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
+{
+    const char* bad[] = {"",    " ",   "abc",   "1.2.3",  "1e",   "1e+", "e5",  ".",     "-",
+                         "inf", "nan", "1e999", "-1e999", "0x10", "$10", "1,5", "1 000", "12a"};
+    for (const char* text : bad) {
+        try {
+            ParseFloat(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+} // namespace
+} // namespace zyntra

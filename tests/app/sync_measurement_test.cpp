@@ -1,0 +1,219 @@
+#include "app/core/sync_measurement.h"
+
+#include "fake_sync_chart.h"
+
+#include <gtest/gtest.h>
+
+namespace zyntra {
+namespace {
+
+using test::FakeSyncChart;
+
+std::uint16_t Raw(int value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+
+class SyncMeasurementTest : public ::testing::Test
+{
+  protected:
+    void ExpectRange(long double xLow, long double yLow, long double xHigh, long double yHigh)
+    {
+        EXPECT_NEAR(static_cast<double>(chart.XLow), static_cast<double>(xLow), 1e-9);
+        EXPECT_NEAR(static_cast<double>(chart.YLow), static_cast<double>(yLow), 1e-9);
+        EXPECT_NEAR(static_cast<double>(chart.XHigh), static_cast<double>(xHigh), 1e-9);
+        EXPECT_NEAR(static_cast<double>(chart.YHigh), static_cast<double>(yHigh), 1e-9);
+    }
+    // Every item on the chart lies within the samples it must keep, and the
+    // first one starts a line instead of drawing in from the plot's corner.
+    void ExpectChartWindow()
+    {
+        ASSERT_FALSE(chart.Items.empty());
+        EXPECT_TRUE(chart.Items.front().Move);
+        const double newest = m.SampleCount() - 1;
+        for (const auto& it : chart.Items) {
+            EXPECT_GE(it.X, newest - SyncMeasurement::ChartSpan);
+            EXPECT_LE(it.X, newest);
+        }
+    }
+
+    FakeSyncChart chart;
+    SyncMeasurement m{chart};
+};
+
+TEST_F(SyncMeasurementTest, FirstAndSecondTickFitTheView)
+{
+    m.Start();
+    m.Sample(true, Raw(-12));
+    ASSERT_EQ(chart.Items.size(), 2u);
+    EXPECT_TRUE(chart.Items[0].Move);
+    EXPECT_FALSE(chart.Items[1].Move);
+    EXPECT_EQ(chart.Items[0].X, 0);
+    EXPECT_EQ(chart.Items[1].Y, -12);
+    ASSERT_EQ(m.MeasureLines().size(), 1u);
+    EXPECT_EQ(m.MeasureLines()[0], "0\t-12");
+    ExpectRange(0, -12.11L, 1, -11.89L);
+    EXPECT_EQ(chart.Redraws, 1);
+    EXPECT_EQ(m.SampleCount(), 1);
+
+    m.Sample(true, Raw(8));
+    EXPECT_EQ(chart.Items.size(), 3u);
+    ExpectRange(0, -13, 1, 9); // height 20, margin 1
+    EXPECT_EQ(m.MeasureLines()[1], "1\t8");
+}
+
+TEST_F(SyncMeasurementTest, ReadingsAreSigned16Bit)
+{
+    m.Start();
+    m.Sample(true, 0x8000);
+    m.Sample(true, 0x7FFF);
+    EXPECT_EQ(chart.Items[1].Y, -32768);
+    EXPECT_EQ(chart.Items[2].Y, 32767);
+    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t-32768", "1\t32767"}));
+}
+
+TEST_F(SyncMeasurementTest, FailedReadingsAreGapsNotZeros)
+{
+    m.Start();
+    m.Sample(true, Raw(5));
+    m.Sample(false, 0);
+    m.Sample(false, 0);
+    m.Sample(true, Raw(7));
+    m.Sample(true, Raw(9));
+    EXPECT_EQ(m.SampleCount(), 5);
+    EXPECT_EQ(m.MissedCount(), 2);
+    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t5", "3\t7", "4\t9"}));
+    // The line breaks: the sample after the gap starts a new one.
+    ASSERT_EQ(chart.Items.size(), 5u);
+    EXPECT_TRUE(chart.Items[2].Move);
+    EXPECT_EQ(chart.Items[2].X, 3);
+    for (const auto& it : chart.Items)
+        EXPECT_NE(it.Y, 0);
+    ExpectRange(0, 5 - 0.2L, 4, 9 + 0.2L);
+
+    m.Start(); // a new run counts afresh
+    EXPECT_EQ(m.MissedCount(), 0);
+}
+
+TEST_F(SyncMeasurementTest, SilentBoxFromTheStartDrawsNothing)
+{
+    m.Start();
+    for (int i = 0; i < 5; ++i)
+        m.Sample(false, 0);
+    EXPECT_TRUE(chart.Items.empty());
+    EXPECT_TRUE(m.MeasureLines().empty());
+    EXPECT_EQ(m.MissedCount(), 5);
+    ExpectRange(0, -0.11L, 1, 0.11L);
+    // The first good sample after the gap gets the single-sample view.
+    m.Sample(true, Raw(40));
+    ExpectRange(5, 39.89L, 6, 40.11L);
+}
+
+TEST_F(SyncMeasurementTest, AllEqualSamplesGiveEqualYBounds)
+{
+    m.Start();
+    for (int i = 0; i < 4; ++i)
+        m.Sample(true, 0);
+    ExpectRange(0, 0, 3, 0);
+}
+
+TEST_F(SyncMeasurementTest, ChartKeepsTheLast3601SampleNumbers)
+{
+    m.Start();
+    for (int i = 0; i <= 3599; ++i)
+        m.Sample(true, Raw(i % 100));
+    EXPECT_EQ(chart.Items.size(), 3601u); // the move and 3600 lines
+    m.Sample(true, Raw(1));               // sample 3600: still 0..3600
+    EXPECT_EQ(chart.Items.size(), 3602u);
+    EXPECT_EQ(chart.Items.front().X, 0);
+    m.Sample(true, Raw(2)); // sample 3601: sample 0 leaves
+    EXPECT_EQ(chart.Items.size(), 3601u);
+    EXPECT_EQ(chart.Items.front().X, 1);
+    ExpectChartWindow();
+    EXPECT_EQ(chart.XLow, 1);
+    EXPECT_EQ(chart.XHigh, 3601);
+    for (int i = 0; i < 50; ++i)
+        m.Sample(true, Raw(i));
+    EXPECT_EQ(chart.Items.size(), 3601u);
+    ExpectChartWindow();
+    EXPECT_EQ(m.MeasureLines().size(), 3652u); // the log grows on
+}
+
+TEST_F(SyncMeasurementTest, TrimmingCountsSampleNumbersAcrossGaps)
+{
+    m.Start();
+    for (int i = 0; i < 4000; ++i)
+        m.Sample(i % 7 != 3, Raw(i % 50 + 1)); // every seventh reading fails
+    ExpectChartWindow();
+    EXPECT_EQ(chart.Items.back().X, 3999);
+    // A line starts exactly where a gap ends (and at the chart's head); no
+    // failed sample is drawn.
+    for (std::size_t k = 1; k < chart.Items.size(); ++k) {
+        const int x = static_cast<int>(chart.Items[k].X);
+        EXPECT_NE(x % 7, 3);
+        const bool afterGap = (x - 1) % 7 == 3;
+        EXPECT_EQ(chart.Items[k].Move, afterGap && chart.Items[k - 1].X != x) << "item " << k;
+    }
+    EXPECT_EQ(chart.XLow, 399);
+}
+
+TEST_F(SyncMeasurementTest, LogStopsAfterSample100000ButDrawingGoesOn)
+{
+    m.Start();
+    for (int i = 0; i <= 100001; ++i)
+        m.Sample(true, Raw(i & 0xFF));
+    ASSERT_EQ(m.MeasureLines().size(), 100001u);
+    EXPECT_EQ(m.MeasureLines().back(), "100000\t" + std::to_string(100000 & 0xFF));
+    EXPECT_EQ(chart.Items.back().X, 100001);
+    EXPECT_EQ(m.SampleCount(), 100002);
+}
+
+TEST_F(SyncMeasurementTest, StopKeepsTheRunAndStartReplacesIt)
+{
+    EXPECT_FALSE(m.HasLines());
+    m.Start();
+    EXPECT_TRUE(m.Measuring());
+    m.Sample(true, Raw(3));
+    m.Sample(true, Raw(4));
+    m.Stop();
+    EXPECT_FALSE(m.Measuring());
+    EXPECT_EQ(m.SampleCount(), 2);
+    EXPECT_EQ(m.MeasureLines().size(), 2u);
+    EXPECT_EQ(chart.Items.size(), 3u);
+
+    m.Start();
+    EXPECT_EQ(m.SampleCount(), 0);
+    EXPECT_TRUE(m.HasLines());
+    EXPECT_TRUE(m.MeasureLines().empty());
+    EXPECT_TRUE(chart.Items.empty());
+    EXPECT_EQ(MeasurementFileText(m.MeasureLines()), "");
+}
+
+TEST_F(SyncMeasurementTest, FitWithoutSamplesShowsTheUnitView)
+{
+    const int redraws = chart.Redraws;
+    m.Fit();
+    ExpectRange(0, -0.11L, 1, 0.11L);
+    EXPECT_EQ(chart.Redraws, redraws + 1);
+}
+
+TEST_F(SyncMeasurementTest, FitAfterSamplesRestoresTheDataView)
+{
+    m.Start();
+    m.Sample(true, Raw(10));
+    m.Sample(true, Raw(30));
+    chart.SetLayerRange(-5, -5, 5, 5); // the operator zoomed
+    m.Fit();
+    ExpectRange(0, 9, 1, 31);
+    EXPECT_EQ(m.SampleCount(), 2); // nothing read, added or counted
+    EXPECT_EQ(chart.Items.size(), 3u);
+}
+
+TEST(MeasurementFile, EveryLineEndsWithCarriageReturnAndLineFeed)
+{
+    EXPECT_EQ(MeasurementFileText({"0\t-12", "1\t-10", "2\t3"}), "0\t-12\r\n1\t-10\r\n2\t3\r\n");
+    EXPECT_EQ(MeasurementFileText({}), "");
+}
+
+} // namespace
+} // namespace zyntra
