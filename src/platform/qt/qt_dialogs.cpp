@@ -1,0 +1,92 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace zyntra {
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+QStringList QtNameFilters(const std::string& filter)
+{
+    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            out << description;
+        else
+            out << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return out;
+}
+
+QString QtDefaultSuffix(const std::string& defaultExt)
+{
+    QString ext = Q(defaultExt).trimmed();
+    while (ext.startsWith(QLatin1Char('*')) || ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    return ext;
+}
+
+QtDialogs::QtDialogs(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) {}
+
+void QtDialogs::ShowMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title_.isEmpty() ? QApplication::applicationDisplayName() : title_,
+                    Q(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+DialogAnswer QtDialogs::Confirm(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), Q(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
+}
+
+void QtDialogs::ShowError(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Critical, title_.isEmpty() ? QApplication::applicationDisplayName() : title_,
+                    Q(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
+{
+    QFileDialog dialog(parent_, Q(options.Title.empty() ? std::string("Save As") : options.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = QtNameFilters(options.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = options.FilterIndex - 1;
+        dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+    }
+    dialog.setDefaultSuffix(QtDefaultSuffix(options.DefaultExt));
+    if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
+    if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
+
+    SaveDialogResult result;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+    result.Accepted = true;
+    result.FileName = dialog.selectedFiles().front().toStdString();
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
+    return result;
+}
+
+} // namespace zyntra
