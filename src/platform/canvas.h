@@ -120,6 +120,12 @@ class TBitmap
     // Loads a picture file (BMP, PNG, JPEG...); false when it cannot be read.
     virtual bool LoadFromFile(const std::string& path) = 0;
     virtual bool SaveToFile(const std::string& path) const = 0;
+    // One pixel as plain RGB, for readers of the picture such as the
+    // metafile writer; outside the bitmap clBlack.
+    virtual TColor PixelAt(int x, int y) const
+    {
+        return const_cast<TBitmap*>(this)->GetCanvas().GetPixel(x, y);
+    }
 };
 
 // Makes a raster bitmap; implemented by the Qt backend.

@@ -551,6 +551,11 @@ bool QtBitmap::SaveToFile(const std::string& path) const
     return image_.save(QString::fromStdString(path));
 }
 
+TColor QtBitmap::PixelAt(int x, int y) const
+{
+    return image_.valid(x, y) ? FromQRgb(image_.pixel(x, y)) : clBlack;
+}
+
 std::unique_ptr<TBitmap> CreateBitmap(int width, int height)
 {
     return std::make_unique<QtBitmap>(width, height);

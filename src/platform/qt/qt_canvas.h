@@ -106,6 +106,7 @@ class QtBitmap : public TBitmap
     Canvas& GetCanvas() override { return canvas_; }
     bool LoadFromFile(const std::string& path) override;
     bool SaveToFile(const std::string& path) const override;
+    TColor PixelAt(int x, int y) const override;
 
     // The picture as drawn so far.
     const QImage& Image() const { return image_; }
