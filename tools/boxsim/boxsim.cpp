@@ -12,8 +12,11 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <random>
+#include <sched.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -171,6 +174,8 @@ struct BoxSimulator::Impl
     int exchanges = 0;
     int completed = 0;
     bool hangUpPending = false;
+    Clock::time_point hangUpDeadline{};
+    Clock::time_point lastSent{};
 
     int master = -1;
     int slaveHold = -1;
@@ -316,6 +321,7 @@ struct BoxSimulator::Impl
                     std::chrono::ceil<std::chrono::milliseconds>(outgoing.begin()->first - Clock::now());
                 timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
             }
+            if (hangUpPending) timeout = 2; // look again soon whether the host took the last reply
             pollfd fds[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
             lock.unlock();
             const int r = ::poll(fds, 2, timeout);
@@ -343,9 +349,23 @@ struct BoxSimulator::Impl
             while (!outgoing.empty() && outgoing.begin()->first <= sendTime) {
                 const std::uint8_t b = outgoing.begin()->second;
                 outgoing.erase(outgoing.begin());
-                if (::write(master, &b, 1) == 1) Append(b, Direction::ToHost, Clock::now());
+                if (::write(master, &b, 1) == 1) {
+                    lastSent = Clock::now();
+                    Append(b, Direction::ToHost, lastSent);
+                }
             }
-            if (hangUpPending && outgoing.empty()) HangUp();
+            if (hangUpPending && outgoing.empty()) {
+                // Closing the master discards what the host has not read
+                // yet, so the last reply must be taken first (or abandoned).
+                int unread = 0;
+                if (hangUpDeadline == Clock::time_point{})
+                    hangUpDeadline = Clock::now() + std::chrono::milliseconds(500);
+                const Clock::time_point t = Clock::now();
+                // Bytes just written take a moment to reach the host's queue.
+                const bool taken = t >= lastSent + std::chrono::milliseconds(20) &&
+                                   ioctl(slaveHold, FIONREAD, &unread) == 0 && unread == 0;
+                if (taken || t >= hangUpDeadline) HangUp();
+            }
         }
     }
 
@@ -432,10 +452,20 @@ bool BoxSimulator::Start(std::string* error)
         s.state = FrameState::Idle;
         s.exchanges = s.completed = 0;
         s.hangUpPending = false;
+        s.hangUpDeadline = {};
         s.outgoing.clear();
         s.lastDue = {};
     }
     s.thread = std::thread([&s] { s.Run(); });
+    if (s.options.Realtime) {
+        // Arrival times are taken when the thread wakes; on a busy machine an
+        // ordinary thread may wait milliseconds for a processor. The thread
+        // blocks in poll() nearly all the time, so a real-time priority costs
+        // nothing. Without the privilege it stays an ordinary thread.
+        sched_param p{};
+        p.sched_priority = 1;
+        pthread_setschedparam(s.thread.native_handle(), SCHED_FIFO, &p);
+    }
     return true;
 }
 

@@ -40,6 +40,9 @@ struct Options
     bool ByteTime = false;
     // Seed of the default signal of register 103, a random walk.
     std::uint64_t Seed = 1;
+    // Run the serving thread at a real-time priority where permitted, so the
+    // logged arrival times stay accurate on a busy machine.
+    bool Realtime = true;
 };
 
 // Faults to inject; the default is a well-behaved box. An "exchange" is one

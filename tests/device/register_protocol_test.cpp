@@ -1,0 +1,306 @@
+#include "device/box_fixture.h"
+#include "device/register_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace zyntra::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+using RegisterProtocol = BoxFixture;
+
+// Every pause between host bytes that the protocol requires, as the box saw it.
+void ExpectHostGapsAbove10ms(const std::vector<LoggedByte>& log)
+{
+    const LoggedByte* previous = nullptr;
+    for (const auto& e : log) {
+        if (e.Dir != Direction::FromHost) continue;
+        if (previous) {
+            EXPECT_GT(MsBetween(*previous, e), 10.0) << "before host byte 0x" << std::hex << int(e.Byte);
+        }
+        previous = &e;
+    }
+}
+
+TEST_F(RegisterProtocol, WriteSendsHighByteFirstWithChecksumAndPauses)
+{
+    struct Case
+    {
+        std::uint8_t Address;
+        std::uint16_t Value;
+        std::vector<std::uint8_t> Wire;
+    };
+    const Case cases[] = {
+        {5, 0x1234, {0x85, 0x12, 0x34, 0xA3}},
+        {101, 0x0000, {0xE5, 0x00, 0x00, 0xE5}}, // the copy command
+        {127, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        box.ClearLog();
+        bool ok = false;
+        WriteReg16(c.Address, c.Value, ok);
+        EXPECT_TRUE(ok) << int(c.Address);
+        const auto log = SettledLog(5);
+        EXPECT_EQ(BytesFrom(log, Direction::FromHost), c.Wire);
+        EXPECT_EQ(BytesFrom(log, Direction::ToHost), std::vector<std::uint8_t>{1});
+        EXPECT_EQ(box.Register(c.Address), c.Value);
+        ExpectHostGapsAbove10ms(log);
+    }
+}
+
+TEST_F(RegisterProtocol, ReadTakesLowByteThenAsksForHighByte)
+{
+    box.SetSignalConstant(-12);
+    bool ok = false;
+    EXPECT_EQ(ReadReg16(103, ok), 0xFFF4);
+    EXPECT_TRUE(ok);
+    const auto log = SettledLog(4);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(BytesFrom(log, Direction::FromHost), (std::vector<std::uint8_t>{103, NextByteRequest}));
+    EXPECT_EQ(BytesFrom(log, Direction::ToHost), (std::vector<std::uint8_t>{0xF4, 0xFF}));
+    // The pause runs from the low byte's arrival to the request for the high one.
+    EXPECT_GT(MsBetween(log[1], log[2]), 10.0);
+}
+
+TEST_F(RegisterProtocol, ThirtyTwoBitValuesSpanTwoRegistersLowWordFirst)
+{
+    box.SetRegister(3, 0x3500);
+    box.SetRegister(4, 0x000C);
+    bool ok = false;
+    EXPECT_EQ(ReadReg32(3, ok), 800000u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(BytesFrom(SettledLog(8), Direction::FromHost), (std::vector<std::uint8_t>{3, 101, 4, 101}));
+    ExpectHostGapsAbove10ms(box.Log());
+
+    box.ClearLog();
+    WriteReg32(6, 0x000C3501, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(box.Register(6), 0x3501);
+    EXPECT_EQ(box.Register(7), 0x000C);
+    ExpectHostGapsAbove10ms(SettledLog(10));
+}
+
+TEST_F(RegisterProtocol, WriteReg32AtLastAddressWritesLowWordThenFails)
+{
+    bool ok = true;
+    WriteReg32(127, 0xABCD1234, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(box.Register(127), 0x1234);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(BytesFrom(box.Log(), Direction::FromHost).size(), 4u);
+    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::AddressRefused);
+}
+
+TEST_F(RegisterProtocol, AddressesFrom128AreRefusedWithNothingSent)
+{
+    bool ok = true;
+    EXPECT_EQ(ReadReg16(200, ok), 0);
+    EXPECT_FALSE(ok);
+    ok = true;
+    WriteReg16(128, 0x1234, ok);
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_EQ(ReadReg32(128, ok), 0u);
+    EXPECT_FALSE(ok);
+    ok = true;
+    WriteReg32(255, 1, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::AddressRefused);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(box.Log().empty());
+}
+
+// Faults of the box: each must fail the operation, report 0 from reads, and
+// take no longer than the reply time-out allows.
+struct FaultCase
+{
+    const char* Name;
+    boxsim::Faults Faults;
+    bool Write;
+    double MinMs, MaxMs;
+    ExchangeFailure Cause;
+    std::size_t HostBytes;
+};
+
+class RegisterFaults : public BoxFixture, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(RegisterFaults, OperationFailsWithinItsTimeBounds)
+{
+    const FaultCase& c = GetParam();
+    box.SetRegister(9, 0x1C01);
+    box.SetFaults(c.Faults);
+    bool ok = true;
+    std::uint16_t value = 0xDEAD;
+    CpuStopwatch watch;
+    if (c.Write)
+        WriteReg16(9, 0x4242, ok);
+    else
+        value = ReadReg16(9, ok);
+    const double wall = watch.WallMs();
+    EXPECT_FALSE(ok);
+    if (!c.Write)
+        EXPECT_EQ(value, 0);
+    else
+        EXPECT_EQ(box.Register(9), 0x1C01); // not stored
+    EXPECT_EQ(LastExchangeFailure(), c.Cause);
+    EXPECT_GT(wall, c.MinMs);
+    EXPECT_LT(wall, c.MaxMs);
+    // The waits sleep: a fraction of the wall time at most.
+    EXPECT_LT(watch.CpuMs(), 0.25 * wall);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(BytesFrom(box.Log(), Direction::FromHost).size(), c.HostBytes);
+}
+
+boxsim::Faults Silent()
+{
+    boxsim::Faults f;
+    f.Silent = true;
+    return f;
+}
+boxsim::Faults FirstByteOnly()
+{
+    boxsim::Faults f;
+    f.FirstByteOnly = true;
+    return f;
+}
+boxsim::Faults Nak()
+{
+    boxsim::Faults f;
+    f.NakWrites = true;
+    return f;
+}
+boxsim::Faults LateReplies()
+{
+    boxsim::Faults f;
+    f.ReplyDelayMs = 260;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Box, RegisterFaults,
+    ::testing::Values(
+        // Silent: more than 200 ms, well under 300 ms; a failed first half sends no 101.
+        FaultCase{"SilentRead", Silent(), false, 200.0, 290.0, ExchangeFailure::NoReply, 1},
+        // Three pauses of more than 10 ms, then more than 200 ms of waiting.
+        FaultCase{"SilentWrite", Silent(), true, 230.0, 330.0, ExchangeFailure::NoReply, 4},
+        // More than 10 ms plus more than 200 ms.
+        FaultCase{"FirstByteOnly", FirstByteOnly(), false, 210.0, 300.0, ExchangeFailure::NoReply, 2},
+        FaultCase{"NakWrite", Nak(), true, 30.0, 150.0, ExchangeFailure::WriteRefused, 4},
+        FaultCase{"ReplyPastTimeout", LateReplies(), false, 200.0, 290.0, ExchangeFailure::NoReply, 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)
+{
+    boxsim::Faults late;
+    late.ReplyDelayMs = 260;
+    box.SetFaults(late);
+    bool ok = true;
+    WriteReg16(20, 7, ok);
+    EXPECT_FALSE(ok);
+    // The box's acknowledge of 1 arrives after the host gave up ...
+    ASSERT_TRUE(box.WaitForLog(5, 1000ms));
+    std::this_thread::sleep_for(20ms);
+    // ... and must not pass for the answer of a write the box ignores.
+    box.SetFaults(Silent());
+    WriteReg16(21, 8, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::NoReply);
+}
+
+TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
+{
+    box.SetSignalConstant(-300); // 0xFED4
+    box.SendUnsolicited({0x55, 0x66});
+    ASSERT_TRUE(box.WaitForLog(2, 500ms));
+    std::this_thread::sleep_for(10ms);
+    bool ok = false;
+    EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
+    EXPECT_TRUE(ok);
+
+    // A box that babbles after every exchange: each read still gets its own reply.
+    boxsim::Faults babble;
+    babble.Garbage = {0x01};
+    babble.GarbageDelayMs = 5;
+    box.SetFaults(babble);
+    box.SetSignalValues({100, -100, 2000});
+    const std::uint16_t expected[] = {100, static_cast<std::uint16_t>(-100), 2000};
+    for (std::uint16_t want : expected) {
+        EXPECT_EQ(ReadReg16(103, ok), want);
+        EXPECT_TRUE(ok);
+        std::this_thread::sleep_for(15ms);
+    }
+}
+
+TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
+{
+    box.SendUnsolicited({0x42});
+    ASSERT_TRUE(box.WaitForLog(1, 500ms));
+    std::this_thread::sleep_for(5ms);
+    std::uint8_t b = 0;
+    std::uint32_t count = 0;
+    const std::uint32_t spent = GetByteTimed(b, count, 200);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(b, 0x42);
+    EXPECT_LT(spent, 20u);
+
+    // Nothing waiting: one attempt, then the time-out.
+    count = 7;
+    b = 0x99;
+    const std::uint32_t waited = GetByteTimed(b, count, 30);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(b, 0x99); // written only when a byte came
+    EXPECT_GT(waited, 30u);
+}
+
+TEST_F(RegisterProtocol, HungUpBoxFailsByTimeOutWithoutSpinning)
+{
+    boxsim::Faults f;
+    f.HangUpAfter = 1;
+    box.SetFaults(f);
+    bool ok = false;
+    EXPECT_EQ(ReadReg16(1, ok), 0x20);
+    EXPECT_TRUE(ok);
+    for (int i = 0; i < 50 && box.Running(); ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(box.Running());
+    CpuStopwatch watch;
+    ReadReg16(1, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_GT(watch.WallMs(), 200.0);
+    EXPECT_LT(watch.CpuMs(), 0.25 * watch.WallMs());
+}
+
+TEST_F(RegisterProtocol, WaitsHoldAcrossTheTickCounterWrap)
+{
+    // The counter wraps 50 ms from now.
+    const std::uint32_t base = SystemTickCount();
+    SetTickSource(
+        [base] { return static_cast<std::uint32_t>(SystemTickCount() - base + 0xFFFFFFFFu - 50u); });
+
+    CpuStopwatch watch;
+    for (int i = 0; i < 8; ++i) // 8 pauses of more than 10 ms straddle the wrap
+        BusyWait(10);
+    EXPECT_GT(watch.WallMs(), 80.0);
+    EXPECT_LT(watch.WallMs(), 300.0);
+    EXPECT_LT(GetTickCount(), 1000u); // past the wrap
+
+    // A reply wait that begins just before the wrap lasts its full time.
+    SetTickSource([base2 = SystemTickCount()] {
+        return static_cast<std::uint32_t>(SystemTickCount() - base2 + 0xFFFFFFFFu - 20u);
+    });
+    box.SetFaults(Silent());
+    CpuStopwatch silent;
+    bool ok = true;
+    ReadReg16(1, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_GT(silent.WallMs(), 200.0);
+    EXPECT_LT(silent.WallMs(), 300.0);
+}
+
+} // namespace
+} // namespace zyntra::testing

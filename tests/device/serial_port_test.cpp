@@ -1,0 +1,198 @@
+#include "boxsim/boxsim.h"
+#include "platform/port_map.h"
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zyntra {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SerialPortTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+    }
+    boxsim::BoxSimulator box;
+};
+
+TEST_F(SerialPortTest, SecondOpenerFailsEvenInTheSameProcess)
+{
+    SerialPort first, second;
+    ASSERT_TRUE(first.Open(box.DevicePath()));
+    EXPECT_FALSE(second.Open(box.DevicePath()));
+    EXPECT_EQ(second.LastError(), SerialError::Busy);
+    EXPECT_NE(second.ErrorText().find("busy"), std::string::npos);
+    first.Close();
+    EXPECT_TRUE(second.Open(box.DevicePath()));
+}
+
+TEST_F(SerialPortTest, ReadAttemptReturnsAtOnceWhenNothingWaits)
+{
+    SerialPort port;
+    ASSERT_TRUE(port.Open(box.DevicePath()));
+    std::uint8_t b = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Read(&b, 1), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5ms);
+    EXPECT_FALSE(port.WaitReadable(20));
+
+    box.SendUnsolicited({0x0A, 0x0D, 0x11, 0x13, 0x00, 0xFF}); // bytes a cooked line would mangle
+    ASSERT_TRUE(box.WaitForLog(6, 500ms));
+    EXPECT_TRUE(port.WaitReadable(200));
+    std::uint8_t got[8] = {};
+    std::size_t n = 0;
+    for (int i = 0; i < 20 && n < 6; ++i) {
+        n += port.Read(got + n, sizeof got - n);
+        port.WaitReadable(10);
+    }
+    ASSERT_EQ(n, 6u);
+    EXPECT_EQ(std::vector<std::uint8_t>(got, got + 6),
+              (std::vector<std::uint8_t>{0x0A, 0x0D, 0x11, 0x13, 0x00, 0xFF}));
+}
+
+TEST_F(SerialPortTest, PurgeDiscardsWaitingInput)
+{
+    SerialPort port;
+    ASSERT_TRUE(port.Open(box.DevicePath()));
+    box.SendUnsolicited({1, 2, 3});
+    ASSERT_TRUE(box.WaitForLog(3, 500ms));
+    ASSERT_TRUE(port.WaitReadable(200));
+    EXPECT_GT(port.BytesWaiting(), 0u);
+    EXPECT_TRUE(port.Purge(true, true));
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+}
+
+TEST_F(SerialPortTest, LineSettingsReadBackAsSet)
+{
+    SerialPort port;
+    ASSERT_TRUE(port.Open(box.DevicePath()));
+    const SerialLineSettings cases[] = {
+        {9600, 8, SerialParity::None, SerialStopBits::One, false, false, false, false},
+        {19200, 7, SerialParity::Even, SerialStopBits::Two, true, false, false, false},
+        {300, 5, SerialParity::Odd, SerialStopBits::One, false, true, false, false},
+        {57600, 6, SerialParity::Mark, SerialStopBits::One, false, false, false, false},
+        {14400, 8, SerialParity::Space, SerialStopBits::One, false, false, false,
+         false}, // no termios constant
+    };
+    for (const auto& want : cases) {
+        ASSERT_TRUE(port.SetLine(want)) << want.BaudRate;
+        SerialLineSettings got;
+        ASSERT_TRUE(port.GetLine(got));
+        EXPECT_EQ(got.BaudRate, want.BaudRate);
+        // A pseudo-terminal always reports 8 data bits and no parity, so
+        // those two cannot be read back here.
+        EXPECT_EQ(got.StopBits, want.StopBits);
+        EXPECT_EQ(got.RtsCtsFlow, want.RtsCtsFlow);
+        EXPECT_EQ(got.XonXoffFlow, want.XonXoffFlow);
+    }
+    SerialLineSettings bad;
+    bad.DataBits = 9;
+    EXPECT_FALSE(port.SetLine(bad));
+}
+
+TEST(SerialPortErrors, CausesAreKept)
+{
+    SerialPort port;
+    EXPECT_FALSE(port.Open("/dev/zyntra-no-such-port"));
+    EXPECT_EQ(port.LastError(), SerialError::Missing);
+    EXPECT_NE(port.ErrorText().find("device missing"), std::string::npos);
+    EXPECT_FALSE(port.IsOpen());
+
+    char name[] = "/tmp/zyntra-serial-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_FALSE(port.Open(name));
+    EXPECT_EQ(port.LastError(), SerialError::NotATerminal);
+    unlink(name);
+}
+
+// Denied access must name the device's group. Root may open anything, so a
+// root test run tries it from a child that has become "nobody".
+TEST(SerialPortErrors, PermissionDeniedNamesTheGroup)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    const std::string device = box.DevicePath();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const bool root = geteuid() == 0;
+    if (!root) chmod(device.c_str(), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        SerialPort port;
+        const bool opened = port.Open(device);
+        const std::string text = port.ErrorText();
+        [[maybe_unused]] auto w = write(pipeFds[1], text.data(), text.size());
+        _exit(opened ? 1 : port.LastError() == SerialError::PermissionDenied ? 0 : 2);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!root) chmod(device.c_str(), st.st_mode & 07777);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+    const group* g = getgrgid(st.st_gid);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find("log in again"), std::string::npos) << text;
+}
+
+TEST(PortMap, NamesMapToDevicePaths)
+{
+    struct Case
+    {
+        const char* Name;
+        int Number;
+    };
+    const Case cases[] = {{"Com1", 1},         {"Com2", 2},   {"\\\\.\\COM1", 1},
+                          {"\\\\.\\COM2", 2},  {"COM16", 16}, {"com5", 5},
+                          {"COM", 0},          {"COM0", 0},   {"COMX", 0},
+                          {"/dev/ttyUSB0", 0}, {"", 0},       {"\\\\.\\COM12", 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ComPortNumber(c.Name), c.Number) << c.Name;
+
+    ResetPortMap();
+    EXPECT_EQ(MapPortName("Com1"), "/dev/ttyS0");
+    EXPECT_EQ(MapPortName("\\\\.\\COM2"), "/dev/ttyS1");
+    EXPECT_EQ(MapPortName("\\\\.\\COM5"), "/dev/ttyS4");
+    EXPECT_EQ(MapPortName("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    SetPortPath(1, "/tmp/box");
+    EXPECT_EQ(MapPortName("Com1"), "/tmp/box");
+    EXPECT_EQ(MapPortName("\\\\.\\COM1"), "/tmp/box");
+    EXPECT_EQ(MapPortName("Com2"), "/dev/ttyS1");
+    ResetPortMap();
+    EXPECT_EQ(MapPortName("Com1"), "/dev/ttyS0");
+}
+
+} // namespace
+} // namespace zyntra
