@@ -1,0 +1,413 @@
+// Axes painted on real raster bitmaps: tick pixels, label and caption
+// placement (compared with the same text drawn alone), the tick list, the
+// opaque background with its frames, and the render notifications.
+#include "scale/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+namespace {
+
+constexpr TColor White = clWhite;
+
+// An owner-drawn axis aimed at a fresh white bitmap.
+struct PaintFixture : ::testing::Test
+{
+    std::unique_ptr<TBitmap> bitmap;
+    std::unique_ptr<TScale> scale;
+
+    TScale& A() { return *scale; }
+
+    // A new axis each time, so no setting carries over between cases.
+    void Prepare(TScaleType type, int width, int height, bool transparent = true)
+    {
+        bitmap = CreateBitmap(width + 20, height + 20);
+        scale = std::make_unique<TScale>();
+        TScale& axis = *scale;
+        axis.SetPaintLock(true);
+        axis.SetOwnerDrawn(true);
+        axis.SetTransparent(transparent);
+        axis.SetBounds(0, 0, width, height);
+        axis.SetScaleType(type);
+        axis.SetRangeLow(0);
+        axis.SetRangeHigh(1);
+        axis.SetTargetCanvas(&bitmap->GetCanvas(), 0, 0);
+    }
+
+    Canvas& C() { return bitmap->GetCanvas(); }
+    TColor Pixel(int x, int y) { return bitmap->GetCanvas().GetPixel(x, y); }
+};
+
+// Draws text alone at (0, 0) with the axis font, for comparison.
+std::unique_ptr<TBitmap> Reference(const TFont& font, const std::string& text)
+{
+    auto ref = CreateBitmap(200, 60);
+    Canvas& c = ref->GetCanvas();
+    c.Font() = font;
+    c.Brush().Style = bsClear;
+    c.TextOut(0, 0, text);
+    return ref;
+}
+
+// True when the w × h block of `canvas` at (left, top) equals the reference
+// text; the reference must carry ink, so that a misplaced label cannot pass.
+::testing::AssertionResult TextAt(Canvas& canvas, int left, int top, const TFont& font,
+                                  const std::string& text)
+{
+    auto ref = Reference(font, text);
+    Canvas& r = ref->GetCanvas();
+    const int w = r.TextWidth(text), h = r.TextHeight(text);
+    int ink = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const TColor want = r.GetPixel(x, y);
+            if (want != White) ++ink;
+            if (canvas.GetPixel(left + x, top + y) != want)
+                return ::testing::AssertionFailure()
+                       << "\"" << text << "\" differs at (" << left + x << ", " << top + y << ")";
+        }
+    }
+    if (ink == 0) return ::testing::AssertionFailure() << "reference of \"" << text << "\" has no ink";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(PaintFixture, VerticalLabelsSitLeftOfTheirTicks)
+{
+    Prepare(sctYR, 200, 300);
+    A().PaintNow();
+    const int baseX = 200 - 20 - 1;
+    const int h = C().TextHeight("0");
+    const char* labels[] = {"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"};
+    for (int i = 0; i <= 5; ++i) {
+        const int y = A().ValueToPixel(i * 0.2);
+        const int w = C().TextWidth(labels[i]);
+        EXPECT_TRUE(TextAt(C(), baseX - w - 8, y - h / 2, A().Font(), labels[i]));
+    }
+    // The mirror image: labels start 8 pixels right of a left-edge base line.
+    Prepare(sctYL, 200, 300);
+    A().PaintNow();
+    EXPECT_TRUE(TextAt(C(), 20 + 8, A().ValueToPixel(0.4) - h / 2, A().Font(), "0.40"));
+}
+
+TEST_F(PaintFixture, HorizontalLabelsStayTwoPixelsInsideTheEdges)
+{
+    Prepare(sctXT, 300, 100);
+    A().SetMarginLeft(3);  // first tick at x = 3
+    A().SetMarginRight(1); // last tick at x = 298
+    A().PaintNow();
+    const int baseY = 20;
+    ASSERT_EQ(A().ValueToPixel(0), 3);
+    ASSERT_EQ(A().ValueToPixel(1), 298);
+    const int half0 = C().TextWidth("0.00") / 2;
+    EXPECT_TRUE(TextAt(C(), 3 - std::min(half0, 1), baseY + 7, A().Font(), "0.00"));
+    const int half1 = C().TextWidth("1.00") / 2;
+    EXPECT_TRUE(TextAt(C(), 300 - 2 * half1 - 2, baseY + 7, A().Font(), "1.00"));
+    const int x = A().ValueToPixel(0.4);
+    EXPECT_TRUE(TextAt(C(), x - C().TextWidth("0.40") / 2, baseY + 7, A().Font(), "0.40"));
+
+    // Above the base line for an axis over the plot.
+    Prepare(sctXB, 300, 100);
+    A().PaintNow();
+    const int baseXB = 100 - 20 - 1;
+    const int xb = A().ValueToPixel(0.4);
+    EXPECT_TRUE(
+        TextAt(C(), xb - C().TextWidth("0.40") / 2, baseXB - C().TextHeight("0.40") - 7, A().Font(), "0.40"));
+}
+
+TEST_F(PaintFixture, TicksPointAwayFromTheBaseLineEdge)
+{
+    struct Case
+    {
+        const char* name;
+        TScaleType type;
+        bool logarithmic;
+        bool shortTicks;
+        double value;
+        int length;
+    };
+    const Case cases[] = {
+        {"YL labelled", sctYL, false, false, 0.4, 6}, {"YR labelled", sctYR, false, false, 0.4, 6},
+        {"XT labelled", sctXT, false, false, 0.4, 7}, {"XB labelled", sctXB, false, false, 0.4, 7},
+        {"YL short", sctYL, false, true, 0.05, 4},    {"XB short", sctXB, false, true, 0.05, 4},
+        {"XT log short", sctXT, true, true, 3, 4},    {"XT log labelled", sctXT, true, true, 20, 7},
+        {"YR log short", sctYR, true, true, 3, 6},    {"YL log labelled", sctYL, true, true, 200, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(c.type, 200, 200);
+        A().SetLabelType(ftNoFigs);
+        A().SetShowBaseLine(false);
+        A().SetShortTicks(c.shortTicks);
+        if (c.logarithmic) {
+            A().SetRangeLow(1);
+            A().SetRangeHigh(1000);
+            A().SetMinTicks(5);
+            A().SetLogarithmic(true);
+        }
+        A().PaintNow();
+        const bool horizontal = c.type == sctXB || c.type == sctXT;
+        const int base = c.type == sctXB ? 179 : c.type == sctYR ? 179 : 20;
+        const int dir = (c.type == sctXT || c.type == sctYL) ? 1 : -1;
+        const int along = A().ValueToPixel(c.value);
+        auto at = [&](int k) {
+            return horizontal ? Pixel(along, base + dir * k) : Pixel(base + dir * k, along);
+        };
+        for (int k = 0; k < c.length; ++k)
+            EXPECT_EQ(at(k), clBlack) << "pixel " << k << " of the tick";
+        EXPECT_EQ(at(c.length), White) << "the tick is " << c.length << " long";
+        EXPECT_EQ(at(-1), White) << "nothing behind the base line";
+    }
+}
+
+TEST_F(PaintFixture, BaseLineOnlyWhenShown)
+{
+    Prepare(sctXT, 200, 200);
+    A().SetLabelType(ftNoFigs);
+    A().PaintNow();
+    const int between = A().ValueToPixel(0.025);
+    EXPECT_EQ(Pixel(between, 20), clBlack);
+    EXPECT_EQ(Pixel(19, 20), White) << "the base line starts at MarginLeft";
+    EXPECT_EQ(Pixel(20, 20), clBlack);
+    Prepare(sctXT, 200, 200);
+    A().SetLabelType(ftNoFigs);
+    A().SetShowBaseLine(false);
+    A().PaintNow();
+    EXPECT_EQ(Pixel(between, 20), White);
+    EXPECT_EQ(Pixel(A().ValueToPixel(0.05), 20), clBlack) << "ticks are still drawn";
+}
+
+TEST_F(PaintFixture, TickListOfTheLastDrawing)
+{
+    Prepare(sctXB, 300, 300);
+    A().PaintNow();
+    ASSERT_EQ(A().NumTicks(), 21);
+    EXPECT_EQ(A().TickValue(1), 0.0);
+    EXPECT_NEAR(A().TickValue(21), 1.0, 1e-12);
+    EXPECT_EQ(A().TickValue(22), 0.0);
+
+    Prepare(sctYL, 300, 300);
+    A().PaintNow();
+    ASSERT_EQ(A().NumTicks(), 27);
+    EXPECT_NEAR(A().TickValue(22), 0.0, 1e-12) << "then the labelled values again";
+    EXPECT_NEAR(A().TickValue(27), 1.0, 1e-12);
+
+    A().SetMinTicks(10); // 51 short and 11 labelled ticks
+    A().PaintNow();
+    EXPECT_EQ(A().NumTicks(), 50);
+    EXPECT_NEAR(A().TickValue(50), 0.98, 1e-12);
+    EXPECT_EQ(A().TickValue(51), 0.0);
+    // Drawing goes on past a full list: the labelled ticks come last.
+    EXPECT_EQ(Pixel(25, A().ValueToPixel(0.0)), clBlack);
+
+    A().SetRangeHigh(5); // not redrawn yet: the list still describes the last drawing
+    EXPECT_EQ(A().NumTicks(), 50);
+}
+
+TEST_F(PaintFixture, NothingIsPaintedWhenHiddenLockedOrLoading)
+{
+    Prepare(sctXT, 200, 200);
+    int before = 0;
+    A().OnBeforeScaleRendered = [&](TObject*, Canvas*) { ++before; };
+    A().SetVisible(false);
+    A().PaintNow();
+    EXPECT_EQ(before, 0);
+    A().SetVisible(true);
+    A().BeginLoading();
+    A().PaintNow();
+    EXPECT_EQ(before, 0);
+    A().Loaded();
+    EXPECT_EQ(before, 0) << "still paint-locked";
+    A().PaintNow();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(Pixel(100, 20), clBlack);
+}
+
+TEST_F(PaintFixture, OpaqueFrameStyles)
+{
+    struct Case
+    {
+        TFrameStyle style;
+        TColorScheme scheme;
+        TColor outerTL, outerBR, innerTL, innerBR;
+    };
+    const TColor bg = clYellow, grey = RGBColor(128, 128, 128), silver = RGBColor(192, 192, 192);
+    const Case cases[] = {
+        {fsNone, csBWG, bg, bg, bg, bg},
+        {fsSimple, csBWG, clBlack, clBlack, bg, bg},
+        {fsLowered, csBWG, grey, White, clBlack, silver},
+        {fsRaised, csBWG, White, clBlack, silver, grey},
+        {fsEmbossed, csBWG, White, grey, grey, White},
+        {fsEngraved, csBWG, grey, White, White, grey},
+        {fsLowered, csSystem, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight), clBlack, silver},
+    };
+    const int ox = 5, oy = 7, w = 60, h = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " scheme " << int(c.scheme));
+        Prepare(sctXB, w, h, false);
+        A().SetTargetCanvas(&C(), ox, oy);
+        A().SetLabelType(ftNoFigs);
+        A().SetColorBackGnd(bg);
+        A().SetFrameStyle(c.style);
+        A().SetColorScheme(c.scheme);
+        A().PaintNow();
+        const int x1 = ox + w - 1, y1 = oy + h - 1, my = oy + 10, mx = ox + 30;
+        EXPECT_EQ(Pixel(ox, my), c.outerTL) << "outer left";
+        EXPECT_EQ(Pixel(mx, oy), c.outerTL) << "outer top";
+        EXPECT_EQ(Pixel(x1, oy), c.outerTL) << "top right corner belongs to the top edge";
+        EXPECT_EQ(Pixel(x1, my), c.outerBR) << "outer right";
+        EXPECT_EQ(Pixel(mx, y1), c.outerBR) << "outer bottom";
+        EXPECT_EQ(Pixel(ox, y1), c.outerBR) << "bottom left corner belongs to the bottom edge";
+        EXPECT_EQ(Pixel(ox + 1, my), c.innerTL) << "inner left";
+        EXPECT_EQ(Pixel(mx, oy + 1), c.innerTL) << "inner top";
+        EXPECT_EQ(Pixel(x1 - 1, my), c.innerBR) << "inner right";
+        EXPECT_EQ(Pixel(mx, y1 - 1), c.innerBR) << "inner bottom";
+        EXPECT_EQ(Pixel(ox + 2, oy + 2), bg) << "background";
+        EXPECT_EQ(Pixel(ox - 1, oy - 1), White) << "nothing outside the control";
+        EXPECT_EQ(Pixel(x1 + 1, y1 + 1), White);
+        EXPECT_EQ(Pixel(ox + 20, oy + h - 20 - 1), clBlack) << "base line in the bitmap's own coordinates";
+    }
+}
+
+TEST_F(PaintFixture, OpaqueLabelsHaveTheBackgroundBehindThem)
+{
+    Prepare(sctXT, 200, 100, false);
+    A().SetFrameStyle(fsNone);
+    A().SetColorBackGnd(clAqua);
+    A().PaintNow();
+    const int x = A().ValueToPixel(0.4);
+    const int w = C().TextWidth("0.40");
+    int aqua = 0, black = 0;
+    for (int yy = 27; yy < 27 + C().TextHeight("0.40"); ++yy)
+        for (int xx = x - w / 2; xx < x - w / 2 + w; ++xx) {
+            const TColor p = Pixel(xx, yy);
+            aqua += p == clAqua;
+            black += p == clBlack;
+            EXPECT_TRUE(p == clAqua || p == clBlack) << xx << "," << yy;
+        }
+    EXPECT_GT(aqua, 0);
+    EXPECT_GT(black, 0);
+}
+
+TEST_F(PaintFixture, CaptionAnchorsAndAlignment)
+{
+    Prepare(sctYR, 300, 300);
+    A().SetMarginRight(150); // base line at x = 149
+    A().SetCaption("Sync [us]");
+    A().SetCaptionPosX(0);
+    A().SetCaptionPosY(-16);
+    A().SetCaptionAnchor(uaSclTopLft);
+    A().SetCaptionAlignment(taLeftJustify);
+    A().SetMarginTop(30);
+    A().PaintNow();
+    EXPECT_TRUE(TextAt(C(), 149, 30 - 16, A().Font(), "Sync [us]"));
+
+    Prepare(sctXT, 300, 100);
+    A().SetCaption("Sample");
+    A().SetCaptionPosX(0);
+    A().SetCaptionPosY(22);
+    A().SetCaptionAnchor(uaSclCenter);
+    A().SetCaptionAlignment(taCenter);
+    A().SetMarginLeft(40);
+    A().PaintNow();
+    const int w = C().TextWidth("Sample");
+    EXPECT_TRUE(TextAt(C(), 40 + (300 - 40 - 20) / 2 - w / 2, 20 + 22, A().Font(), "Sample"));
+
+    Prepare(sctXT, 300, 100);
+    A().SetCaption("Hz");
+    A().SetCaptionPosX(5);
+    A().SetCaptionPosY(30);
+    A().SetCaptionAnchor(uaSclBotRgt);
+    A().SetCaptionAlignment(taRightJustify);
+    A().PaintNow();
+    EXPECT_TRUE(TextAt(C(), 5 + 300 - 20 - C().TextWidth("Hz"), 20 + 30, A().Font(), "Hz"));
+}
+
+TEST_F(PaintFixture, NotificationsInOrderWithTickPoints)
+{
+    Prepare(sctYL, 200, 300);
+    std::vector<std::string> log;
+    std::vector<double> values;
+    A().OnBeforeScaleRendered = [&](TObject* s, Canvas* c) {
+        EXPECT_EQ(s, &A());
+        EXPECT_EQ(c, &C());
+        log.push_back("before");
+    };
+    A().OnScaleTickDrawn = [&](TObject* s, Canvas*& c, TScaleType t, double v, int x, int y) {
+        EXPECT_EQ(s, &A());
+        EXPECT_EQ(c, &C());
+        EXPECT_EQ(t, sctYL);
+        EXPECT_EQ(x, 20);
+        EXPECT_EQ(y, A().ValueToPixel(v));
+        values.push_back(v);
+        if (log.back() != "tick") log.push_back("tick");
+    };
+    A().OnAfterScaleRendered = [&](TObject*, Canvas* c) {
+        EXPECT_EQ(c, &C());
+        log.push_back("after");
+    };
+    A().PaintNow();
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "tick", "after"}));
+    EXPECT_EQ(values.size(), 27u) << "21 short and 6 labelled ticks";
+}
+
+// A handler that swaps the canvas redirects the rest of the axis: the label
+// of a vertical axis follows its notification, that of a horizontal axis
+// precedes it.
+TEST_F(PaintFixture, ReplacedCanvasTakesTheRestOfTheAxis)
+{
+    for (TScaleType type : {sctYL, sctXT}) {
+        SCOPED_TRACE(int(type));
+        Prepare(type, 200, 200);
+        A().SetShortTicks(false);
+        auto other = CreateBitmap(220, 220);
+        Canvas* second = &other->GetCanvas();
+        A().OnScaleTickDrawn = [&](TObject*, Canvas*& c, TScaleType, double v, int, int) {
+            if (std::fabs(v - 0.4) < 1e-9) c = second;
+        };
+        int afterCalls = 0;
+        A().OnAfterScaleRendered = [&](TObject*, Canvas* c) {
+            EXPECT_EQ(c, second);
+            ++afterCalls;
+        };
+        A().PaintNow();
+        EXPECT_EQ(afterCalls, 1);
+        const int p04 = A().ValueToPixel(0.4), p06 = A().ValueToPixel(0.6);
+        const int h = C().TextHeight("0");
+        if (type == sctYL) {
+            EXPECT_EQ(Pixel(21, p04), clBlack) << "the tick before the swap";
+            EXPECT_EQ(other->GetCanvas().GetPixel(21, p06), clBlack) << "later ticks on the new canvas";
+            EXPECT_EQ(Pixel(21, p06), White);
+            EXPECT_TRUE(TextAt(*second, 28, p04 - h / 2, A().Font(), "0.40"))
+                << "label after the notification";
+            EXPECT_EQ(other->GetCanvas().GetPixel(20, A().ValueToPixel(0.5)), clBlack)
+                << "base line on the new canvas";
+        } else {
+            const int w = C().TextWidth("0.40");
+            EXPECT_TRUE(TextAt(C(), p04 - w / 2, 27, A().Font(), "0.40")) << "label before the notification";
+            EXPECT_EQ(other->GetCanvas().GetPixel(p06, 21), clBlack);
+        }
+    }
+}
+
+TEST_F(PaintFixture, TransparentAxisWithOffsetsShiftsOnlyTheBaseCoordinate)
+{
+    Prepare(sctYL, 200, 200);
+    A().SetTargetCanvas(&C(), 10, 15);
+    A().SetLabelType(ftNoFigs);
+    A().SetShortTicks(false);
+    A().PaintNow();
+    const int y = A().ValueToPixel(0.4);
+    EXPECT_EQ(Pixel(30, y), clBlack) << "base x = TargetX + MarginLeft";
+    EXPECT_EQ(Pixel(35, y), clBlack);
+    EXPECT_EQ(Pixel(31, y + 15), White) << "along the axis nothing is shifted";
+}
+
+} // namespace
+} // namespace zyntra
