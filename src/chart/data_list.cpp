@@ -1,0 +1,296 @@
+// The display list: appending, removing and clearing items, the extent of
+// the data, the item defaults and the sharing of one list between charts.
+#include "chart/linavo.h"
+#include "platform/dialogs.h"
+
+#include <algorithm>
+
+namespace zyntra {
+
+void TCustomLinavo::SetAllocSize(int value)
+{
+    if (value >= 1 && value <= 1000000) allocSize_ = value;
+}
+
+void TCustomLinavo::SetClassDefault(std::uint8_t value)
+{
+    if (value != 255) classDefault_ = value;
+}
+
+void TCustomLinavo::SetCurrentLayer(int layer)
+{
+    if (layer >= 1 && layer <= NumLayers) currentLayer_ = layer;
+}
+
+bool TCustomLinavo::ClassVisible(int itemClass) const
+{
+    return itemClass >= 0 && itemClass <= 255 && classVisible_[itemClass];
+}
+
+void TCustomLinavo::SetClassVisible(int itemClass, bool visible)
+{
+    if (itemClass < 0 || itemClass > 255 || classVisible_[itemClass] == visible) return;
+    classVisible_[itemClass] = visible;
+    RepaintIfAuto();
+}
+
+bool TCustomLinavo::LayerVisible(int layer) const
+{
+    return layer >= 1 && layer <= NumLayers && layerVisible_[layer];
+}
+
+void TCustomLinavo::SetLayerVisible(int layer, bool visible)
+{
+    if (layer < 1 || layer > NumLayers || layerVisible_[layer] == visible) return;
+    layerVisible_[layer] = visible;
+    RepaintIfAuto();
+}
+
+TDataItem TCustomLinavo::NewItem(std::uint8_t kind) const
+{
+    TDataItem item;
+    item.Kind = kind;
+    item.Layer = currentLayer_;
+    item.ItemClass = classDefault_;
+    item.Color = dataColor_;
+    item.FillColor = fillColor_;
+    item.PenStyle = penStyle_;
+    item.LineWidth = lineWidth_;
+    return item;
+}
+
+TDataItem& TCustomLinavo::AppendItem(std::uint8_t kind)
+{
+    TDataItem& slot = store_->Append(allocSize_);
+    slot = NewItem(kind);
+    return slot;
+}
+
+void TCustomLinavo::AddItem(const TDataItem& item)
+{
+    store_->Append(allocSize_) = item;
+}
+
+void TCustomLinavo::MoveToPoint(double x, double y)
+{
+    TDataItem& it = AppendItem(ikMoveTo);
+    it.X = x;
+    it.Y = y;
+}
+
+void TCustomLinavo::LineToPoint(double x, double y)
+{
+    TDataItem& it = AppendItem(ikLineTo);
+    it.X = x;
+    it.Y = y;
+}
+
+void TCustomLinavo::AddMark(double x, double y, int markType, int printSize)
+{
+    TDataItem& it = AppendItem(ikMark);
+    it.X = x;
+    it.Y = y;
+    it.MarkType = static_cast<std::uint8_t>(std::clamp(markType, 0, 255));
+    it.Size = printSize;
+}
+
+void TCustomLinavo::AddLine(double x1, double y1, double x2, double y2)
+{
+    TDataItem& it = AppendItem(ikLine);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+}
+
+void TCustomLinavo::AddRect(double x1, double y1, double x2, double y2, bool transparent)
+{
+    TDataItem& it = AppendItem(ikRect);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+    it.Transparent = transparent;
+}
+
+void TCustomLinavo::AddBox(double x1, double y1, double x2, double y2, TFrameStyle frame, TColor edge1,
+                           TColor edge2)
+{
+    TDataItem& it = AppendItem(ikBox);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+    it.FrameStyle = frame;
+    it.EdgeColor1 = edge1;
+    it.EdgeColor2 = edge2;
+}
+
+void TCustomLinavo::AddBar3D(double x1, double y1, double x2, double y2, int angle, int depth)
+{
+    TDataItem& it = AppendItem(ikBar3D);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+    it.Size = angle;
+    it.Depth = depth;
+}
+
+void TCustomLinavo::AddText(double x, double y, const std::string& text, int size)
+{
+    TDataItem& it = AppendItem(ikText);
+    it.X = x;
+    it.Y = y;
+    it.Text = text;
+    it.Size = size;
+}
+
+void TCustomLinavo::AddEllipse(double x, double y, double halfWidth, double halfHeight, bool transparent)
+{
+    TDataItem& it = AppendItem(ikEllipse);
+    it.X = x;
+    it.Y = y;
+    it.X2 = halfWidth;
+    it.Y2 = halfHeight;
+    it.Transparent = transparent;
+}
+
+void TCustomLinavo::MoveRelative(double dx, double dy)
+{
+    TDataItem& it = AppendItem(ikMoveRel);
+    it.X = dx;
+    it.Y = dy;
+}
+
+void TCustomLinavo::LineRelative(double dx, double dy)
+{
+    TDataItem& it = AppendItem(ikLineRel);
+    it.X = dx;
+    it.Y = dy;
+}
+
+void TCustomLinavo::AddArrow(double x1, double y1, double x2, double y2, int headLength, bool open)
+{
+    TDataItem& it = AppendItem(ikArrow);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+    it.Size = headLength;
+    it.Transparent = open;
+}
+
+void TCustomLinavo::RemoveItem(int index)
+{
+    store_->Remove(index);
+}
+
+void TCustomLinavo::ClearData()
+{
+    // The next fast redraw starts from an empty plot.
+    ResizePlotBitmap();
+    PaintPlotBackground(plot_->GetCanvas(), 0, 0);
+    store_->Clear();
+}
+
+void TCustomLinavo::FindDataRange(int layer, double& minX, double xLo, double yLo, double xHi, double yHi,
+                                  double& minY, double& maxX, double& maxY) const
+{
+    double lowX = 1.7e308, lowY = 1.7e308, highX = -1.7e308, highY = -1.7e308;
+    const auto take = [&](double x, double y) {
+        if (xLo < x && x < xHi && yLo < y && y < yHi) {
+            lowX = std::min(lowX, x);
+            highX = std::max(highX, x);
+            lowY = std::min(lowY, y);
+            highY = std::max(highY, y);
+        }
+    };
+    const TDataItem* items = store_->Items();
+    const int count = store_->Count();
+    for (int i = 0; i < count; ++i) {
+        const TDataItem& it = items[i];
+        if (layer != 0 && it.Layer != layer) continue;
+        if (it.Kind != ikMoveRel && it.Kind != ikLineRel) take(it.X, it.Y);
+        switch (it.Kind) {
+        case ikLine:
+        case ikRect:
+        case ikBox:
+        case ikBar3D:
+        case ikArrow:
+            take(it.X2, it.Y2);
+            break;
+        default:
+            break;
+        }
+    }
+    minX = lowX;
+    minY = lowY;
+    maxX = highX;
+    maxY = highY;
+}
+
+// ------------------------------------------------------------- data sharing
+
+TCustomLinavo* TCustomLinavo::DataUsers(int index) const
+{
+    return index >= 0 && index < dataUserCount_ ? users_[index] : nullptr;
+}
+
+void TCustomLinavo::SetUseDataOf(TCustomLinavo* chart)
+{
+    if (chart == this) {
+        AppDialogs().ShowMessage("Linavo: Cannot share data with myself");
+        return;
+    }
+    if (dataUserCount_ > 0) {
+        AppDialogs().ShowMessage("Linavo: Cannot use foreign data. Other Linavos are using my own data.");
+        return;
+    }
+    if (chart == owner_) return;
+    if (!chart) {
+        LeaveOwner();
+        RepaintIfAuto();
+        return;
+    }
+    TCustomLinavo* target = chart->owner_ ? chart->owner_ : chart;
+    // Naming a fellow user of the current owner changes nothing either.
+    if (target == owner_) return;
+    if (target->dataUserCount_ >= MaxDataUsers) {
+        AppDialogs().ShowMessage("Linavo: Max. number of data shares exceeded");
+        return;
+    }
+    LeaveOwner();
+    owner_ = target;
+    store_ = target->store_;
+    target->users_[target->dataUserCount_++] = this;
+    RepaintIfAuto();
+}
+
+void TCustomLinavo::LeaveOwner()
+{
+    if (!owner_) return;
+    auto& list = owner_->users_;
+    const auto end = list.begin() + owner_->dataUserCount_;
+    const auto it = std::find(list.begin(), end, this);
+    if (it != end) {
+        std::copy(it + 1, end, it);
+        list[--owner_->dataUserCount_] = nullptr;
+    }
+    owner_ = nullptr;
+    // The items shown at this moment become this chart's own list.
+    store_ = store_->Clone();
+}
+
+void TCustomLinavo::DetachUsers()
+{
+    for (int i = 0; i < dataUserCount_; ++i) {
+        TCustomLinavo* user = users_[i];
+        user->owner_ = nullptr;
+        user->store_ = store_->Clone();
+        users_[i] = nullptr;
+    }
+    dataUserCount_ = 0;
+}
+
+} // namespace zyntra

@@ -1,0 +1,433 @@
+#pragma once
+// TCustomLinavo / TLinavo: a chart control that keeps a display list of
+// drawing items (move, line, rectangle, text ...) in the world coordinates of
+// sixteen layers, maps them onto its plot area and paints itself through
+// off-screen bitmaps. The core knows no widget toolkit: a host (the Qt widget
+// in chart/qt) gives it size and visibility, shows its frame bitmap and feeds
+// it mouse input.
+#include "base/object.h"
+#include "chart/data_item.h"
+#include "chart/linavo_types.h"
+#include "platform/canvas.h"
+#include "scale/scale.h"
+#include "scale/scale_props.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace zyntra {
+
+// What the chart needs from the window that shows it.
+class TLinavoHost
+{
+  public:
+    virtual ~TLinavoHost() = default;
+    // The chart has a new picture to show. The host calls RenderPending()
+    // when it repaints (once for any number of requests), then shows
+    // FrameBitmap().
+    virtual void RequestRender() = 0;
+};
+
+class TCustomLinavo : public TObject
+{
+  public:
+    static constexpr int NumLayers = 16;
+    static constexpr int MaxDataUsers = 4;
+
+    TCustomLinavo();
+    ~TCustomLinavo() override;
+    TCustomLinavo(const TCustomLinavo&) = delete;
+    TCustomLinavo& operator=(const TCustomLinavo&) = delete;
+
+    // ===== control ===========================================================
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Raised to the minimum that leaves 80 x 20 pixels of plot area.
+    void SetBounds(int width, int height);
+    void SetWidth(int width) { SetBounds(width, height_); }
+    void SetHeight(int height) { SetBounds(width_, height); }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool value);
+    bool Designing() const { return designing_; }
+    void SetDesigning(bool value) { designing_ = value; }
+    // Settings applied between BeginLoading and Loaded (the stored layout)
+    // neither map nor paint; Loaded brings the axes in step and paints.
+    void BeginLoading();
+    void Loaded();
+    bool Loading() const { return loading_; }
+    // Painting stays suspended until the control's window exists: the host
+    // calls this when it is created (headless users call it themselves).
+    void WindowCreated();
+    bool WindowExists() const { return windowExists_; }
+    // The window that shows the chart, or none: then every paint renders at
+    // once and the frame bitmap is the picture.
+    void SetHost(TLinavoHost* host) { host_ = host; }
+    TLinavoHost* Host() const { return host_; }
+    // Renders what was requested since the last call: a full paint, or the
+    // plot area after Redraw. The host calls it from its paint handler.
+    void RenderPending();
+    bool RenderIsPending() const { return pending_ != Pending::None; }
+
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& value);
+
+    // ===== data list =========================================================
+    const TDataItem* Items() const { return store_->Items(); }
+    const TDataItem& Item(int index) const { return store_->Items()[index]; }
+    // Items may be edited in place; the change shows at the next paint.
+    TDataItem& Item(int index) { return store_->Items()[index]; }
+    int ItemCount() const { return store_->Count(); }
+    int Capacity() const { return store_->Capacity(); }
+    int AllocSize() const { return allocSize_; }
+    // Accepts 1..1000000.
+    void SetAllocSize(int value);
+
+    void MoveToPoint(double x, double y);
+    void LineToPoint(double x, double y);
+    void RemoveItem(int index);
+    void RemoveFirstItem() { RemoveItem(0); }
+    void ClearData();
+    // Extent of the points strictly inside the limits, of one layer or of all
+    // (layer 0). With no qualifying point the minima stay 1.7e308 and the
+    // maxima -1.7e308.
+    void FindDataRange(int layer, double& minX, double xLo, double yLo, double xHi, double yHi, double& minY,
+                       double& maxX, double& maxY) const;
+
+    // Operations for the other item kinds; each fills the item from the
+    // defaults below (fill colour from FillColor) and appends it.
+    void AddMark(double x, double y, int markType, int printSize = 10);
+    void AddLine(double x1, double y1, double x2, double y2);
+    void AddRect(double x1, double y1, double x2, double y2, bool transparent = false);
+    void AddBox(double x1, double y1, double x2, double y2, TFrameStyle frame = fsLowered,
+                TColor edge1 = clGray, TColor edge2 = clWhite);
+    // angle in degrees of the depth direction, depth in pixels.
+    void AddBar3D(double x1, double y1, double x2, double y2, int angle = 45, int depth = 10);
+    // size in points; text longer than 17 characters is cut.
+    void AddText(double x, double y, const std::string& text, int size = 8);
+    // Centred at (x, y) with half-axes in world units.
+    void AddEllipse(double x, double y, double halfWidth, double halfHeight, bool transparent = false);
+    // Pixel offsets from the pen position.
+    void MoveRelative(double dx, double dy);
+    void LineRelative(double dx, double dy);
+    // headLength in pixels (0: no head); open: two strokes instead of a filled head.
+    void AddArrow(double x1, double y1, double x2, double y2, int headLength = 10, bool open = false);
+    // Appends a fully prepared item as it is.
+    void AddItem(const TDataItem& item);
+    // An item of the given kind filled from the current defaults.
+    TDataItem NewItem(std::uint8_t kind) const;
+
+    // Defaults for new items.
+    TColor DataColor() const { return dataColor_; }
+    void SetDataColor(TColor value) { dataColor_ = value; }
+    TPenStyle PenStyle() const { return penStyle_; }
+    void SetPenStyle(TPenStyle value) { penStyle_ = value; }
+    std::uint8_t LineWidth() const { return lineWidth_; }
+    void SetLineWidth(std::uint8_t value) { lineWidth_ = value; }
+    std::uint8_t ClassDefault() const { return classDefault_; }
+    // 255 is refused, so new items have classes 0..254.
+    void SetClassDefault(std::uint8_t value);
+    int CurrentLayer() const { return currentLayer_; }
+    // Accepts 1..16.
+    void SetCurrentLayer(int layer);
+
+    bool ClassVisible(int itemClass) const;
+    void SetClassVisible(int itemClass, bool visible);
+    bool LayerVisible(int layer) const;
+    void SetLayerVisible(int layer, bool visible);
+
+    bool AutoRedraw() const { return autoRedraw_; }
+    void SetAutoRedraw(bool value) { autoRedraw_ = value; }
+
+    // Data sharing: the chart whose list this one shows, and the charts that
+    // show this one's list. Refusals are shown as messages.
+    TCustomLinavo* UseDataOf() const { return owner_; }
+    void SetUseDataOf(TCustomLinavo* chart);
+    int DataUserCount() const { return dataUserCount_; }
+    TCustomLinavo* DataUsers(int index) const;
+
+    // ===== layers and mapping ================================================
+    int LRim() const { return lRim_; }
+    int RRim() const { return rRim_; }
+    int TRim() const { return tRim_; }
+    int BRim() const { return bRim_; }
+    void SetLRim(int value);
+    void SetRRim(int value);
+    void SetTRim(int value);
+    void SetBRim(int value);
+    int ShadowWidth() const { return shadowWidth_; }
+    // Clamped to 0..32.
+    void SetShadowWidth(int value);
+    bool Isometric() const { return isometric_; }
+    void SetIsometric(bool value);
+    int AspectX() const { return aspectX_; }
+    int AspectY() const { return aspectY_; }
+    // Reading always gives lvl_X1Bottom_Y1Left: the preset is an action.
+    TlvLayout StandardLayout() const { return lvl_X1Bottom_Y1Left; }
+    void SetStandardLayout(TlvLayout value);
+
+    // Plot area in control pixels: left/top inclusive, right/bottom the last
+    // column and row.
+    TRect PlotArea() const;
+    int PlotBitmapWidth() const;
+    int PlotBitmapHeight() const;
+
+    TJointLayers& JointLayers() { return joint_; }
+    const TJointLayers& JointLayers() const { return joint_; }
+    // Copies both tables unchecked, then repaints if auto.
+    void SetJointLayers(const TJointLayers& value);
+
+    // Faces and axes of layers 1..16 (numbers outside are clamped).
+    TScalePropsHoriz& ScaleX(int layer);
+    TScalePropsVert& ScaleY(int layer);
+    const TScalePropsHoriz& ScaleX(int layer) const;
+    const TScalePropsVert& ScaleY(int layer) const;
+    TScale& AxisX(int layer);
+    TScale& AxisY(int layer);
+    TScalePropsHoriz& Scale1X() { return ScaleX(1); }
+    TScalePropsHoriz& Scale2X() { return ScaleX(2); }
+    TScalePropsHoriz& Scale3X() { return ScaleX(3); }
+    TScalePropsHoriz& Scale4X() { return ScaleX(4); }
+    TScalePropsVert& Scale1Y() { return ScaleY(1); }
+    TScalePropsVert& Scale2Y() { return ScaleY(2); }
+    TScalePropsVert& Scale3Y() { return ScaleY(3); }
+    TScalePropsVert& Scale4Y() { return ScaleY(4); }
+    void SetScale1X(const TScalePropsHoriz& v) { ScaleX(1).Assign(v); }
+    void SetScale2X(const TScalePropsHoriz& v) { ScaleX(2).Assign(v); }
+    void SetScale3X(const TScalePropsHoriz& v) { ScaleX(3).Assign(v); }
+    void SetScale4X(const TScalePropsHoriz& v) { ScaleX(4).Assign(v); }
+    void SetScale1Y(const TScalePropsVert& v) { ScaleY(1).Assign(v); }
+    void SetScale2Y(const TScalePropsVert& v) { ScaleY(2).Assign(v); }
+    void SetScale3Y(const TScalePropsVert& v) { ScaleY(3).Assign(v); }
+    void SetScale4Y(const TScalePropsVert& v) { ScaleY(4).Assign(v); }
+
+    bool MouseLayers(int layer) const;
+
+    virtual void UpdateMapping();
+    // Layer clamped to 1..16; results clamped to the 32-bit range and rounded.
+    void WorldToPixel(int layer, double x, double y, int& px, int& py) const;
+    TPoint WorldToPixel(int layer, double x, double y) const;
+    // Layer clamped to 1..16. Where the plot has no room along an axis
+    // (nothing to invert) the middle of that range is returned.
+    void PixelToWorld(int layer, int px, int py, double& x, double& y) const;
+    // Layer 0: all sixteen layers. Equal bounds are widened by MinRange;
+    // with Isometric the y range is fitted to the x range. Layers outside
+    // 0..16 are refused and nothing changes.
+    void SetLayerRange(int layer, long double xLow, long double yLow, long double xHigh, long double yHigh);
+
+    // ===== painting ==========================================================
+    void Paint();
+    void Redraw();
+    // Paints when AutoRedraw is set or in design mode.
+    void RepaintIfAuto();
+
+    TBitmap& FrameBitmap() { return *frame_; }
+    TBitmap& PlotBitmap() { return *plot_; }
+
+    // The three painting steps, also used to draw the chart onto other
+    // canvases (a picture file): the surround with the axes (the axes draw on
+    // their target canvas), the plot background at render offset (x0, y0),
+    // and the grid, the items and the plot frame at render offset (x0, y0),
+    // monochrome drawing every item black on silver.
+    void PaintSurround(Canvas& canvas);
+    void PaintPlotBackground(Canvas& canvas, int x0, int y0);
+    void PaintData(Canvas& canvas, int x0, int y0, bool monochrome);
+
+    TShadowStyle ShadowStyle() const { return shadowStyle_; }
+    void SetShadowStyle(TShadowStyle v);
+    TColor ShadowColor() const { return shadowColor_; }
+    void SetShadowColor(TColor v);
+    TColor ShadowBakColor() const { return shadowBakColor_; }
+    void SetShadowBakColor(TColor v);
+    TColor WindColor() const { return windColor_; }
+    void SetWindColor(TColor v);
+    TColor ChartColor() const { return chartColor_; }
+    void SetChartColor(TColor v);
+    TColor ChartFrameColor() const { return chartFrameColor_; }
+    void SetChartFrameColor(TColor v);
+    // Not drawn by the chart itself; the fill colour new items get.
+    TColor FillColor() const { return fillColor_; }
+    void SetFillColor(TColor v) { fillColor_ = v; }
+    GridStyleType GridStyle() const { return gridStyle_; }
+    void SetGridStyle(GridStyleType v);
+    TColor GridColor() const { return gridColor_; }
+    void SetGridColor(TColor v);
+    // Values below -3 are ignored. 0: at the axis ticks; on logarithmic axes
+    // -1 decades, -2 1-2-5 steps, -3 every integer mantissa.
+    double GridDx() const { return gridDx_; }
+    double GridDy() const { return gridDy_; }
+    void SetGridDx(double v);
+    void SetGridDy(double v);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& v);
+    int CaptionPosX() const { return captionPosX_; }
+    int CaptionPosY() const { return captionPosY_; }
+    void SetCaptionPosX(int v);
+    void SetCaptionPosY(int v);
+    TAlignment CaptionAlignment() const { return captionAlignment_; }
+    void SetCaptionAlignment(TAlignment v);
+    TCaptionAnchorHoriz CaptionAnchorHoriz() const { return captionAnchorHoriz_; }
+    void SetCaptionAnchorHoriz(TCaptionAnchorHoriz v);
+    TCaptionAnchorVert CaptionAnchorVert() const { return captionAnchorVert_; }
+    void SetCaptionAnchorVert(TCaptionAnchorVert v);
+    TFontStyles TextFontStyle() const { return textFontStyle_; }
+    void SetTextFontStyle(TFontStyles v);
+    TTextBkg TextBkStyle() const { return textBkStyle_; }
+    void SetTextBkStyle(TTextBkg v);
+    TColor TextBkColor() const { return textBkColor_; }
+    void SetTextBkColor(TColor v);
+    TAlignment TextAlignment() const { return textAlignment_; }
+    void SetTextAlignment(TAlignment v);
+    TBakGndImg& BackGroundImg() { return backGroundImg_; }
+    const TBakGndImg& BackGroundImg() const { return backGroundImg_; }
+    void SetBackGroundImg(const TBakGndImg& v) { backGroundImg_.Assign(v); }
+
+    TRenderEvent OnScalesRendered;
+    TRenderEvent OnBeforeRenderData;
+    TRenderEvent OnDataRendered;
+    // Every axis's tick notification, with the chart as sender.
+    TScaleTickDrawnEvent OnScaleTickDrawn;
+
+    // ===== mouse input from the host =========================================
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void DblClick();
+    virtual void MouseLeave();
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnMouseLeave;
+
+  protected:
+    // Suspends painting while ranges or presets change; Resume paints once
+    // when it ends the outermost suspension.
+    void SuspendPainting() { ++suspend_; }
+    void ResumePainting();
+    bool CanPaint() const;
+
+  private:
+    friend class TJointLayers;
+    enum class Pending
+    {
+        None,
+        Plot,
+        Full
+    };
+
+    struct TAxisMap
+    {
+        long double k = 0;
+        long double d = 0;
+        bool log = false;
+    };
+    struct TGridRun;
+
+    // data list
+    TDataItem& AppendItem(std::uint8_t kind);
+    void LeaveOwner();
+    void DetachUsers();
+    // layers
+    TScaleChartGeometry Geometry() const;
+    void SyncAxis(int layer, bool xAxis);
+    void SyncAllAxes();
+    void ApplyLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
+    void StoreLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
+    void MakeIsometric();
+    void GeometryChanged(bool isometricStep);
+    void FaceChanged();
+    void JoinLayer(int layer, int destination, bool xTable);
+    static bool ComputeAxisMap(TAxisMap& map, double lo, double hi, bool logarithmic, int lowPixel,
+                               int highPixel);
+    // painting
+    void RenderFull();
+    void RenderPlot();
+    void PaintGrid(Canvas& canvas, int x0, int y0);
+    void ResizePlotBitmap();
+    // item rendering, see item_render.cpp
+    void RenderItems(Canvas& canvas, int x0, int y0, bool monochrome);
+
+    // control
+    int width_ = 280;
+    int height_ = 200;
+    bool visible_ = true;
+    bool designing_ = false;
+    bool loading_ = false;
+    bool windowExists_ = false;
+    int suspend_ = 0;
+    TLinavoHost* host_ = nullptr;
+    Pending pending_ = Pending::None;
+    TFont font_;
+
+    // data list
+    std::shared_ptr<TDataStore> store_;
+    int allocSize_ = 1000;
+    TColor dataColor_ = clBlack;
+    TPenStyle penStyle_ = psSolid;
+    std::uint8_t lineWidth_ = 1;
+    std::uint8_t classDefault_ = 0;
+    int currentLayer_ = 1;
+    std::array<bool, 256> classVisible_;
+    std::array<bool, NumLayers + 1> layerVisible_;
+    bool autoRedraw_ = true;
+    TCustomLinavo* owner_ = nullptr;
+    std::array<TCustomLinavo*, MaxDataUsers> users_{};
+    int dataUserCount_ = 0;
+
+    // layers
+    int lRim_ = 50;
+    int rRim_ = 10;
+    int tRim_ = 16;
+    int bRim_ = 32;
+    int shadowWidth_ = 0;
+    bool isometric_ = false;
+    int aspectX_ = 36;
+    int aspectY_ = 36;
+    TJointLayers joint_;
+    std::array<std::unique_ptr<TScalePropsHoriz>, NumLayers + 1> scaleX_;
+    std::array<std::unique_ptr<TScalePropsVert>, NumLayers + 1> scaleY_;
+    std::array<std::unique_ptr<TScale>, NumLayers + 1> axisX_;
+    std::array<std::unique_ptr<TScale>, NumLayers + 1> axisY_;
+    std::array<TAxisMap, NumLayers + 1> mapX_;
+    std::array<TAxisMap, NumLayers + 1> mapY_;
+    std::array<bool, NumLayers + 1> mouseLayers_{};
+    // Face notifications caused by the chart's own changes are not echoed.
+    int muteFaces_ = 0;
+
+    // painting
+    std::unique_ptr<TBitmap> frame_;
+    std::unique_ptr<TBitmap> plot_;
+    std::unique_ptr<TBitmap> image_;
+    TShadowStyle shadowStyle_ = ssFlying;
+    TColor shadowColor_ = clGrayText;
+    TColor shadowBakColor_ = clBtnFace;
+    TColor windColor_ = clBtnFace;
+    TColor chartColor_ = clWhite;
+    TColor chartFrameColor_ = clBlack;
+    TColor fillColor_ = clSilver;
+    GridStyleType gridStyle_ = gsNone;
+    TColor gridColor_ = clBlack;
+    double gridDx_ = 0;
+    double gridDy_ = 0;
+    std::string caption_;
+    int captionPosX_ = 0;
+    int captionPosY_ = -16;
+    TAlignment captionAlignment_ = taRightJustify;
+    TCaptionAnchorHoriz captionAnchorHoriz_ = cahChartRight;
+    TCaptionAnchorVert captionAnchorVert_ = cavChartTop;
+    TFontStyles textFontStyle_ = 0;
+    TTextBkg textBkStyle_ = tbClear;
+    TColor textBkColor_ = clWhite;
+    TAlignment textAlignment_ = taCenter;
+    TBakGndImg backGroundImg_;
+};
+
+class TLinavo : public TCustomLinavo
+{
+  public:
+    TLinavo() = default;
+};
+
+} // namespace zyntra
