@@ -235,7 +235,8 @@ std::string SerialPort::ErrorText() const
 
 bool SerialPort::SetLine(const SerialLineSettings& s)
 {
-    if (fd_ < 0) return false;
+    // Rate 0 would mean "hang up" to termios, not a line speed.
+    if (fd_ < 0 || s.BaudRate == 0) return false;
     termios t{};
     if (tcgetattr(fd_, &t) != 0) return false;
     cfmakeraw(&t);
