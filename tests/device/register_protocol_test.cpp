@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <thread>
 
 namespace zyntra::testing {
@@ -124,6 +126,11 @@ struct FaultCase
     ExchangeFailure Cause;
     std::size_t HostBytes;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class RegisterFaults : public BoxFixture, public ::testing::WithParamInterface<FaultCase>
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -96,6 +98,11 @@ struct SetterCase
     std::function<void(TSerialPortDriver&)> Act;
     std::function<void(const TSerialPortDriver&)> Check;
 };
+
+void PrintTo(const SetterCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class SetterRules : public SerialDriverTest, public ::testing::WithParamInterface<SetterCase>
 {

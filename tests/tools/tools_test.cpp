@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -112,6 +114,11 @@ struct CtlCase
     const char* Message; // in stderr
     bool NothingSent;
 };
+
+void PrintTo(const CtlCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class ZyntractlAgainstBox : public ::testing::TestWithParam<CtlCase>
 {
