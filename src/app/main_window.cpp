@@ -1,0 +1,283 @@
+#include "app/main_window.h"
+
+#include "app/core/atomic_file.h"
+#include "app/core/config_variables.h"
+#include "app/linavo_sync_chart.h"
+#include "app/stored_settings.h"
+#include "chart/linavo.h"
+#include "device/register_protocol.h"
+#include "device/serial_line.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/timer.h"
+#include "serial/serialdrv.h"
+#include "ui_form1.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zyntra {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QColor ToQt(TColor c)
+{
+    const TColor rgb = ColorToRGB(c);
+    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>((rgb >> 16) & 0xFF));
+}
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The stored face "MS Sans Serif" at 11 pixels. Its widths are those of the
+// Arial family, so the first installed face of that kind keeps every caption
+// inside its control as the layout was drawn.
+QFont StoredFont(QFont font)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const std::string& candidate : InstalledFontCandidates("Arial"))
+        if (installed.contains(QString::fromStdString(candidate))) {
+            font.setFamily(QString::fromStdString(candidate));
+            break;
+        }
+    font.setPixelSize(11);
+    return font;
+}
+
+constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+{
+    Form1 = this;
+    ui_->setupUi(this);
+    linavo_ = std::make_unique<TLinavo>();
+    chartView_ = std::make_unique<LinavoSyncChart>(*linavo_);
+    measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
+    timer1_ = CreateTimer();
+    serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
+    ApplyStoredSettings();
+    WireEvents();
+    Dispatch([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    if (!closed_) FormClose();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::ApplyStoredSettings()
+{
+    setFont(StoredFont(font()));
+    // Colours of the layout: the window in the button face colour, the status
+    // label bold black on the menu colour.
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, ToQt(clBtnFace));
+    setPalette(windowPalette);
+    QPalette labelPalette = ui_->Label1->palette();
+    labelPalette.setColor(QPalette::Window, ToQt(clMenu));
+    labelPalette.setColor(QPalette::WindowText, ToQt(clBlack));
+    ui_->Label1->setPalette(labelPalette);
+    ui_->Label1->adjustSize();
+    ui_->ComboBox_E2PROM->setCurrentIndex(-1);
+
+    ApplyLinavo1Settings(*linavo_);
+    ApplySerialPortDriver1Settings(*serialPortDriver1_);
+    ApplyTimer1Settings(*timer1_);
+}
+
+void TForm1::WireEvents()
+{
+    connect(ui_->RadioGroup1_COM1, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { RadioGroup1Click(0); }); });
+    connect(ui_->RadioGroup1_COM2, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { RadioGroup1Click(1); }); });
+    connect(ui_->ComboBox_E2PROM, &QComboBox::currentIndexChanged, this,
+            [this] { Dispatch([this] { ComboBox_E2PROMChange(); }); });
+    connect(ui_->Button_E2PROM, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { Button_E2PROMClick(); }); });
+    connect(ui_->Button_Working, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { Button_WorkingClick(); }); });
+    connect(ui_->Button_Switch, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { Button_SwitchClick(); }); });
+    connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    // "Save picture" (Button2) is not connected yet: the picture export comes later.
+    timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    linavo_->OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    ui_->Linavo1->installEventFilter(this);
+}
+
+void TForm1::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        AppDialogs().ShowError(e.what());
+    }
+}
+
+void TForm1::SetStatus(const std::string& text)
+{
+    ui_->Label1->setText(Q(text));
+    ui_->Label1->adjustSize();
+}
+
+void TForm1::SetE2promStatus(const std::string& text)
+{
+    ui_->Label_E2PROM->setText(Q(text));
+}
+
+void TForm1::ShowMissedSamples()
+{
+    const std::int32_t missed = measurement_->MissedCount();
+    if (missed == 0)
+        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
+    else
+        ui_->GroupBox1->setTitle(
+            QStringLiteral("Sync Graph (%1 %2 missed)")
+                .arg(missed)
+                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+}
+
+// ---- start, port choice, close ---------------------------------------------
+
+void TForm1::FormCreate()
+{
+    const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
+    const bool opened = StartupOpen(
+        index, [this](const std::string& text) { SetStatus(text); },
+        [this](const std::string& comDeviceName) {
+            // The component leaves the port configured for the program's own
+            // open and is not needed afterwards.
+            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+            serialPortDriver1_->SetPortName(comDeviceName);
+            serialPortDriver1_->Connect();
+            serialPortDriver1_->Disconnect();
+            serialPortDriver1_.reset();
+        });
+    serialPortDriver1_.reset();
+    if (!opened) return;
+    measurement_->Reset();
+    timer1_->SetEnabled(false);
+    ShowMissedSamples();
+}
+
+void TForm1::RadioGroup1Click(int itemIndex)
+{
+    ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+}
+
+void TForm1::FormClose()
+{
+    closed_ = true;
+    timer1_->SetEnabled(false);
+    CloseLine();
+    measurement_->ReleaseLines();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    Dispatch([this] { FormClose(); });
+    QWidget::closeEvent(event);
+}
+
+// ---- configuration variables -----------------------------------------------
+
+void TForm1::ComboBox_E2PROMChange()
+{
+    SetE2promStatus("");
+    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
+    if (!variable) return;
+    const std::string text = ReadVariableText(*variable);
+    if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
+    ui_->Edit_E2PROM->setText(Q(text));
+}
+
+void TForm1::Button_E2PROMClick()
+{
+    SetE2promStatus("");
+    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
+    const std::string text = ui_->Edit_E2PROM->text().toStdString();
+    if (!variable) return;
+    if (variable->Confirm && AppDialogs().Confirm(kConfirmWrite) != DialogAnswer::Yes) return;
+    const EncodedValue value = EncodeVariable(*variable, text);
+    if (!value.InRange) {
+        // Nothing was sent, so the line is not to blame.
+        if (variable->Refusal == VarRefusal::Message)
+            AppDialogs().ShowMessage(variable->RefusalMessage);
+        else
+            ui_->Edit_E2PROM->setText(Q(kReadError));
+        SetE2promStatus(kValueOutOfRange);
+        return;
+    }
+    SetE2promStatus(WriteVariableValue(*variable, value.Raw) ? kValueStored : kCommError);
+}
+
+void TForm1::Button_WorkingClick()
+{
+    SetE2promStatus(CopyE2promToWorking() ? kValuesCopied : kCommError);
+}
+
+// ---- sync measurement ------------------------------------------------------
+
+void TForm1::Button_SwitchClick()
+{
+    if (measurement_->Measuring()) {
+        timer1_->SetEnabled(false);
+        measurement_->Stop();
+        ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
+    } else {
+        measurement_->Start();
+        ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
+        ShowMissedSamples();
+        timer1_->SetEnabled(true);
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    bool ok = false;
+    const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
+    measurement_->Sample(ok, raw);
+    if (!ok) ShowMissedSamples();
+}
+
+void TForm1::Linavo1DblClick()
+{
+    measurement_->Fit();
+}
+
+void TForm1::Button1Click()
+{
+    if (!measurement_->HasLines()) {
+        AppDialogs().ShowMessage(kNothingToSave);
+        return;
+    }
+    const SaveDialogResult chosen = AppDialogs().SaveFile(SaveDialog1Settings());
+    if (!chosen.Accepted) return;
+    SaveFileAtomically(chosen.FileName, MeasurementFileText(measurement_->MeasureLines()));
+}
+
+// ---- chart display ---------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+QImage TForm1::Snapshot()
+{
+    return grab().toImage();
+}
+
+} // namespace zyntra

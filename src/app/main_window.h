@@ -1,0 +1,89 @@
+#pragma once
+// The program's one window, Form1 of class TForm1: the port choice and its
+// status, the configuration variables of the box, and the sync measurement
+// with its chart. The controls come from forms/form1.ui; the stored settings
+// of the chart, the serial port component and the timer are applied in the
+// constructor, which then runs FormCreate.
+//
+// Handlers are public so that tests can drive the window as its events do.
+// Events from Qt reach them through Dispatch, which shows any error they
+// raise in the standard error box and lets the window carry on.
+#include "app/core/sync_measurement.h"
+
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace zyntra {
+
+class IntervalTimer;
+class TLinavo;
+class TSerialPortDriver;
+class LinavoSyncChart;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Event handlers.
+    void FormCreate();
+    void FormClose();
+    void RadioGroup1Click(int itemIndex);
+    void ComboBox_E2PROMChange();
+    void Button_E2PROMClick();
+    void Button_WorkingClick();
+    void Button_SwitchClick();
+    void Timer1Timer();
+    void Linavo1DblClick();
+    void Button1Click();
+
+    // Runs a handler as the event loop does: an error it raises is shown in
+    // the standard error box.
+    void Dispatch(const std::function<void()>& handler);
+
+    // Components and controls, for the program and for tests.
+    Ui::TForm1& Controls() { return *ui_; }
+    TLinavo& Linavo1() { return *linavo_; }
+    IntervalTimer& Timer1() { return *timer1_; }
+    SyncMeasurement& Measurement() { return *measurement_; }
+    // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
+    bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
+
+    // The window drawn into an image of its own size, as it would appear on screen.
+    QImage Snapshot();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ApplyStoredSettings();
+    void WireEvents();
+    void SetStatus(const std::string& text);
+    void SetE2promStatus(const std::string& text);
+    void ShowMissedSamples();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TLinavo> linavo_;
+    std::unique_ptr<LinavoSyncChart> chartView_;
+    std::unique_ptr<SyncMeasurement> measurement_;
+    std::unique_ptr<IntervalTimer> timer1_;
+    std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
+    bool closed_ = false;
+};
+
+// The one window of the program while it exists.
+extern TForm1* Form1;
+
+} // namespace zyntra

@@ -1,0 +1,28 @@
+#pragma once
+// The program zyntra-communicator: options, the application object, the main
+// window and its message loop.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+
+struct ProgramOptions
+{
+    std::string Com1; // device paths that override the port map
+    std::string Com2;
+    bool Simulate = false;  // a simulated box on a pseudo-terminal as COM1
+    bool Start = false;     // start the measurement at once
+    std::string Screenshot; // draw the window into this PNG and end
+    int Samples = 60;       // samples taken before the screenshot
+    bool Help = false;
+};
+
+// Parses the arguments after the program name. On a mistake returns nothing
+// and puts the reason into Error.
+std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args, std::string& error);
+std::string ProgramUsage();
+
+int RunProgram(int argc, char** argv);
+
+} // namespace zyntra

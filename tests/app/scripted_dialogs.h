@@ -1,0 +1,57 @@
+#pragma once
+// Dialogs answered by a script: confirmations and file dialogs take their
+// answers from queues, and everything shown is recorded for the test to read.
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zyntra::test {
+
+class ScriptedDialogs : public Dialogs
+{
+  public:
+    ScriptedDialogs() { SetAppDialogs(this); }
+    ~ScriptedDialogs() override { SetAppDialogs(nullptr); }
+
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    DialogAnswer Confirm(const std::string& text) override
+    {
+        Confirmations.push_back(text);
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected confirmation: " << text;
+            return DialogAnswer::No;
+        }
+        const DialogAnswer a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    SaveDialogResult SaveFile(const SaveDialogOptions& options) override
+    {
+        SaveRequests.push_back(options);
+        if (SaveAnswers.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return {};
+        }
+        const SaveDialogResult r = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return r;
+    }
+
+    // Shorthand for an operator who picks Path in the save dialog.
+    void WillSaveAs(const std::string& path) { SaveAnswers.push_back({true, path, 1}); }
+    void WillCancelSave() { SaveAnswers.push_back({}); }
+
+    std::deque<DialogAnswer> Answers;
+    std::deque<SaveDialogResult> SaveAnswers;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Confirmations;
+    std::vector<std::string> Errors;
+    std::vector<SaveDialogOptions> SaveRequests;
+};
+
+} // namespace zyntra::test

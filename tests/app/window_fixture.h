@@ -1,0 +1,66 @@
+#pragma once
+// The window on a simulated box: COM1 is a simulator on a pseudo-terminal,
+// COM2 a device that does not exist (tests that need it give it a second
+// simulator), dialogs are scripted and timers tick only when told to.
+#include "app/core/number_format.h"
+#include "app/main_window.h"
+#include "boxsim/boxsim.h"
+#include "manual_timer.h"
+#include "platform/port_map.h"
+#include "scripted_dialogs.h"
+#include "ui_form1.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace zyntra::test {
+
+class WindowFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetDecimalSeparator(".");
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        SetPortPath(1, box.DevicePath());
+        SetPortPath(2, "/nonexistent/zyntra-com2");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ResetPortMap();
+    }
+
+    TForm1& Open()
+    {
+        form = std::make_unique<TForm1>();
+        return *form;
+    }
+    Ui::TForm1& Ui() { return form->Controls(); }
+
+    // Chooses a variable as the operator does, so that the window reads it.
+    void Select(int row)
+    {
+        if (Ui().ComboBox_E2PROM->currentIndex() == row) Ui().ComboBox_E2PROM->setCurrentIndex(-1);
+        Ui().ComboBox_E2PROM->setCurrentIndex(row);
+    }
+    void TypeAndWrite(const std::string& text)
+    {
+        Ui().Edit_E2PROM->setText(QString::fromStdString(text));
+        Ui().Button_E2PROM->click();
+    }
+    std::string Field() { return Ui().Edit_E2PROM->text().toStdString(); }
+    std::string E2promStatus() { return Ui().Label_E2PROM->text().toStdString(); }
+    std::string PortStatus() { return Ui().Label1->text().toStdString(); }
+    std::string SwitchCaption() { return Ui().Button_Switch->text().toStdString(); }
+
+    ManualTimers timers;
+    ScriptedDialogs dialogs;
+    boxsim::BoxSimulator box;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace zyntra::test

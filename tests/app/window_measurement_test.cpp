@@ -1,0 +1,215 @@
+// The sync measurement through the window's handlers against the simulated
+// box; ticks are driven by calling the tick handler, not by waiting.
+#include "app/core/atomic_file.h"
+#include "chart/linavo.h"
+#include "device/serial_line.h"
+#include "no_dac_override.h"
+#include "temp_dir.h"
+#include "window_fixture.h"
+
+#include <filesystem>
+
+namespace zyntra {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WindowFixture;
+
+class WindowMeasurement : public WindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        Open();
+        ASSERT_EQ(PortStatus(), "Status: OK");
+    }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            form->Dispatch([this] { form->Timer1Timer(); });
+    }
+    void ExpectRange(double xLow, double yLow, double xHigh, double yHigh)
+    {
+        TLinavo& chart = form->Linavo1();
+        EXPECT_NEAR(chart.ScaleX(1).RangeLow(), xLow, 1e-9);
+        EXPECT_NEAR(chart.ScaleX(1).RangeHigh(), xHigh, 1e-9);
+        EXPECT_NEAR(chart.ScaleY(1).RangeLow(), yLow, 1e-9);
+        EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), yHigh, 1e-9);
+    }
+    const std::vector<std::string>& Lines() { return form->Measurement().MeasureLines(); }
+};
+
+TEST_F(WindowMeasurement, StartAndStopCaptionsAndTimer)
+{
+    EXPECT_EQ(SwitchCaption(), "Start measurement");
+    EXPECT_FALSE(form->Timer1().Enabled());
+    EXPECT_EQ(form->Timer1().Interval(), 1000u);
+    Ui().Button_Switch->click();
+    EXPECT_EQ(SwitchCaption(), "Stop Measurement");
+    EXPECT_TRUE(form->Timer1().Enabled());
+    Ui().Button_Switch->click();
+    EXPECT_EQ(SwitchCaption(), "Start Measurement");
+    EXPECT_FALSE(form->Timer1().Enabled());
+}
+
+TEST_F(WindowMeasurement, FirstAndSecondTickFitTheChart)
+{
+    box.SetSignalValues({-12, 8});
+    Ui().Button_Switch->click();
+    Tick();
+    TLinavo& chart = form->Linavo1();
+    ASSERT_EQ(chart.ItemCount(), 2);
+    EXPECT_EQ(chart.Item(0).Kind, ikMoveTo);
+    EXPECT_EQ(chart.Item(1).Kind, ikLineTo);
+    EXPECT_EQ(chart.Item(1).Y, -12);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"0\t-12"});
+    ExpectRange(0, -12.11, 1, -11.89);
+
+    Tick();
+    EXPECT_EQ(chart.ItemCount(), 3);
+    ExpectRange(0, -13, 1, 9);
+}
+
+TEST_F(WindowMeasurement, ExtremeReadingsAreSigned)
+{
+    box.SetSignalValues({-32768, 32767});
+    Ui().Button_Switch->click();
+    Tick(2);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t-32768", "1\t32767"}));
+}
+
+TEST_F(WindowMeasurement, SilentBoxLeavesGapsAndCountsThem)
+{
+    box.SetSignalValues({5});
+    Ui().Button_Switch->click();
+    Tick();
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    Tick(2);
+    EXPECT_EQ(Ui().GroupBox1->title().toStdString(), "Sync Graph (2 samples missed)");
+    box.SetFaults({});
+    box.SetSignalValues({7});
+    Tick();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t5", "3\t7"}));
+    TLinavo& chart = form->Linavo1();
+    ASSERT_EQ(chart.ItemCount(), 4);
+    EXPECT_EQ(chart.Item(2).Kind, ikMoveTo); // the line starts again after the gap
+    EXPECT_EQ(chart.Item(2).X, 3);
+    for (int i = 0; i < chart.ItemCount(); ++i)
+        EXPECT_NE(chart.Item(i).Y, 0);
+
+    Ui().Button_Switch->click();
+    Ui().Button_Switch->click(); // a new run counts afresh
+    EXPECT_EQ(Ui().GroupBox1->title().toStdString(), "Sync Graph");
+}
+
+TEST_F(WindowMeasurement, DoubleClickRefitsTheView)
+{
+    form->Linavo1DblClick();
+    ExpectRange(0, -0.11, 1, 0.11);
+
+    box.SetSignalValues({10, 30});
+    Ui().Button_Switch->click();
+    Tick(2);
+    form->Linavo1().SetLayerRange(0, -50, -50, 50, 50); // as a mouse zoom leaves it
+    form->Linavo1().OnDblClick(&form->Linavo1());
+    ExpectRange(0, 9, 1, 31);
+    EXPECT_EQ(form->Measurement().SampleCount(), 2);
+}
+
+TEST_F(WindowMeasurement, SavedFileHoldsTheLinesByteForByte)
+{
+    TempDir dir;
+    box.SetSignalValues({-12, -10, 3});
+    Ui().Button_Switch->click();
+    Tick(3);
+    Ui().Button_Switch->click();
+    dialogs.WillSaveAs(dir.File("run.dat"));
+    Ui().Button1->click();
+    EXPECT_TRUE(dialogs.Errors.empty());
+    EXPECT_EQ(ReadFileBytes(dir.File("run.dat")), "0\t-12\r\n1\t-10\r\n2\t3\r\n");
+    ASSERT_EQ(dialogs.SaveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.SaveRequests[0].Filter, "Dat files|*.dat|All files|*.*");
+    EXPECT_EQ(dialogs.SaveRequests[0].DefaultExt, ".dat");
+    EXPECT_TRUE(dialogs.SaveRequests[0].OverwritePrompt);
+
+    // A new run saved at once writes an empty file over the old one.
+    Ui().Button_Switch->click();
+    dialogs.WillSaveAs(dir.File("run.dat"));
+    Ui().Button1->click();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("run.dat")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("run.dat")), 0u);
+
+    dialogs.WillCancelSave();
+    Ui().Button1->click();
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(WindowMeasurement, NothingToSaveBeforeAnyMeasurement)
+{
+    Ui().Button1->click();
+    EXPECT_TRUE(dialogs.SaveRequests.empty());
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find("no measurements to save"), std::string::npos);
+}
+
+TEST_F(WindowMeasurement, FailedSaveKeepsTheEarlierFileAndTheLines)
+{
+    TempDir dir;
+    const std::string path = dir.File("run.dat");
+    test::WriteFileBytes(path, "earlier\r\n");
+    box.SetSignalValues({4, 6});
+    Ui().Button_Switch->click();
+    Tick(2);
+    std::filesystem::permissions(dir.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        test::NoDacOverride asUser;
+        dialogs.WillSaveAs(path);
+        Ui().Button1->click();
+    }
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"Cannot create file " + path + ": Permission denied"});
+    EXPECT_EQ(ReadFileBytes(path), "earlier\r\n");
+    EXPECT_EQ(Lines().size(), 2u);
+    EXPECT_TRUE(form->Measurement().Measuring()); // the run goes on
+
+    dialogs.WillSaveAs(path);
+    Ui().Button1->click();
+    EXPECT_EQ(ReadFileBytes(path), "0\t4\r\n1\t6\r\n");
+}
+
+TEST_F(WindowMeasurement, PortChangeDuringAMeasurementGoesOnOverTheNewPort)
+{
+    boxsim::BoxSimulator second;
+    std::string error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    SetPortPath(2, second.DevicePath());
+    box.SetSignalConstant(5);
+    second.SetSignalConstant(9);
+    Ui().Button_Switch->click();
+    Tick();
+    Ui().RadioGroup1_COM2->click();
+    EXPECT_EQ(PortStatus(), "Status: OK");
+    EXPECT_TRUE(form->Timer1().Enabled());
+    EXPECT_TRUE(form->Measurement().Measuring());
+    Tick();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t5", "1\t9"}));
+    form.reset(); // closes the port before the second box goes away
+}
+
+TEST_F(WindowMeasurement, ClosingDuringAMeasurementClosesThePort)
+{
+    Ui().Button_Switch->click();
+    Tick();
+    form->close();
+    EXPECT_FALSE(Line().PortHandle.IsOpen());
+    EXPECT_FALSE(form->Timer1().Enabled());
+    EXPECT_FALSE(form->Measurement().HasLines());
+}
+
+} // namespace
+} // namespace zyntra
