@@ -1,0 +1,61 @@
+#include "scale/qt/scale_widget.h"
+
+#include "platform/qt/qt_canvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace zyntra {
+
+TScaleWidget::TScaleWidget(QWidget* parent) : QWidget(parent), surface_(std::make_unique<QtBitmap>(1, 1))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    scale_.SetOwnCanvas(&surface_->GetCanvas());
+    scale_.OnInvalidate = [this](TScale*) { update(); };
+    scale_.SetBounds(x(), y(), width(), height());
+}
+
+TScaleWidget::~TScaleWidget()
+{
+    scale_.OnInvalidate = nullptr;
+    scale_.SetOwnCanvas(nullptr);
+}
+
+void TScaleWidget::resizeEvent(QResizeEvent* event)
+{
+    // A new surface first: SetBounds paints an opaque axis onto it at once.
+    surface_->SetSize(width(), height());
+    scale_.SetBounds(x(), y(), width(), height());
+    QWidget::resizeEvent(event);
+}
+
+void TScaleWidget::moveEvent(QMoveEvent* event)
+{
+    scale_.SetBounds(x(), y(), width(), height());
+    QWidget::moveEvent(event);
+}
+
+void TScaleWidget::Repaint()
+{
+    if (scale_.Transparent()) {
+        // What a see-through control shows of its parent: the parent's
+        // background colour.
+        Canvas& c = surface_->GetCanvas();
+        const QColor bg = (parentWidget() ? parentWidget()->palette() : palette()).color(QPalette::Window);
+        c.Brush().Color = RGBColor(bg.red(), bg.green(), bg.blue());
+        c.Brush().Style = bsSolid;
+        c.FillRect({0, 0, width(), height()});
+    }
+    scale_.Paint();
+}
+
+void TScaleWidget::paintEvent(QPaintEvent* event)
+{
+    if (surface_->Width() != width() || surface_->Height() != height()) surface_->SetSize(width(), height());
+    Repaint();
+    static_cast<QtCanvas&>(surface_->GetCanvas()).End();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), surface_->Image(), event->rect());
+}
+
+} // namespace zyntra
