@@ -1,0 +1,302 @@
+// Layers: mapping, SetLayerRange, coupling, isometric scaling, rims, presets.
+#include "chart/linavo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace zyntra {
+namespace {
+
+class MappingTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { c.SetBounds(681, 281); }
+    TLinavo c;
+};
+
+TEST_F(MappingTest, CreationDefaults)
+{
+    TLinavo fresh;
+    EXPECT_EQ(fresh.Width(), 280);
+    EXPECT_EQ(fresh.Height(), 200);
+    EXPECT_EQ(fresh.LRim(), 50);
+    EXPECT_EQ(fresh.RRim(), 20);
+    EXPECT_EQ(fresh.TRim(), 20);
+    EXPECT_EQ(fresh.BRim(), 40);
+    EXPECT_EQ(fresh.AxisX(3).Name(), "LV_FScale_X_3");
+    EXPECT_EQ(fresh.AxisY(16).Name(), "LV_FScale_Y_16");
+    EXPECT_EQ(fresh.ScaleX(2).ColorScale(), clMaroon);
+    EXPECT_EQ(fresh.ScaleY(10).ColorScale(), clRed);
+    EXPECT_EQ(fresh.ScaleX(6).ScaleType(), sctXB);
+    EXPECT_EQ(fresh.ScaleX(6).ScalePos(), 60);
+    EXPECT_EQ(fresh.ScaleY(7).ScaleType(), sctYR);
+    EXPECT_EQ(fresh.ScaleY(7).ScalePos(), 150);
+    EXPECT_TRUE(fresh.ScaleX(1).Visible());
+    EXPECT_FALSE(fresh.ScaleX(2).Visible());
+    EXPECT_TRUE(fresh.MouseLayers(1));
+    EXPECT_FALSE(fresh.MouseLayers(2));
+}
+
+struct MapCase
+{
+    const char* name;
+    double lo, hi;
+    bool log;
+    double x;
+    int expectPx;
+};
+
+class XMappingTest : public ::testing::TestWithParam<MapCase>
+{
+};
+
+TEST_P(XMappingTest, MapsX)
+{
+    const MapCase& m = GetParam();
+    TLinavo c;
+    c.SetBounds(681, 281);
+    c.ScaleX(1).SetLogarithmic(m.log);
+    c.SetLayerRange(1, m.lo, 0, m.hi, 1);
+    EXPECT_EQ(c.WorldToPixel(1, m.x, 0).X, m.expectPx);
+}
+
+const MapCase mapCases[] = {
+    {"low_end", 0, 1, false, 0, 50},
+    {"high_end", 0, 1, false, 1, 661},
+    {"middle", 0, 1, false, 0.5, 356}, // 355.5 rounds to the even neighbour
+    {"reversed_low", 1, 0, false, 1, 50},
+    {"reversed_high", 1, 0, false, 0, 661},
+    {"log_decade", 1, 100, true, 10, 356},
+    {"log_zero_goes_left", 1, 100, true, 0, 0},
+    {"log_zero_reversed_goes_right", 100, 1, true, 0, 681},
+    {"far_out_clamped", 0, 1, false, 1e300, 2147483647},
+    {"far_out_negative_clamped", 0, 1, false, -1e300, -2147483647},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, XMappingTest, ::testing::ValuesIn(mapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MappingTest, YRangeMapsToBottomAndTopOfThePlot)
+{
+    c.SetShadowWidth(3);
+    c.SetLayerRange(1, 0, -5, 1, 5);
+    EXPECT_EQ(c.WorldToPixel(1, 0, -5).Y, 281 - 40 - 3);
+    EXPECT_EQ(c.WorldToPixel(1, 0, 5).Y, 20);
+    EXPECT_EQ(c.WorldToPixel(1, 1, 0).X, 681 - 20 - 3);
+    double x = 0, y = 0;
+    c.PixelToWorld(1, 50, 20, x, y);
+    EXPECT_NEAR(x, 0, 1e-12);
+    EXPECT_NEAR(y, 5, 1e-12);
+}
+
+TEST_F(MappingTest, LayerNumbersAreClamped)
+{
+    c.SetLayerRange(1, 0, 0, 1, 1);
+    c.SetLayerRange(16, 0, 0, 2, 2);
+    EXPECT_EQ(c.WorldToPixel(0, 1, 0), c.WorldToPixel(1, 1, 0));
+    EXPECT_EQ(c.WorldToPixel(17, 1, 0), c.WorldToPixel(16, 1, 0));
+    EXPECT_NE(c.WorldToPixel(1, 1, 0), c.WorldToPixel(16, 1, 0));
+}
+
+TEST_F(MappingTest, EqualBoundsAreWidenedByMinRange)
+{
+    c.SetLayerRange(1, 5, 0, 5, 10);
+    EXPECT_DOUBLE_EQ(c.ScaleX(1).RangeLow(), 5 - 5e-11);
+    EXPECT_DOUBLE_EQ(c.ScaleX(1).RangeHigh(), 5 + 5e-11);
+    EXPECT_EQ(c.ScaleY(1).RangeHigh(), 10);
+}
+
+TEST_F(MappingTest, LayerZeroSetsEveryLayerAndBadLayersAreRefused)
+{
+    c.SetLayerRange(0, -2, -3, 4, 5);
+    for (int n = 1; n <= 16; ++n) {
+        EXPECT_EQ(c.ScaleX(n).RangeLow(), -2) << n;
+        EXPECT_EQ(c.ScaleY(n).RangeHigh(), 5) << n;
+    }
+    for (int bad : {-1, 17, 1000}) {
+        c.SetLayerRange(bad, 10, 10, 20, 20);
+        for (int n = 1; n <= 16; ++n) {
+            ASSERT_EQ(c.ScaleX(n).RangeLow(), -2) << bad;
+            ASSERT_EQ(c.ScaleY(n).RangeHigh(), 5) << bad;
+        }
+    }
+}
+
+TEST_F(MappingTest, AxesFollowTheLayerRange)
+{
+    c.SetLayerRange(1, 3, -7, 9, 11);
+    EXPECT_EQ(c.AxisX(1).RangeLow(), 3);
+    EXPECT_EQ(c.AxisX(1).RangeHigh(), 9);
+    EXPECT_EQ(c.AxisY(1).RangeLow(), -7);
+    EXPECT_EQ(c.AxisY(1).RangeHigh(), 11);
+    // The axis puts the range ends where the chart maps them.
+    EXPECT_EQ(c.AxisX(1).ValueToPixel(3), c.WorldToPixel(1, 3, 0).X);
+    EXPECT_EQ(c.AxisX(1).ValueToPixel(9), c.WorldToPixel(1, 9, 0).X);
+    EXPECT_EQ(c.AxisY(1).ValueToPixel(11), c.WorldToPixel(1, 0, 11).Y);
+}
+
+TEST_F(MappingTest, AFaceChangeReachesAxisAndMapping)
+{
+    c.ScaleX(1).SetRangeLow(-1);
+    c.ScaleX(1).SetRangeHigh(1);
+    EXPECT_EQ(c.AxisX(1).RangeLow(), -1);
+    EXPECT_EQ(c.WorldToPixel(1, -1, 0).X, 50);
+    EXPECT_EQ(c.WorldToPixel(1, 1, 0).X, 661);
+}
+
+TEST_F(MappingTest, LogarithmicMappingNeverUsesANonPositiveBound)
+{
+    c.ScaleX(1).SetLogarithmic(true);
+    c.SetLayerRange(1, 1, 0, 100, 1);
+    const TPoint before = c.WorldToPixel(1, 10, 0);
+    // Widening about the centre pushes the low end below zero.
+    c.ScaleX(1).SetMinRange(1000);
+    ASSERT_LT(c.ScaleX(1).RangeLow(), 0);
+    EXPECT_EQ(c.WorldToPixel(1, 10, 0), before) << "the previous mapping stays";
+    double x = 0, y = 0;
+    c.PixelToWorld(1, 300, 100, x, y);
+    EXPECT_TRUE(std::isfinite(x));
+}
+
+TEST_F(MappingTest, NoRoomMapsToTheMiddle)
+{
+    c.SetLRim(700);
+    EXPECT_EQ(c.WorldToPixel(1, 0.3, 0).X, 340) << "681 / 2 rounded to even";
+    double x = 0, y = 0;
+    c.PixelToWorld(1, 10, 100, x, y);
+    EXPECT_TRUE(std::isfinite(x));
+    EXPECT_DOUBLE_EQ(x, 0.5);
+}
+
+TEST_F(MappingTest, MinimumSize)
+{
+    c.SetBounds(10, 10);
+    EXPECT_EQ(c.Width(), 50 + 20 + 80);
+    EXPECT_EQ(c.Height(), 20 + 40 + 20);
+    c.SetShadowWidth(5);
+    c.SetBounds(0, 0);
+    EXPECT_EQ(c.Width(), 155);
+    EXPECT_EQ(c.Height(), 85);
+}
+
+TEST_F(MappingTest, ShadowWidthIsClamped)
+{
+    const int cases[][2] = {{40, 32}, {-1, 0}, {3, 3}, {32, 32}};
+    for (const auto& tc : cases) {
+        c.SetShadowWidth(tc[0]);
+        EXPECT_EQ(c.ShadowWidth(), tc[1]) << tc[0];
+    }
+}
+
+TEST_F(MappingTest, IsometricFitsTheYRangeToTheXRange)
+{
+    c.SetLayerRange(1, 0, 0, 100, 1);
+    c.SetIsometric(true);
+    const double pw = 681 - 50 - 20 + 1, ph = 281 - 20 - 40 + 1;
+    EXPECT_NEAR(c.ScaleY(1).RangeHigh(), 100 * ph / pw, 1e-9);
+    c.SetLayerRange(1, 0, 10, 50, 12);
+    EXPECT_NEAR(c.ScaleY(1).RangeHigh(), 10 + 50 * ph / pw, 1e-9);
+    // One world unit is as long in x as in y.
+    const TPoint o = c.WorldToPixel(1, 0, 10), p = c.WorldToPixel(1, 10, 20);
+    EXPECT_NEAR(p.X - o.X, o.Y - p.Y, 1);
+}
+
+TEST_F(MappingTest, StandardLayoutPresets)
+{
+    c.SetStandardLayout(lvl_X1Bottom_Y4Left);
+    EXPECT_EQ(c.LRim(), 200);
+    EXPECT_EQ(c.TRim(), 24);
+    EXPECT_EQ(c.StandardLayout(), lvl_X1Bottom_Y1Left);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(c.ScaleY(n).Visible()) << n;
+        EXPECT_EQ(c.ScaleY(n).ScalePos(), (n - 1) * 50);
+    }
+    c.SetStandardLayout(lvl_X2Both_Y2Both);
+    EXPECT_EQ(c.LRim(), 50);
+    EXPECT_EQ(c.RRim(), 50);
+    EXPECT_EQ(c.TRim(), 48);
+    EXPECT_EQ(c.ScaleX(2).ScaleLocation(), slTop);
+    EXPECT_EQ(c.ScaleY(2).ScaleLocation(), slRight);
+    EXPECT_EQ(c.ScaleY(2).CaptionAlignment(), taLeftJustify);
+    EXPECT_EQ(c.ScaleY(2).CaptionPosY(), -40);
+    EXPECT_FALSE(c.ScaleY(3).Visible());
+    EXPECT_FALSE(c.ScaleX(5).Visible());
+    EXPECT_EQ(c.CaptionAnchorHoriz(), cahChartCenter);
+    EXPECT_EQ(c.CaptionPosY(), -46);
+    // The axes follow: the top x axis of layer 2 has its base line at TRim.
+    EXPECT_EQ(c.AxisX(2).ScaleType(), sctXB);
+    EXPECT_EQ(c.AxisX(2).Height() - c.AxisX(2).MarginBottom() - 1, 48);
+}
+
+// ---------------------------------------------------------------- coupling
+
+TEST_F(MappingTest, FollowersMoveWithTheirLeaderOnly)
+{
+    c.SetLayerRange(2, 100, 100, 200, 200);
+    c.JointLayers().SetL02xControlledBy(1);
+    c.SetLayerRange(1, 0, 0, 10, 10);
+    EXPECT_EQ(c.ScaleX(2).RangeHigh(), 10) << "x follows layer 1";
+    EXPECT_EQ(c.ScaleY(2).RangeHigh(), 200) << "y is its own";
+    c.SetLayerRange(2, 50, 50, 60, 60);
+    EXPECT_EQ(c.ScaleX(2).RangeLow(), 0) << "a follower cannot move by itself";
+    EXPECT_EQ(c.ScaleY(2).RangeLow(), 50);
+    c.JointLayers().SetL02xControlledBy(2);
+    c.SetLayerRange(2, 50, 50, 60, 60);
+    EXPECT_EQ(c.ScaleX(2).RangeLow(), 50);
+}
+
+TEST_F(MappingTest, JoiningTakesTheLeadersRangeAtOnce)
+{
+    c.SetLayerRange(1, 0, 0, 10, 10);
+    c.SetLayerRange(3, 5, 5, 6, 6);
+    c.JointLayers().SetL03yControlledBy(1);
+    EXPECT_EQ(c.ScaleY(3).RangeHigh(), 10);
+    EXPECT_EQ(c.ScaleX(3).RangeHigh(), 6);
+    EXPECT_EQ(c.WorldToPixel(3, 0, 10).Y, c.WorldToPixel(1, 0, 10).Y);
+}
+
+struct JoinError
+{
+    int layer, destination;
+    const char* message;
+};
+
+TEST_F(MappingTest, CouplingErrorsLeaveTheTableUnchanged)
+{
+    c.JointLayers().SetL02xControlledBy(1);
+    c.JointLayers().SetL03xControlledBy(1);
+    const JoinError cases[] = {
+        {3, 2, "Destination layer 2 is already joined"},
+        {1, 4, "Layer 1 is joined by other layers (2, 3)"},
+        {5, 17, "Destination layer 17 is out of range"},
+        {5, 0, "Destination layer 0 is out of range"},
+        {0, 1, "Layer 0 is out of range"},
+    };
+    for (const JoinError& e : cases) {
+        try {
+            c.JointLayers().SetXControlledBy(e.layer, e.destination);
+            ADD_FAILURE() << "no error for " << e.layer << " -> " << e.destination;
+        } catch (const EVexoLinavoError& err) {
+            EXPECT_EQ(std::string(err.what()), e.message);
+        }
+    }
+    const int expected[] = {0, 1, 1, 1, 4, 5};
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(c.JointLayers().XControlledBy(n), expected[n]) << n;
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(c.JointLayers().YControlledBy(n), n) << "the y table is its own";
+}
+
+TEST_F(MappingTest, AssigningAWholeTableSkipsTheChecks)
+{
+    TJointLayers table;
+    table.SetL05xControlledBy(4);
+    table.SetL04xControlledBy(3); // would be refused by the chart
+    c.SetJointLayers(table);
+    EXPECT_EQ(c.JointLayers().L05xControlledBy(), 4);
+    EXPECT_EQ(c.JointLayers().L04xControlledBy(), 3);
+}
+
+} // namespace
+} // namespace zyntra

@@ -1,0 +1,69 @@
+#pragma once
+// The chart settings the main window stores for Linavo1, applied to a chart
+// the way loading a stored layout does. Shared by the chart tests, the
+// benchmark and the gallery.
+#include "chart/linavo.h"
+
+namespace zyntra::testing {
+
+inline void ApplyStoredFace(TScaleProps& face, int capX, int capY, TAlignment align, TScaleUnitAnchor anchor,
+                            TColor color, bool visible)
+{
+    face.SetCaptionPosX(capX);
+    face.SetCaptionPosY(capY);
+    face.SetCaptionAlignment(align);
+    face.SetCaptionAnchor(anchor);
+    face.SetColorScale(color);
+    face.SetVisible(visible);
+    face.SetRangeHigh(1);
+    face.SetMinRange(1e-10);
+    face.SetMinTicks(3);
+    face.SetDecPlaces(-2);
+    face.SetLabelType(ftNum);
+    face.SetLogarithmic(false);
+    face.SetShortTicks(true);
+    face.SetScalePos(0);
+}
+
+inline void ApplyStoredLayout(TCustomLinavo& c)
+{
+    c.BeginLoading();
+    c.SetBounds(681, 281);
+    c.SetRRim(20);
+    c.SetTRim(20);
+    c.SetBRim(40);
+    c.SetShadowWidth(3);
+    c.SetShadowStyle(ssFlying);
+    c.SetShadowColor(clGrayText);
+    c.SetShadowBakColor(clBtnFace);
+    c.SetGridStyle(gsDotLines);
+    c.SetGridColor(clGray);
+    c.SetDataColor(clNavy);
+    c.SetLineWidth(2);
+    c.SetCaption("Sync [us]");
+    c.SetCaptionPosX(0);
+    c.SetCaptionPosY(-16);
+    c.SetCaptionAlignment(taCenter);
+    c.SetCaptionAnchorHoriz(cahChartCenter);
+    c.SetCaptionAnchorVert(cavChartTop);
+    c.SetTextBkStyle(tbClear);
+    c.SetTextBkColor(clWhite);
+    c.SetAllocSize(1000);
+    c.SetAutoRedraw(true);
+    c.SetClassDefault(0);
+    c.SetIsometric(false);
+    ApplyStoredFace(c.Scale1X(), 0, 22, taCenter, uaSclCenter, clBlack, true);
+    c.Scale1X().SetScaleLocation(slBottom);
+    ApplyStoredFace(c.Scale1Y(), 0, -16, taLeftJustify, uaSclTopLft, clBlack, true);
+    c.Scale1Y().SetScaleLocation(slLeft);
+    const TColor colors[] = {clMaroon, clGreen, clOlive};
+    for (int n = 2; n <= 4; ++n) {
+        ApplyStoredFace(c.ScaleX(n), 10, 100, taCenter, uaSclCenter, colors[n - 2], false);
+        c.ScaleX(n).SetScaleLocation(slBottom);
+        ApplyStoredFace(c.ScaleY(n), 10, 100, taRightJustify, uaSclTopLft, colors[n - 2], false);
+        c.ScaleY(n).SetScaleLocation(slLeft);
+    }
+    c.Loaded();
+}
+
+} // namespace zyntra::testing
