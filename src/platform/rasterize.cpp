@@ -123,8 +123,14 @@ std::vector<RowSpan> EllipseRows(int x1, int y1, int x2, int y2)
         const double q = 1.0 - d * d;
         if (q < 0) continue;
         const double half = ra * std::sqrt(q) + 1e-9;
-        const int left = static_cast<int>(std::ceil(cx - half - 0.5));
-        const int right = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
+        int left = static_cast<int>(std::ceil(cx - half - 0.5));
+        int right = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
+        if (right <= left) {
+            // The tip of an ellipse of even width falls between two pixel
+            // centres; both are taken, so the ellipse still touches its box.
+            left = static_cast<int>(std::floor(cx - 0.5));
+            right = static_cast<int>(std::ceil(cx - 0.5)) + 1;
+        }
         if (right > left) rows.push_back({y, std::max(left, l), std::min(right, r)});
     }
     return rows;

@@ -520,7 +520,9 @@ QtBitmap::QtBitmap(int width, int height)
 
 void QtBitmap::SetSize(int width, int height)
 {
+    // A new picture starts without the old one's clip, as on the desktop.
     canvas_.End();
+    canvas_.ResetClip();
     width = std::max(0, width);
     height = std::max(0, height);
     if (width == 0 || height == 0) {
