@@ -47,6 +47,11 @@ void ResetTextMeasurer()
 int MeasureTextWidth(const TFont& font, const std::string& text)
 {
     if (Current().Width) return Current().Width(font, text);
+    return EstimateTextWidth(font, text);
+}
+
+int EstimateTextWidth(const TFont& font, const std::string& text)
+{
     // Average advance of the mapped faces: about 0.55 em for sans and serif,
     // 0.6 em for the fixed-pitch ones; bold runs a little wider.
     double advance = WindowsFontKind(font.Name) == FontKind::Mono ? 0.6 : 0.55;
@@ -57,6 +62,11 @@ int MeasureTextWidth(const TFont& font, const std::string& text)
 int MeasureTextHeight(const TFont& font, const std::string& text)
 {
     if (Current().Height) return Current().Height(font, text);
+    return EstimateTextHeight(font, text);
+}
+
+int EstimateTextHeight(const TFont& font, const std::string&)
+{
     return static_cast<int>(std::lround(EmPixels(font) * 1.17));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Text measurement for canvases that cannot measure by themselves (the
 // metafile writer, the recording canvas). The Qt backend installs its own
-// measurer, so a picture's layout matches the screen's to the pixel; without
-// one, an estimate from the font's height is used.
+// measurer as soon as it is linked in, so a picture's layout matches the
+// screen's to the pixel; without one, an estimate from the font's height is
+// used.
 #include "platform/graphics.h"
 
 #include <functional>
@@ -21,5 +22,8 @@ void SetTextMeasurer(TextMeasurer measurer);
 void ResetTextMeasurer();
 int MeasureTextWidth(const TFont& font, const std::string& text);
 int MeasureTextHeight(const TFont& font, const std::string& text);
+// The built-in estimate, for measurers that cannot measure at the moment.
+int EstimateTextWidth(const TFont& font, const std::string& text);
+int EstimateTextHeight(const TFont& font, const std::string& text);
 
 } // namespace zyntra

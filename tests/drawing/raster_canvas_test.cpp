@@ -1,5 +1,6 @@
 // The Qt raster canvas on real bitmaps: the desktop's pixel conventions that
 // the chart's and the axes' pixel arithmetic relies on.
+#include "drawing/test_pattern.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "platform/qt/qt_canvas.h"
@@ -10,6 +11,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -499,9 +501,9 @@ TEST(FontTable, DesktopNamesMapToInstalledFaces)
     }
 }
 
-TEST(TextMeasurer, MetafileMeasuresLikeTheScreenOnceInstalled)
+TEST(TextMeasurer, MetafileMeasuresLikeTheScreen)
 {
-    InstallQtTextMeasurer();
+    // Nobody installed anything: linking the Qt backend did.
     auto bmp = CreateBitmap(10, 10);
     WmfCanvas wmf(100, 100);
     for (const char* name : {"MS Sans Serif", "Arial", "Courier New"})
@@ -520,6 +522,7 @@ TEST(TextMeasurer, MetafileMeasuresLikeTheScreenOnceInstalled)
     TFont f;
     EXPECT_GT(MeasureTextWidth(f, "Sync"), 0) << "an estimate without a measurer";
     EXPECT_LT(MeasureTextWidth(f, "Sync"), MeasureTextWidth(f, "Sync [us]"));
+    InstallQtTextMeasurer();
 }
 
 // -------------------------------------------------------------------- clip
@@ -575,6 +578,31 @@ TEST(RasterSurface, ABorrowedPainterKeepsItsOwnClipAsTheLimit)
     EXPECT_EQ(FromQRgb(image.pixel(5, 5)), clWhite) << "outside the canvas clip";
     EXPECT_EQ(FromQRgb(image.pixel(19, 25)), clBlue);
     EXPECT_EQ(FromQRgb(image.pixel(20, 25)), clWhite);
+}
+
+TEST(RasterSurface, AnyPaintDeviceGetsTheSamePixels)
+{
+    // Painted on a vector device (a recorded QPicture) and played back onto
+    // an image, the pattern matches the one painted on a bitmap directly.
+    QPicture picture;
+    {
+        QtCanvas c(&picture);
+        EXPECT_EQ(c.Kind(), CanvasKind::Surface);
+        EXPECT_EQ(c.GetPixel(1, 1), clBlack) << "a vector device cannot be read";
+        testing::DrawTestPattern(c);
+    }
+    QImage played(testing::kPatternWidth, testing::kPatternHeight, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    QPainter p(&played);
+    p.drawPicture(0, 0, picture);
+    p.end();
+    auto direct = CreateBitmap(testing::kPatternWidth, testing::kPatternHeight);
+    testing::DrawTestPattern(direct->GetCanvas());
+    int differing = 0;
+    for (int y = 0; y < played.height(); ++y)
+        for (int x = 0; x < played.width(); ++x)
+            differing += FromQRgb(played.pixel(x, y)) != direct->PixelAt(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // ----------------------------------------------------------------- bitmaps

@@ -42,10 +42,8 @@ class WmfReader : public ::testing::Test
     void SetUp() override
     {
         if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";
-        InstallQtTextMeasurer();
         dir = OutputDir();
     }
-    void TearDown() override { ResetTextMeasurer(); }
 
     // Writes the picture, has wmf2gd render it at its own size, and loads
     // the result flattened onto white.

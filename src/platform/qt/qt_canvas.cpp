@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -136,8 +137,20 @@ int QtTextHeight(const TFont& font, const std::string&)
 
 void InstallQtTextMeasurer()
 {
-    SetTextMeasurer({QtTextWidth, QtTextHeight});
+    // Fonts can only be measured while the application object lives; before
+    // it exists and after it is gone the estimate stands in.
+    SetTextMeasurer({[](const TFont& f, const std::string& t) {
+                         return QGuiApplication::instance() ? QtTextWidth(f, t) : EstimateTextWidth(f, t);
+                     },
+                     [](const TFont& f, const std::string& t) {
+                         return QGuiApplication::instance() ? QtTextHeight(f, t) : EstimateTextHeight(f, t);
+                     }});
 }
+
+namespace {
+// Whoever links the Qt backend gets its measurement in pictures too.
+[[maybe_unused]] const bool measurerInstalled = (InstallQtTextMeasurer(), true);
+} // namespace
 
 // ---------------------------------------------------------------------------
 

@@ -33,6 +33,8 @@ QFont ToQFont(const TFont& font);
 int QtTextWidth(const TFont& font, const std::string& text);
 int QtTextHeight(const TFont& font, const std::string& text);
 // Hands QtTextWidth/QtTextHeight to the Qt-free parts of the drawing layer.
+// Done when the program starts (whenever this backend is linked in); call it
+// again after ResetTextMeasurer() or another SetTextMeasurer().
 void InstallQtTextMeasurer();
 
 class QtCanvas : public Canvas
