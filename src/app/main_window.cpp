@@ -5,6 +5,7 @@
 #include "app/linavo_sync_chart.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
+#include "chart/qt/linavo_widget.h"
 #include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
@@ -16,8 +17,10 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QLineEdit>
+
+#include <QValidator>
+#include <algorithm>
 
 namespace zyntra {
 
@@ -42,9 +45,8 @@ QString Q(const std::string& s)
 // inside its control as the layout was drawn.
 QFont StoredFont(QFont font)
 {
-    const QStringList installed = QFontDatabase::families();
     for (const std::string& candidate : InstalledFontCandidates("Arial"))
-        if (installed.contains(QString::fromStdString(candidate))) {
+        if (QFontDatabase::hasFamily(QString::fromStdString(candidate))) {
             font.setFamily(QString::fromStdString(candidate));
             break;
         }
@@ -60,8 +62,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 {
     Form1 = this;
     ui_->setupUi(this);
-    linavo_ = std::make_unique<TLinavo>();
-    chartView_ = std::make_unique<LinavoSyncChart>(*linavo_);
+    chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
     timer1_ = CreateTimer();
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
@@ -88,10 +89,19 @@ void TForm1::ApplyStoredSettings()
     labelPalette.setColor(QPalette::Window, ToQt(clMenu));
     labelPalette.setColor(QPalette::WindowText, ToQt(clBlack));
     ui_->Label1->setPalette(labelPalette);
-    ui_->Label1->adjustSize();
+    // Group captions sit on the frame line, where the layout's positions
+    // expect them.
+    setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                       " margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+    // Labels take the size of their text, as the layout's labels do.
+    for (QLabel* label : {ui_->Label1, ui_->Label17, ui_->Label18})
+        label->adjustSize();
     ui_->ComboBox_E2PROM->setCurrentIndex(-1);
+    editTypedLimit_ = ui_->Edit_E2PROM->maxLength();
 
-    ApplyLinavo1Settings(*linavo_);
+    ApplyLinavo1Settings(Linavo1());
     ApplySerialPortDriver1Settings(*serialPortDriver1_);
     ApplyTimer1Settings(*timer1_);
 }
@@ -104,6 +114,11 @@ void TForm1::WireEvents()
             [this] { Dispatch([this] { RadioGroup1Click(1); }); });
     connect(ui_->ComboBox_E2PROM, &QComboBox::currentIndexChanged, this,
             [this] { Dispatch([this] { ComboBox_E2PROMChange(); }); });
+    // The limit holds for what the operator types; a longer value the window
+    // showed can still be shortened, and grows no further.
+    connect(ui_->Edit_E2PROM, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ui_->Edit_E2PROM->setMaxLength(std::max(editTypedLimit_, static_cast<int>(text.size())));
+    });
     connect(ui_->Button_E2PROM, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_E2PROMClick(); }); });
     connect(ui_->Button_Working, &QAbstractButton::clicked, this,
@@ -113,8 +128,7 @@ void TForm1::WireEvents()
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     // "Save picture" (Button2) is not connected yet: the picture export comes later.
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
-    linavo_->OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
-    ui_->Linavo1->installEventFilter(this);
+    Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -135,6 +149,13 @@ void TForm1::SetStatus(const std::string& text)
 void TForm1::SetE2promStatus(const std::string& text)
 {
     ui_->Label_E2PROM->setText(Q(text));
+}
+
+void TForm1::SetEditText(const std::string& text)
+{
+    const QString q = Q(text);
+    ui_->Edit_E2PROM->setMaxLength(std::max(editTypedLimit_, static_cast<int>(q.size())));
+    ui_->Edit_E2PROM->setText(q);
 }
 
 void TForm1::ShowMissedSamples()
@@ -200,7 +221,7 @@ void TForm1::ComboBox_E2PROMChange()
     if (!variable) return;
     const std::string text = ReadVariableText(*variable);
     if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
-    ui_->Edit_E2PROM->setText(Q(text));
+    SetEditText(text);
 }
 
 void TForm1::Button_E2PROMClick()
@@ -216,7 +237,7 @@ void TForm1::Button_E2PROMClick()
         if (variable->Refusal == VarRefusal::Message)
             AppDialogs().ShowMessage(variable->RefusalMessage);
         else
-            ui_->Edit_E2PROM->setText(Q(kReadError));
+            SetEditText(kReadError);
         SetE2promStatus(kValueOutOfRange);
         return;
     }
@@ -270,9 +291,9 @@ void TForm1::Button1Click()
 
 // ---- chart display ---------------------------------------------------------
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+TLinavo& TForm1::Linavo1()
 {
-    return QWidget::eventFilter(watched, event);
+    return ui_->Linavo1->Chart();
 }
 
 QImage TForm1::Snapshot()

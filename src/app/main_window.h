@@ -54,7 +54,7 @@ class TForm1 : public QWidget
 
     // Components and controls, for the program and for tests.
     Ui::TForm1& Controls() { return *ui_; }
-    TLinavo& Linavo1() { return *linavo_; }
+    TLinavo& Linavo1();
     IntervalTimer& Timer1() { return *timer1_; }
     SyncMeasurement& Measurement() { return *measurement_; }
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
@@ -65,21 +65,21 @@ class TForm1 : public QWidget
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ApplyStoredSettings();
     void WireEvents();
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
+    void SetEditText(const std::string& text);
     void ShowMissedSamples();
 
     std::unique_ptr<Ui::TForm1> ui_;
-    std::unique_ptr<TLinavo> linavo_;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<SyncMeasurement> measurement_;
     std::unique_ptr<IntervalTimer> timer1_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
+    int editTypedLimit_ = 8;
     bool closed_ = false;
 };
 

@@ -3,7 +3,9 @@
 #include "device/serial_line.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 namespace zyntra {
 namespace {
@@ -22,7 +24,6 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_EQ(SwitchCaption(), "Start measurement");
     EXPECT_EQ(Ui().ComboBox_E2PROM->count(), 19);
     EXPECT_EQ(Ui().ComboBox_E2PROM->itemText(15).toStdString(), "Proprotional Factor");
-    EXPECT_EQ(Ui().Edit_E2PROM->maxLength(), 8);
     EXPECT_EQ(Ui().Edit_E2PROM->text().toStdString(), "0");
     EXPECT_EQ(form->Linavo1().Caption(), "Sync [us]");
     EXPECT_EQ(form->Linavo1().ItemCount(), 0);
@@ -33,6 +34,24 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_GE(status.top(), Ui().Button_Working->geometry().bottom());
     EXPECT_LE(status.bottom(), Ui().GroupBox4->height() - 2);
     EXPECT_LT(Ui().GroupBox4->geometry().bottom(), Ui().GroupBox1->geometry().top());
+}
+
+TEST_F(WindowFixture, TheValueFieldTakesEightTypedCharactersButShowsLongerValues)
+{
+    Open();
+    Ui().Edit_E2PROM->clear();
+    for (int i = 0; i < 10; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(Ui().Edit_E2PROM, &press);
+    }
+    EXPECT_EQ(Field(), "11111111");
+
+    box.SetRegister(19, 59);
+    Select(18);
+    EXPECT_EQ(Field(), "1.96666666666667");
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(Ui().Edit_E2PROM, &backspace);
+    EXPECT_EQ(Field(), "1.9666666666666");
 }
 
 TEST_F(WindowFixture, StartsWithoutAnyPortAndRecoversOnAPortChange)
