@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs the program's main job: register access to the
-# built-in simulated controller box with zyntractl (read the sync offset at
-# register 103, then write a register and read it back).
+# Builds everything and starts the operator window on the built-in simulated
+# controller box, measuring at once, so the live sync chart shows without
+# hardware. Arguments replace the default options, for a real box:
+#   bash scripts/run.sh --com1 /dev/ttyUSB0
+# Without a display the window is drawn into build/window.png instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-ctl=build/tools/zyntractl/zyntractl
-echo "== zyntractl --simulate read 103"
-"$ctl" --simulate read 103
-echo "== zyntractl --simulate write 5 0x1234 read 5 write32 3 800000 read32 3"
-"$ctl" --simulate write 5 0x1234 read 5 write32 3 800000 read32 3
+app=build/src/app/zyntra-communicator
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(--simulate --start)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: drawing the window after 120 simulated samples into build/window.png"
+  QT_QPA_PLATFORM=offscreen "$app" --simulate --screenshot build/window.png --samples 120
+  exit 0
+fi
+exec "$app" "${args[@]}"
