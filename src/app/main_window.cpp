@@ -3,6 +3,7 @@
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/linavo_sync_chart.h"
+#include "app/picture_saving.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
@@ -126,7 +127,7 @@ void TForm1::WireEvents()
     connect(ui_->Button_Switch, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_SwitchClick(); }); });
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
-    // "Save picture" (Button2) is not connected yet: the picture export comes later.
+    connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
 }
@@ -287,6 +288,11 @@ void TForm1::Button1Click()
     const SaveDialogResult chosen = AppDialogs().SaveFile(SaveDialog1Settings());
     if (!chosen.Accepted) return;
     SaveFileAtomically(chosen.FileName, MeasurementFileText(measurement_->MeasureLines()));
+}
+
+void TForm1::Button2Click()
+{
+    SaveChartPicture(Linavo1());
 }
 
 // ---- chart display ---------------------------------------------------------

@@ -47,6 +47,7 @@ class TForm1 : public QWidget
     void Timer1Timer();
     void Linavo1DblClick();
     void Button1Click();
+    void Button2Click();
 
     // Runs a handler as the event loop does: an error it raises is shown in
     // the standard error box.

@@ -233,6 +233,12 @@ class TCustomLinavo : public TObject
     void PaintPlotBackground(Canvas& canvas, int x0, int y0);
     void PaintData(Canvas& canvas, int x0, int y0, bool monochrome);
 
+    // Writes the chart as a placeable Windows metafile under the name
+    // MetafileName(fileName) gives, in black and white on request; the chart on
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
+    // "Stream write error". See chart/linavo_export.h.
+    void SaveMetafile(const std::string& fileName, bool blackAndWhite);
+
     TShadowStyle ShadowStyle() const { return shadowStyle_; }
     void SetShadowStyle(TShadowStyle v);
     TColor ShadowColor() const { return shadowColor_; }
@@ -310,6 +316,8 @@ class TCustomLinavo : public TObject
 
   private:
     friend class TJointLayers;
+    // Sets the picture colours and points the axes without repainting.
+    friend class TLinavoPicture;
     enum class Pending
     {
         None,

@@ -1,0 +1,28 @@
+#pragma once
+// "Save picture" of the main window: the operator picks a file name in
+// SaveDialogPicture, and the chart writes its picture there in colour.
+#include "chart/qt/linavo_picture.h"
+#include "platform/dialogs.h"
+
+#include <string>
+
+namespace zyntra {
+
+class TLinavo;
+
+// SaveDialogPicture: the stored settings with the picture formats of today
+// after WMF ("WMF files|*.wmf|SVG files|*.svg|PDF files|*.pdf|PNG files|*.png|
+// All files|*.*") and ".wmf" as the extension a name without one gets.
+SaveDialogOptions SaveDialogPictureOptions();
+
+// The format of a name chosen in that dialog: the one its extension names,
+// else the one of the filter it was chosen with, else WMF.
+TPictureFormat ChosenPictureFormat(const SaveDialogResult& chosen);
+
+// Runs SaveDialogPicture and writes the chart's picture in the chosen format
+// and in colour. Returns the name written, or an empty string when the
+// operator cancels or declines to replace a file. Errors of writing propagate
+// (EVexoError "Cannot create file <name>", "Stream write error").
+std::string SaveChartPicture(TLinavo& chart);
+
+} // namespace zyntra

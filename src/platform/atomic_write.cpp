@@ -1,0 +1,108 @@
+#include "platform/atomic_write.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#define ZYNTRA_ATOMIC_POSIX 1
+#endif
+
+namespace zyntra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void CannotCreate(const std::string& path)
+{
+    throw EFileWriteError("Cannot create file " + path, true);
+}
+
+[[noreturn]] void WriteFailed()
+{
+    throw EFileWriteError("Stream write error", false);
+}
+
+long ProcessId()
+{
+#ifdef ZYNTRA_ATOMIC_POSIX
+    return static_cast<long>(::getpid());
+#else
+    return 0;
+#endif
+}
+
+// The rename is atomic either way; flushing the directory makes it survive a
+// power cut too, where the system allows it.
+void SyncDirectory([[maybe_unused]] const fs::path& dir)
+{
+#ifdef ZYNTRA_ATOMIC_POSIX
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
+{
+    if (path.empty()) CannotCreate(path);
+    std::error_code ec;
+    fs::path target(path);
+    // Replacing the link itself would cut it off from the file it names.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    if (fs::is_directory(target, ec) || target.filename().empty()) CannotCreate(path);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+
+    static std::atomic<unsigned> counter{0};
+    fs::path temp;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(ProcessId()) + "-" +
+                      std::to_string(counter++));
+        file = std::fopen(temp.c_str(), "wbx");
+        if (!file && errno != EEXIST) CannotCreate(path);
+    }
+    if (!file) CannotCreate(path);
+
+    const auto abandon = [&] {
+        if (file) std::fclose(file);
+        file = nullptr;
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        WriteFailed();
+    };
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) abandon();
+    if (std::fflush(file) != 0) abandon();
+#ifdef ZYNTRA_ATOMIC_POSIX
+    if (::fsync(::fileno(file)) != 0 && errno != EINVAL) abandon();
+#endif
+    const int closed = std::fclose(file);
+    file = nullptr;
+    if (closed != 0) abandon();
+
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        CannotCreate(path);
+    }
+    SyncDirectory(dir);
+}
+
+} // namespace zyntra

@@ -1,0 +1,40 @@
+#pragma once
+// Writing a whole file so that a failure never costs the user the earlier
+// one: the bytes go to a new file beside the target, which is flushed to disk
+// and then renamed over the target in one step. Pictures and other files that
+// are written in one piece use it.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+
+// A file that could not be written. The message is the user's text:
+// "Cannot create file <path>" when the file could not be made or put in
+// place, "Stream write error" when writing its contents failed.
+class EFileWriteError : public std::runtime_error
+{
+  public:
+    EFileWriteError(const std::string& message, bool couldNotCreate)
+        : std::runtime_error(message), couldNotCreate_(couldNotCreate)
+    {
+    }
+    bool CouldNotCreate() const { return couldNotCreate_; }
+
+  private:
+    bool couldNotCreate_;
+};
+
+// Writes size bytes to path, creating the file or replacing it whole. A
+// symbolic link at path is followed (the file it names is replaced), and a
+// file that existed keeps its permissions. On failure nothing at path has
+// changed and no temporary file is left behind.
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+inline void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+} // namespace zyntra
