@@ -14,8 +14,10 @@ struct FontMapEntry
     std::vector<std::string> families;
 };
 
-// Metric-compatible faces first where Linux has them (Liberation, URW), then
-// the DejaVu face every desktop installs.
+// Metric-compatible faces first where Linux has them (Liberation), then the
+// DejaVu face every desktop installs. The canvas draws text without
+// antialiasing, so only faces with good hinting at small sizes are listed:
+// the URW faces (Nimbus) read poorly there and are left to picture readers.
 const std::vector<FontMapEntry>& FontMap()
 {
     static const std::vector<FontMapEntry> map = {
@@ -28,17 +30,15 @@ const std::vector<FontMapEntry>& FontMap()
         {"Segoe UI", FontKind::Sans, {"DejaVu Sans"}},
         {"System", FontKind::Sans, {"DejaVu Sans"}},
         {"Small Fonts", FontKind::Sans, {"DejaVu Sans"}},
-        {"Arial", FontKind::Sans, {"Liberation Sans", "Nimbus Sans", "DejaVu Sans"}},
-        {"Helvetica", FontKind::Sans, {"Nimbus Sans", "Liberation Sans", "DejaVu Sans"}},
-        {"Arial Narrow",
-         FontKind::Sans,
-         {"Liberation Sans Narrow", "Nimbus Sans Narrow", "DejaVu Sans Condensed"}},
-        {"Times New Roman", FontKind::Serif, {"Liberation Serif", "Nimbus Roman", "DejaVu Serif"}},
-        {"Times", FontKind::Serif, {"Nimbus Roman", "Liberation Serif", "DejaVu Serif"}},
+        {"Arial", FontKind::Sans, {"Liberation Sans", "DejaVu Sans"}},
+        {"Helvetica", FontKind::Sans, {"Liberation Sans", "DejaVu Sans"}},
+        {"Arial Narrow", FontKind::Sans, {"Liberation Sans Narrow", "DejaVu Sans Condensed"}},
+        {"Times New Roman", FontKind::Serif, {"Liberation Serif", "DejaVu Serif"}},
+        {"Times", FontKind::Serif, {"Liberation Serif", "DejaVu Serif"}},
         {"MS Serif", FontKind::Serif, {"DejaVu Serif"}},
         {"Georgia", FontKind::Serif, {"DejaVu Serif"}},
-        {"Courier New", FontKind::Mono, {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"}},
-        {"Courier", FontKind::Mono, {"Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono"}},
+        {"Courier New", FontKind::Mono, {"Liberation Mono", "DejaVu Sans Mono"}},
+        {"Courier", FontKind::Mono, {"Liberation Mono", "DejaVu Sans Mono"}},
         {"Fixedsys", FontKind::Mono, {"DejaVu Sans Mono"}},
         {"Terminal", FontKind::Mono, {"DejaVu Sans Mono"}},
         {"Lucida Console", FontKind::Mono, {"DejaVu Sans Mono"}},

@@ -496,6 +496,10 @@ TEST(FontTable, DesktopNamesMapToInstalledFaces)
         const QFont q = ToQFont(f);
         EXPECT_EQ(q.pixelSize(), 11) << name;
         const QFontInfo info(q);
+        bool fromTable = false;
+        for (const std::string& candidate : InstalledFontCandidates(name))
+            fromTable = fromTable || info.family().startsWith(QString::fromStdString(candidate));
+        EXPECT_TRUE(fromTable) << name << " drawn in " << info.family().toStdString();
         EXPECT_EQ(info.fixedPitch(), WindowsFontKind(name) == FontKind::Mono)
             << name << " -> " << info.family().toStdString();
     }

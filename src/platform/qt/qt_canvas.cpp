@@ -41,11 +41,11 @@ QString InstalledFamily(const std::string& windowsName)
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.find(windowsName);
     if (it != cache.end()) return it->second;
-    const QStringList families = QFontDatabase::families();
     QString chosen;
     for (const std::string& candidate : InstalledFontCandidates(windowsName)) {
+        // Also finds families listed with their foundry ("Nimbus Sans [urw]").
         const QString name = QString::fromStdString(candidate);
-        if (families.contains(name, Qt::CaseInsensitive)) {
+        if (QFontDatabase::hasFamily(name)) {
             chosen = name;
             break;
         }
