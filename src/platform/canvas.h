@@ -8,6 +8,12 @@
 // - a line from A to B leaves out B's pixel; MoveTo/LineTo keep a pen position;
 // - Rectangle/Ellipse/FillRect from (x1,y1) to (x2,y2) cover x1..x2-1, y1..y2-1;
 //   Rectangle outlines with the pen and fills with the brush (unless bsClear);
+//   with a psClear pen a Rectangle or Ellipse fills one pixel less each way;
+// - thin (width 0 or 1) styled pens follow the desktop's patterns (dot 3/3,
+//   dash 18/6, ...) along the major axis, continued around polyline corners;
+//   their gaps take the brush colour while the brush is solid; wider pens are
+//   solid with round ends;
+// - FillRect and SetPixel ignore the pen mode; bitmap copies are plain copies;
 // - text is placed by its top-left corner; TextOut paints its background with
 //   the brush colour when the brush is solid and leaves it alone when clear;
 // - pen mode pmXor inverts what it draws over, so the same outline drawn twice
