@@ -2,9 +2,13 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_timer.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -62,6 +66,67 @@ TEST(QtIntervalTimer, AZeroPeriodStaysEnabledButSilent)
     while (ticks == 0 && clock.elapsed() < 5000)
         RunEvents(10);
     EXPECT_GT(ticks, 0);
+}
+
+// Answers the next modal box once it is up, as the operator would.
+template <class Widget, class Answer> void WhenModal(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto* w = qobject_cast<Widget*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr) << "no modal dialog is open";
+        answer(*w);
+    });
+}
+
+TEST(QtDialogsBoxes, ConfirmationIsYesOnlyWhenYesIsChosen)
+{
+    QtDialogs dialogs(nullptr, "Zyntra Communicator");
+    std::string shown;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        shown = box.text().toStdString();
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(dialogs.Confirm("Are you sure?"), DialogAnswer::Yes);
+    EXPECT_EQ(shown, "Are you sure?");
+
+    WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    EXPECT_EQ(dialogs.Confirm("Again?"), DialogAnswer::No);
+    WhenModal<QMessageBox>([](QMessageBox& box) { box.reject(); }); // closing the box declines
+    EXPECT_EQ(dialogs.Confirm("Again?"), DialogAnswer::No);
+
+    std::string title;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle().toStdString();
+        box.accept();
+    });
+    dialogs.ShowError("Cannot create file x");
+    EXPECT_EQ(title, "Zyntra Communicator");
+}
+
+TEST(QtDialogsBoxes, SaveDialogTakesTheStoredSettingsAndReturnsTheChosenFile)
+{
+    QtDialogs dialogs;
+    SaveDialogOptions options;
+    options.Filter = "Dat files|*.dat|All files|*.*";
+    options.DefaultExt = ".dat";
+    const QString path = QDir::temp().filePath("zyntra-save-dialog-test.dat");
+    QStringList filters;
+    QString suffix;
+    WhenModal<QFileDialog>([&](QFileDialog& d) {
+        filters = d.nameFilters();
+        suffix = d.defaultSuffix();
+        d.selectFile(path);
+        static_cast<QDialog&>(d).accept(); // as the Save button does
+    });
+    const SaveDialogResult r = dialogs.SaveFile(options);
+    EXPECT_TRUE(r.Accepted);
+    EXPECT_EQ(QString::fromStdString(r.FileName), path);
+    EXPECT_EQ(r.FilterIndex, 1);
+    EXPECT_EQ(filters, (QStringList{"Dat files (*.dat)", "All files (*.*)"}));
+    EXPECT_EQ(suffix, "dat");
+
+    WhenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(dialogs.SaveFile(options).Accepted);
 }
 
 TEST(QtDialogsFilters, DesktopFiltersBecomeQtNameFilters)
