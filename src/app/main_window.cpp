@@ -20,7 +20,6 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 
-#include <QValidator>
 #include <algorithm>
 
 namespace zyntra {
