@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
       qt6-base-dev qt6-svg-dev libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev libqcustomplot-dev
-      libwmf-bin fonts-urw-base35 fonts-dejavu-core
+      libwmf-bin fonts-urw-base35 fonts-dejavu-core fonts-liberation
       xvfb xauth x11-apps imagemagick poppler-utils librsvg2-bin)
 missing=()
 for p in "${pkgs[@]}"; do
