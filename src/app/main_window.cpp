@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <vector>
 
 namespace zyntra {
 
@@ -40,14 +41,19 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// The stored face "MS Sans Serif" at 11 pixels. Its widths are those of the
-// Arial family, so the first installed face of that kind keeps every caption
-// inside its control as the layout was drawn.
+// The stored face "MS Sans Serif" at 11 pixels. Its widths are those of
+// Arial, so a face with Arial's metrics keeps every caption inside its control
+// as the layout was drawn. Widget text is antialiased and needs no hinting, so
+// the URW face serves where Liberation is missing; the drawing layer's table
+// is the last resort.
 QFont StoredFont(QFont font)
 {
-    for (const std::string& candidate : InstalledFontCandidates("Arial"))
-        if (QFontDatabase::hasFamily(QString::fromStdString(candidate))) {
-            font.setFamily(QString::fromStdString(candidate));
+    std::vector<std::string> faces = {"Liberation Sans", "Nimbus Sans", "Arimo"};
+    for (const std::string& face : InstalledFontCandidates("MS Sans Serif"))
+        faces.push_back(face);
+    for (const std::string& face : faces)
+        if (QFontDatabase::hasFamily(QString::fromStdString(face))) {
+            font.setFamily(QString::fromStdString(face));
             break;
         }
     font.setPixelSize(11);

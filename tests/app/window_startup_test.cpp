@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 
 namespace zyntra {
 namespace {
@@ -34,6 +36,20 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_GE(status.top(), Ui().Button_Working->geometry().bottom());
     EXPECT_LE(status.bottom(), Ui().GroupBox4->height() - 2);
     EXPECT_LT(Ui().GroupBox4->geometry().bottom(), Ui().GroupBox1->geometry().top());
+}
+
+TEST_F(WindowFixture, EveryCaptionAndStatusTextFitsItsControl)
+{
+    Open();
+    for (QPushButton* b :
+         {Ui().Button_E2PROM, Ui().Button_Working, Ui().Button_Switch, Ui().Button1, Ui().Button2})
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << b->text().toStdString();
+    for (const char* status : {"Attention! Only the second bytes are shown!!", "E2PROM values are copied!",
+                               "Value out of range", "Value Stored", "Comm error"}) {
+        const QLabel* line = Ui().Label_E2PROM;
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(status), line->width()) << status;
+        EXPECT_LE(line->geometry().left() + line->width(), Ui().GroupBox4->width() - 2) << status;
+    }
 }
 
 TEST_F(WindowFixture, TheValueFieldTakesEightTypedCharactersButShowsLongerValues)
