@@ -1,0 +1,135 @@
+// "Save picture" in the window: the dialog's answer decides the file and its
+// format, cancelling writes nothing, errors reach the standard error box.
+#include "app/core/sync_measurement.h"
+#include "app/temp_dir.h"
+#include "app/window_fixture.h"
+#include "chart/linavo.h"
+#include "drawing/wmf_walk.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zyntra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SavePicture : public WindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        Open();
+        // A few samples on the chart, as a running measurement draws them.
+        Ui().Button_Switch->click();
+        Tick(5);
+    }
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            form->Dispatch([this] { form->Timer1Timer(); });
+    }
+
+    void Click() { Ui().Button2->click(); }
+    std::string Name(const std::string& n) { return dir.File(n); }
+    std::string Head(const std::string& path, std::size_t n) { return ReadFileBytes(path).substr(0, n); }
+
+    TempDir dir;
+};
+
+TEST_F(SavePicture, WritesTheChosenNameAsAMetafileInColour)
+{
+    dialogs.WillSaveAs(Name("sync"));
+    const TColor windColor = form->Linavo1().WindColor();
+    Click();
+    ASSERT_EQ(dialogs.SaveRequests.size(), 1u);
+    const SaveDialogOptions& asked = dialogs.SaveRequests.front();
+    EXPECT_EQ(asked.Title, "Select file name");
+    EXPECT_EQ(asked.DefaultExt, ".wmf");
+    EXPECT_EQ(asked.Filter.rfind("WMF files|*.wmf|", 0), 0u) << asked.Filter;
+    EXPECT_TRUE(asked.OverwritePrompt);
+    EXPECT_TRUE(dialogs.Errors.empty());
+
+    const std::string bytes = ReadFileBytes(Name("sync.wmf"));
+    const std::vector<std::uint8_t> b(bytes.begin(), bytes.end());
+    testing::WmfFile f;
+    std::string error;
+    ASSERT_TRUE(testing::WalkWmf(b, f, error)) << error;
+    EXPECT_EQ(f.Right, form->Linavo1().Width());
+    EXPECT_EQ(f.Bottom, form->Linavo1().Height());
+    // In colour: the plot line's pen is navy (a pen record with RGB 0,0,128).
+    bool navyPen = false;
+    for (const auto& r : f.Records)
+        if (r.Function == 0x02FA && r.Params.size() >= 5 && r.Params[3] == 0x0000 && r.Params[4] == 0x0080)
+            navyPen = true;
+    EXPECT_TRUE(navyPen);
+    EXPECT_EQ(form->Linavo1().WindColor(), windColor);
+}
+
+TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
+{
+    const struct
+    {
+        const char* chosen;
+        int filter;
+        const char* written;
+        std::string magic;
+    } cases[] = {
+        {"a.svg", 1, "a.svg", "<?xml"},
+        {"b", 3, "b.pdf", "%PDF"},
+        {"c", 4, "c.png", "\x89PNG"},
+        {"d.1", 5, "d.wmf", "\xD7\xCD\xC6\x9A"},
+    };
+    for (const auto& c : cases) {
+        dialogs.SaveAnswers.push_back({true, Name(c.chosen), c.filter});
+        Click();
+        EXPECT_EQ(Head(Name(c.written), c.magic.size()), c.magic) << c.chosen;
+    }
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(SavePicture, CancellingWritesNothing)
+{
+    dialogs.WillCancelSave();
+    Click();
+    EXPECT_EQ(dialogs.SaveRequests.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(SavePicture, AnotherFileUnderTheWrittenNameIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    WriteFileBytes(Name("run.wmf"), "earlier");
+    dialogs.SaveAnswers.push_back({true, Name("run.emf"), 1});
+    dialogs.Answers.push_back(DialogAnswer::No);
+    Click();
+    ASSERT_EQ(dialogs.Confirmations.size(), 1u);
+    EXPECT_NE(dialogs.Confirmations[0].find(Name("run.wmf")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Name("run.wmf")), "earlier");
+
+    dialogs.SaveAnswers.push_back({true, Name("run.emf"), 1});
+    dialogs.Answers.push_back(DialogAnswer::Yes);
+    Click();
+    EXPECT_EQ(Head(Name("run.wmf"), 4), "\xD7\xCD\xC6\x9A");
+    // The name the dialog asked about is not asked again.
+    dialogs.WillSaveAs(Name("run.wmf"));
+    Click();
+    EXPECT_EQ(dialogs.Confirmations.size(), 2u);
+}
+
+TEST_F(SavePicture, AnErrorIsShownWithItsTextAndTheMeasurementGoesOn)
+{
+    dialogs.WillSaveAs(Name("missing/sync"));
+    Click();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(dialogs.Errors[0], "Cannot create file " + Name("missing/sync.wmf"));
+    const std::size_t samples = form->Measurement().MeasureLines().size();
+    Tick();
+    EXPECT_EQ(form->Measurement().MeasureLines().size(), samples + 1);
+}
+
+} // namespace
+} // namespace zyntra::test
