@@ -4,7 +4,9 @@
 #include "app/temp_dir.h"
 #include "app/window_fixture.h"
 #include "chart/linavo.h"
+#include "chart/qt/linavo_widget.h"
 #include "drawing/wmf_walk.h"
+#include "export_chart.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -89,6 +91,48 @@ TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
         EXPECT_EQ(Head(Name(c.written), c.magic.size()), c.magic) << c.chosen;
     }
     EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(SavePicture, APictureOfTheRunningWindowLooksLikeItsChart)
+{
+    if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";
+    Tick(20);
+    TLinavo& chart = form->Linavo1();
+    const QImage shown = Ui().Linavo1->RenderedImage().copy();
+    dialogs.WillSaveAs(Name("window.wmf"));
+    dialogs.SaveAnswers.push_back({true, Name("window"), 4});
+    Click();
+    Click();
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
+
+    // The PNG holds the very pixels of the window's chart.
+    const QImage png(QString::fromStdString(Name("window.png")));
+    ASSERT_EQ(png.size(), shown.size());
+    EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB32) == shown.convertToFormat(QImage::Format_RGB32));
+
+    // libwmf draws the metafile with the line through the same samples.
+    const std::string out = Name("window.wmf.png");
+    const std::string cmd = "wmf2gd -t png --maxwidth=" + std::to_string(chart.Width()) +
+                            " --maxheight=" + std::to_string(chart.Height()) + " --maxpect -o '" + out +
+                            "' '" + Name("window.wmf") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const QImage read = Flatten(QImage(QString::fromStdString(out))).scaled(chart.Width(), chart.Height());
+    if (!KeepDir().empty()) {
+        read.save(QString::fromStdString((KeepDir() / "window.wmf.png").string()));
+        shown.save(QString::fromStdString((KeepDir() / "window.screen.png").string()));
+    }
+    int checked = 0;
+    // The last sample lies on the plot frame, which is drawn over it.
+    for (int i = 1; i + 1 < chart.ItemCount(); ++i) {
+        const TPoint p = chart.WorldToPixel(1, chart.Item(i).X, chart.Item(i).Y);
+        EXPECT_TRUE(ColorNear(shown, p.X, p.Y, clNavy, 1)) << "window, sample " << i;
+        EXPECT_TRUE(ColorNear(read, p.X, p.Y, clNavy, 2)) << "picture, sample " << i;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+    const TRect plot = chart.PlotArea();
+    const QRect caption(plot.Left, 0, plot.Right - plot.Left, plot.Top - 1);
+    EXPECT_NEAR(DarkBox(read, caption).center().x(), DarkBox(shown, caption).center().x(), 4);
 }
 
 TEST_F(SavePicture, CancellingWritesNothing)
