@@ -29,8 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A frame whose bytes stop coming for this long is abandoned: the host gave
-// up on it (its reply wait is 200 ms, its pauses between bytes about 11 ms).
-constexpr auto kFrameGap = std::chrono::milliseconds(100);
+// up on it. Its pauses between bytes are about 11 ms, but a host on a busy
+// machine can be held up far longer; abandoning early would take a late 101
+// request for a read of register 101 and hand the host a wrong high byte.
+constexpr auto kFrameGap = std::chrono::milliseconds(1000);
 
 constexpr std::uint8_t kNextByteRequest = 101;
 constexpr std::uint8_t kTeleWideWrite = 98;
