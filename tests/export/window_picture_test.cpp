@@ -7,8 +7,16 @@
 #include "chart/qt/linavo_widget.h"
 #include "drawing/wmf_walk.h"
 #include "export_chart.h"
+#include "platform/qt/qt_dialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -133,6 +141,104 @@ TEST_F(SavePicture, APictureOfTheRunningWindowLooksLikeItsChart)
     const TRect plot = chart.PlotArea();
     const QRect caption(plot.Left, 0, plot.Right - plot.Left, plot.Top - 1);
     EXPECT_NEAR(DarkBox(read, caption).center().x(), DarkBox(shown, caption).center().x(), 4);
+}
+
+// The operator's side of Qt's file dialog: once it is open, pick a filter
+// from its list, type a name and press Save (or cancel). A message box that
+// opens after that (an overwrite prompt) is noted and closed.
+class FileDialogOperator
+{
+  public:
+    FileDialogOperator(std::string filter, std::string name, bool cancel = false)
+        : filter_(std::move(filter)), name_(std::move(name)), cancel_(cancel)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+        timer_.start();
+    }
+    bool Acted() const { return acted_; }
+    bool SawMessageBox() const { return sawBox_; }
+
+  private:
+    void Act()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                sawBox_ = true;
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || acted_) continue;
+            acted_ = true;
+            if (cancel_) {
+                dialog->reject();
+                return;
+            }
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            const int index = types ? types->findText(QString::fromStdString(filter_)) : -1;
+            if (index < 0) {
+                ADD_FAILURE() << "no filter " << filter_;
+                dialog->reject();
+                return;
+            }
+            // As a click in the list does.
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(types->itemText(index));
+            // Typed into the name field, as the operator does.
+            const QFileInfo typed(QString::fromStdString(name_));
+            dialog->setDirectory(typed.absolutePath());
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                ADD_FAILURE() << "no file name field";
+                dialog->reject();
+                return;
+            }
+            edit->setText(typed.fileName());
+            static_cast<QDialog*>(dialog)->accept(); // Save, as the button does
+            return;
+        }
+    }
+
+    std::string filter_, name_;
+    bool cancel_;
+    QTimer timer_;
+    bool acted_ = false;
+    bool sawBox_ = false;
+};
+
+TEST_F(SavePicture, InQtsFileDialogTheChosenFilterGivesANameWithoutExtensionItsOwn)
+{
+    QtDialogs qt(form.get());
+    SetAppDialogs(&qt);
+    const struct
+    {
+        const char* filter;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"SVG files (*.svg)", "plot", "plot.svg"},       {"PDF files (*.pdf)", "plot", "plot.pdf"},
+        {"WMF files (*.wmf)", "plot", "plot.wmf"},       {"All files (*.*)", "other", "other.wmf"},
+        {"PNG files (*.png)", "typed.svg", "typed.svg"},
+    };
+    for (const auto& c : cases) {
+        FileDialogOperator op(c.filter, Name(c.typed));
+        Click();
+        EXPECT_TRUE(op.Acted());
+        EXPECT_FALSE(op.SawMessageBox());
+        EXPECT_TRUE(fs::exists(Name(c.written))) << c.filter << " " << c.typed;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 5);
+    {
+        FileDialogOperator op("SVG files (*.svg)", "", true);
+        Click();
+        EXPECT_TRUE(op.Acted());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 5);
+    SetAppDialogs(&dialogs);
+    EXPECT_TRUE(dialogs.Errors.empty());
 }
 
 TEST_F(SavePicture, CancellingWritesNothing)

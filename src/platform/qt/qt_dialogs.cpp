@@ -13,6 +13,22 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The single extension a filter's patterns name ("*.svg" gives "svg"), or
+// empty for several or for wildcards ("*.*").
+QString FilterSuffix(const std::string& filter, int index)
+{
+    const QStringList parts = Q(filter).split(QLatin1Char('|'));
+    const int at = 2 * index + 1;
+    if (index < 0 || at >= parts.size()) return {};
+    const QString patterns = parts[at].trimmed();
+    if (!patterns.startsWith(QLatin1String("*.")) || patterns.contains(QLatin1Char(';')) ||
+        patterns.contains(QLatin1Char(' ')))
+        return {};
+    const QString suffix = patterns.mid(2);
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?'))) return {};
+    return suffix;
+}
+
 } // namespace
 
 QStringList QtNameFilters(const std::string& filter)
@@ -75,7 +91,17 @@ SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
         const int index = options.FilterIndex - 1;
         dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
     }
-    dialog.setDefaultSuffix(QtDefaultSuffix(options.DefaultExt));
+    // As on the desktop, a name typed without an extension gets the one of
+    // the chosen filter where that filter names one, else the default.
+    const QString defaultSuffix = QtDefaultSuffix(options.DefaultExt);
+    const auto suffixFor = [&](int index) {
+        const QString suffix = FilterSuffix(options.Filter, index);
+        return defaultSuffix.isEmpty() || suffix.isEmpty() ? defaultSuffix : suffix;
+    };
+    dialog.setDefaultSuffix(suffixFor(filters.indexOf(dialog.selectedNameFilter())));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(suffixFor(filters.indexOf(filter)));
+    });
     if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
     if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
