@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace zyntra {
@@ -16,6 +17,11 @@ struct NameCase
     const char* chosen;
     const char* written;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << '"' << c.chosen << "\" -> \"" << c.written << '"';
+}
 
 class MetafileNames : public ::testing::TestWithParam<NameCase>
 {
