@@ -96,6 +96,8 @@ TLinavoPicture::TLinavoPicture(TCustomLinavo& chart, Canvas& canvas, bool blackA
     for (int n = 1; n <= N; ++n) {
         saved_.ScaleX[n] = chart.scaleX_[n]->ColorScale();
         saved_.ScaleY[n] = chart.scaleY_[n]->ColorScale();
+        saved_.BackX[n] = chart.axisX_[n]->ColorBackGnd();
+        saved_.BackY[n] = chart.axisY_[n]->ColorBackGnd();
         const TScale& ax = *chart.axisX_[n];
         const TScale& ay = *chart.axisY_[n];
         targetsX_[n] = {ax.TargetCanvas(), ax.TargetX(), ax.TargetY()};
@@ -104,10 +106,12 @@ TLinavoPicture::TLinavoPicture(TCustomLinavo& chart, Canvas& canvas, bool blackA
 
     try {
         if (blackAndWhite_) {
-            TColor black[N + 1];
-            for (TColor& c : black)
-                c = clBlack;
-            SetColors(clWhite, clWhite, clBlack, clBlack, clSilver, clWhite, black, black);
+            TColor black[N + 1], white[N + 1];
+            for (int n = 0; n <= N; ++n) {
+                black[n] = clBlack;
+                white[n] = clWhite;
+            }
+            SetColors(clWhite, clWhite, clBlack, clBlack, clSilver, clWhite, black, black, white, white);
         }
         for (int n = 1; n <= N; ++n) {
             chart.axisX_[n]->SetTargetCanvas(&canvas, 0, 0);
@@ -134,7 +138,8 @@ void TLinavoPicture::Restore() noexcept
     if (blackAndWhite_) {
         try {
             SetColors(saved_.WindColor, saved_.ChartColor, saved_.ChartFrameColor, saved_.FontColor,
-                      saved_.ShadowColor, saved_.ShadowBakColor, saved_.ScaleX, saved_.ScaleY);
+                      saved_.ShadowColor, saved_.ShadowBakColor, saved_.ScaleX, saved_.ScaleY, saved_.BackX,
+                      saved_.BackY);
         } catch (...) {
             // Only the axes' copies of their faces can fail here (memory); the
             // chart's own colours are back, and the next face change copies again.
@@ -143,7 +148,8 @@ void TLinavoPicture::Restore() noexcept
 }
 
 void TLinavoPicture::SetColors(TColor wind, TColor chartColor, TColor frame, TColor font, TColor shadow,
-                               TColor shadowBak, const TColor* scaleX, const TColor* scaleY)
+                               TColor shadowBak, const TColor* scaleX, const TColor* scaleY,
+                               const TColor* backX, const TColor* backY)
 {
     // The fields are set directly: the setters would repaint the chart on
     // screen in the picture's colours.
@@ -155,8 +161,8 @@ void TLinavoPicture::SetColors(TColor wind, TColor chartColor, TColor frame, TCo
     c.shadowColor_ = shadow;
     c.shadowBakColor_ = shadowBak;
     for (int n = 1; n <= TCustomLinavo::NumLayers; ++n) {
-        c.axisX_[n]->SetColorBackGnd(wind);
-        c.axisY_[n]->SetColorBackGnd(wind);
+        c.axisX_[n]->SetColorBackGnd(backX[n]);
+        c.axisY_[n]->SetColorBackGnd(backY[n]);
         ++c.muteFaces_;
         c.scaleX_[n]->SetColorScale(scaleX[n]);
         c.scaleY_[n]->SetColorScale(scaleY[n]);

@@ -51,6 +51,8 @@ class TLinavoPicture
         TColor WindColor, ChartColor, ChartFrameColor, FontColor, ShadowColor, ShadowBakColor;
         TColor ScaleX[TCustomLinavo::NumLayers + 1];
         TColor ScaleY[TCustomLinavo::NumLayers + 1];
+        TColor BackX[TCustomLinavo::NumLayers + 1];
+        TColor BackY[TCustomLinavo::NumLayers + 1];
     };
     struct Target
     {
@@ -60,7 +62,7 @@ class TLinavoPicture
 
     void Restore() noexcept;
     void SetColors(TColor wind, TColor chartColor, TColor frame, TColor font, TColor shadow, TColor shadowBak,
-                   const TColor* scaleX, const TColor* scaleY);
+                   const TColor* scaleX, const TColor* scaleY, const TColor* backX, const TColor* backY);
 
     TCustomLinavo& chart_;
     Canvas& canvas_;

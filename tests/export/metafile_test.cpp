@@ -213,6 +213,7 @@ TEST_F(Metafile, BlackAndWhiteHasAWhiteBackgroundAndBlackDataAndGivesTheColoursB
     EXPECT_EQ(chart.AxisY(1).ColorScale(), clMaroon);
     EXPECT_EQ(chart.ScaleX(2).ColorScale(), clMaroon) << "layer 2's own colour";
     EXPECT_EQ(chart.AxisX(3).ColorScale(), clGreen);
+    EXPECT_EQ(chart.AxisX(1).ColorBackGnd(), clBtnFace);
     EXPECT_TRUE(Screen() == before);
     chart.Paint();
     EXPECT_TRUE(Screen() == before) << "a repaint after the export draws the chart as before";
