@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -18,14 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path)
+[[noreturn]] void CannotCreate(const std::string& path, const std::string& cause)
 {
-    throw EFileWriteError("Cannot create file " + path, true);
+    throw EFileWriteError("Cannot create file " + path, true, cause);
 }
 
-[[noreturn]] void WriteFailed()
+[[noreturn]] void WriteFailed(int err)
 {
-    throw EFileWriteError("Stream write error", false);
+    throw EFileWriteError("Stream write error", false, std::strerror(err));
 }
 
 long ProcessId()
@@ -54,7 +55,7 @@ void SyncDirectory([[maybe_unused]] const fs::path& dir)
 
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
-    if (path.empty()) CannotCreate(path);
+    if (path.empty()) CannotCreate(path, "no file name");
     std::error_code ec;
     fs::path target(path);
     // Replacing the link itself would cut it off from the file it names.
@@ -62,7 +63,8 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         const fs::path resolved = fs::weakly_canonical(target, ec);
         if (!ec) target = resolved;
     }
-    if (fs::is_directory(target, ec) || target.filename().empty()) CannotCreate(path);
+    if (fs::is_directory(target, ec)) CannotCreate(path, std::strerror(EISDIR));
+    if (target.filename().empty()) CannotCreate(path, "no file name");
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
 
@@ -73,25 +75,25 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(ProcessId()) + "-" +
                       std::to_string(counter++));
         file = std::fopen(temp.c_str(), "wbx");
-        if (!file && errno != EEXIST) CannotCreate(path);
+        if (!file && errno != EEXIST) CannotCreate(path, std::strerror(errno));
     }
-    if (!file) CannotCreate(path);
+    if (!file) CannotCreate(path, std::strerror(EEXIST));
 
-    const auto abandon = [&] {
+    const auto abandon = [&](int err) {
         if (file) std::fclose(file);
         file = nullptr;
         std::error_code ignored;
         fs::remove(temp, ignored);
-        WriteFailed();
+        WriteFailed(err);
     };
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) abandon();
-    if (std::fflush(file) != 0) abandon();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) abandon(errno ? errno : EIO);
+    if (std::fflush(file) != 0) abandon(errno ? errno : EIO);
 #ifdef ZYNTRA_ATOMIC_POSIX
-    if (::fsync(::fileno(file)) != 0 && errno != EINVAL) abandon();
+    if (::fsync(::fileno(file)) != 0 && errno != EINVAL) abandon(errno);
 #endif
     const int closed = std::fclose(file);
     file = nullptr;
-    if (closed != 0) abandon();
+    if (closed != 0) abandon(errno ? errno : EIO);
 
     const fs::file_status old = fs::status(target, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
@@ -100,7 +102,7 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        CannotCreate(path);
+        CannotCreate(path, ec.message());
     }
     SyncDirectory(dir);
 }

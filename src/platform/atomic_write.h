@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zyntra {
@@ -17,14 +18,18 @@ namespace zyntra {
 class EFileWriteError : public std::runtime_error
 {
   public:
-    EFileWriteError(const std::string& message, bool couldNotCreate)
-        : std::runtime_error(message), couldNotCreate_(couldNotCreate)
+    EFileWriteError(const std::string& message, bool couldNotCreate, std::string cause)
+        : std::runtime_error(message), couldNotCreate_(couldNotCreate), cause_(std::move(cause))
     {
     }
     bool CouldNotCreate() const { return couldNotCreate_; }
+    // What the system said, for callers that show the operator why
+    // ("Permission denied", "No space left on device").
+    const std::string& Cause() const { return cause_; }
 
   private:
     bool couldNotCreate_;
+    std::string cause_;
 };
 
 // Writes size bytes to path, creating the file or replacing it whole. A
