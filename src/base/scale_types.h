@@ -30,6 +30,14 @@ enum TFigType : std::uint8_t
     ftUserText = 4
 };
 
+// Whether an axis or a face takes Logarithmic = True: always while its stored
+// layout is being read (the range may not be set yet), afterwards only on a
+// range above zero at both ends and never with date/time labels.
+inline bool LogarithmicAccepted(bool initializing, double low, double high, TFigType labelType)
+{
+    return initializing || (low >= 1e-100 && high >= 1e-100 && labelType != ftDateTime);
+}
+
 // Where the caption is anchored along the axis.
 enum TScaleUnitAnchor : std::uint8_t
 {

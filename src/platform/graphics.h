@@ -2,6 +2,7 @@
 // Basic value types of the drawing layer: colours, points, rectangles, pen,
 // brush and font. Colours follow the desktop convention $00BBGGRR; system
 // colours carry the high bit and an index resolved through one palette.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -80,6 +81,17 @@ constexpr TColor clDefault = 0x20000000;
 TColor ColorToRGB(TColor c);
 // Replaces one palette entry (index 0..24), for a theme or for tests.
 void SetSystemColor(int index, TColor rgb);
+
+// The nearest whole number, halves to the even neighbour as the desktop's
+// Round does, held within the int range (NaN gives 0): for pixel positions
+// and other rounded counts.
+inline int RoundTiesEven(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v > 2147483647.0) v = 2147483647.0;
+    if (v < -2147483647.0) v = -2147483647.0;
+    return static_cast<int>(std::nearbyint(v));
+}
 
 struct TPoint
 {

@@ -7,22 +7,22 @@ namespace zyntra {
 
 namespace {
 
-// Ties to the even neighbour, as the desktop's Round does.
-int RoundPixel(double p)
-{
-    if (std::isnan(p)) return 0;
-    p = std::clamp(p, -2147483647.0, 2147483647.0);
-    double r = std::round(p);
-    if (std::fabs(p - std::trunc(p)) == 0.5) r = 2.0 * std::round(p / 2.0);
-    return static_cast<int>(r);
-}
-
 // value + 1, or the next number up where adding 1 is lost to rounding, so
 // that the two range ends always differ.
 double OneAbove(double value)
 {
     const double up = value + 1.0;
     return up != value ? up : std::nextafter(value, HUGE_VAL);
+}
+
+// Copies date settings without the owned object's own notification, for
+// callers that run Changed once for the whole change.
+void AssignQuietly(TDTLabel& target, const TDTLabel& source)
+{
+    TNotifyEvent hook = std::move(target.OnChange);
+    target.OnChange = nullptr;
+    target.Assign(source);
+    target.OnChange = std::move(hook);
 }
 
 } // namespace
@@ -90,7 +90,7 @@ void TScale::SetLogarithmic(bool value)
 {
     if (!value)
         logarithmic_ = false;
-    else if (initializing_ || (rangeLow_ >= 1e-100 && rangeHigh_ >= 1e-100 && labelType_ != ftDateTime))
+    else if (LogarithmicAccepted(initializing_, rangeLow_, rangeHigh_, labelType_))
         logarithmic_ = true;
     UpdateScaleMapping();
     Changed();
@@ -255,11 +255,7 @@ void TScale::SetScaleInscript(const std::string& value)
 
 void TScale::SetDateFormat(const TDTLabel& value)
 {
-    // One repaint for the whole copy, not one from the owned object's hook too.
-    TNotifyEvent hook = std::move(dateFormat_.OnChange);
-    dateFormat_.OnChange = nullptr;
-    dateFormat_.Assign(value);
-    dateFormat_.OnChange = std::move(hook);
+    AssignQuietly(dateFormat_, value);
     Changed();
 }
 
@@ -308,7 +304,7 @@ int TScale::ValueToPixel(double value) const
         else
             p = ascending ? height_ : 0.0;
     }
-    return RoundPixel(p);
+    return RoundTiesEven(p);
 }
 
 double TScale::TickValue(int i) const
@@ -391,12 +387,7 @@ void TScale::Assign(const TScale& src)
     showBaseLine_ = src.showBaseLine_;
     transparent_ = src.transparent_;
     labelType_ = src.labelType_;
-    {
-        TNotifyEvent hook = std::move(dateFormat_.OnChange);
-        dateFormat_.OnChange = nullptr;
-        dateFormat_.Assign(src.dateFormat_);
-        dateFormat_.OnChange = std::move(hook);
-    }
+    AssignQuietly(dateFormat_, src.dateFormat_);
     marginLeft_ = src.marginLeft_;
     marginRight_ = src.marginRight_;
     marginTop_ = src.marginTop_;

@@ -72,7 +72,7 @@ void TScaleProps::SetLogarithmic(bool value)
 {
     if (!value)
         logarithmic_ = false;
-    else if (initializing_ || (rangeLow_ >= 1e-100 && rangeHigh_ >= 1e-100 && labelType_ != ftDateTime))
+    else if (LogarithmicAccepted(initializing_, rangeLow_, rangeHigh_, labelType_))
         logarithmic_ = true;
     Notify();
 }

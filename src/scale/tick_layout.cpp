@@ -1,5 +1,6 @@
 #include "scale/tick_layout.h"
 
+#include "platform/graphics.h"
 #include "scale/tick_labels.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ double Pow10(double exponent)
     // Dividing by an exact power of ten gives the correctly rounded 0.01,
     // where pow(10, -2) may be one unit off.
     return exponent >= 0 ? std::pow(10.0, exponent) : 1.0 / std::pow(10.0, -exponent);
-}
-
-int RoundHalfEven(double v)
-{
-    double r = std::round(v);
-    if (std::fabs(v - std::trunc(v)) == 0.5) r = 2.0 * std::round(v / 2.0);
-    return static_cast<int>(r);
 }
 
 std::string CutLabel(std::string text)
@@ -238,7 +232,7 @@ int LinearDecimals(int decPlaces, double rangeHigh, double rangeLow)
     const double w = std::fabs(rangeHigh - rangeLow);
     if (w >= 1000000.0 || w <= 0.0001) return -1;
     if (w >= 100.0) return 0;
-    return 2 - RoundHalfEven(std::log(w) / 2.5);
+    return 2 - RoundTiesEven(std::log(w) / 2.5);
 }
 
 int LogDecimals(int decPlaces, double hi, double lo)
@@ -247,7 +241,7 @@ int LogDecimals(int decPlaces, double hi, double lo)
     const double w = hi - lo;
     if (w >= 1000000.0 || w <= 0.0001) return -1;
     if (lo >= 1.0) return 0;
-    return 1 - RoundHalfEven(std::log10(std::fabs(lo)));
+    return 1 - RoundTiesEven(std::log10(std::fabs(lo)));
 }
 
 TTickLayout LayoutTicks(const TTickLayoutSettings& settings)
