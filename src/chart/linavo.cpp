@@ -75,11 +75,13 @@ int TJointLayers::YControlledBy(int layer) const
     return layer >= 1 && layer <= NumLayers ? y_[layer] : 0;
 }
 
+// A free-standing table keeps only layer numbers: a chart it is copied into
+// looks the entries up as layers.
 void TJointLayers::SetXControlledBy(int layer, int destination)
 {
     if (owner_) {
         owner_->JoinLayer(layer, destination, true);
-    } else if (layer >= 1 && layer <= NumLayers) {
+    } else if (layer >= 1 && layer <= NumLayers && destination >= 1 && destination <= NumLayers) {
         x_[layer] = destination;
     }
 }
@@ -88,7 +90,7 @@ void TJointLayers::SetYControlledBy(int layer, int destination)
 {
     if (owner_) {
         owner_->JoinLayer(layer, destination, false);
-    } else if (layer >= 1 && layer <= NumLayers) {
+    } else if (layer >= 1 && layer <= NumLayers && destination >= 1 && destination <= NumLayers) {
         y_[layer] = destination;
     }
 }

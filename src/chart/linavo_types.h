@@ -131,8 +131,8 @@ class TBakGndImg : public TPersistent
 };
 
 // Which layer's x and y ranges each layer follows. The chart's own table
-// checks every change (EVexoLinavoError); a free-standing one just stores, and
-// is copied into a chart with Assign.
+// checks every change (EVexoLinavoError); a free-standing one just stores
+// (ignoring numbers outside 1..16), and is copied into a chart with Assign.
 class TJointLayers : public TPersistent
 {
   public:

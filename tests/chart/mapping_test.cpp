@@ -298,5 +298,28 @@ TEST_F(MappingTest, AssigningAWholeTableSkipsTheChecks)
     EXPECT_EQ(c.JointLayers().L04xControlledBy(), 3);
 }
 
+TEST_F(MappingTest, AFreeStandingTableHoldsOnlyLayerNumbers)
+{
+    TJointLayers table;
+    table.SetL05xControlledBy(99);
+    table.SetL06yControlledBy(0);
+    table.SetL07yControlledBy(-3);
+    table.SetL08xControlledBy(1);
+    table.SetL08yControlledBy(17);
+    EXPECT_EQ(table.L05xControlledBy(), 5);
+    EXPECT_EQ(table.L06yControlledBy(), 6);
+    EXPECT_EQ(table.L07yControlledBy(), 7);
+    EXPECT_EQ(table.L08xControlledBy(), 1);
+    EXPECT_EQ(table.L08yControlledBy(), 8);
+    c.SetJointLayers(table);
+    c.SetLayerRange(8, 40, 40, 50, 50);
+    c.SetLayerRange(1, 0, 0, 10, 20);
+    EXPECT_EQ(c.ScaleX(8).RangeHigh(), 10) << "x follows layer 1";
+    EXPECT_EQ(c.ScaleY(8).RangeHigh(), 50) << "its own y stays";
+    c.SetLayerRange(0, 0, 0, 10, 20);
+    for (int n = 5; n <= 8; ++n)
+        EXPECT_EQ(c.ScaleY(n).RangeHigh(), 20) << n;
+}
+
 } // namespace
 } // namespace zyntra
