@@ -85,6 +85,9 @@ TForm1::~TForm1()
 
 void TForm1::ApplyStoredSettings()
 {
+    // The form file gives a top-level window only its size; the stored
+    // position is applied here.
+    move(200, 191);
     setFont(StoredFont(font()));
     // Colours of the layout: the window in the button face colour, the status
     // label bold black on the menu colour.

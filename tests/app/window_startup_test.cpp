@@ -1,6 +1,9 @@
 // Start-up of the window, its port choice and its picture.
+#include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "device/serial_line.h"
+#include "platform/graphics.h"
+#include "serial/serialdrv.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -8,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <vector>
 
 namespace zyntra {
 namespace {
@@ -36,6 +41,119 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_GE(status.top(), Ui().Button_Working->geometry().bottom());
     EXPECT_LE(status.bottom(), Ui().GroupBox4->height() - 2);
     EXPECT_LT(Ui().GroupBox4->geometry().bottom(), Ui().GroupBox1->geometry().top());
+}
+
+TEST_F(WindowFixture, TheWindowStandsWhereTheLayoutPutsItWithItsTabOrder)
+{
+    Open();
+    EXPECT_EQ(form->pos(), QPoint(200, 191));
+    EXPECT_EQ(form->size(), QSize(940, 301)); // the stored 948 x 328 less the frame and title bar
+    EXPECT_EQ(Ui().Linavo1->geometry(), QRect(256, 16, 681, 281));
+
+    // Tab goes through the port choice, the E2PROM group (value, write, list,
+    // copy) and then the measurement group.
+    std::vector<std::string> order;
+    QWidget* w = Ui().RadioGroup1_COM1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != Ui().RadioGroup1_COM1);
+    EXPECT_EQ(order, (std::vector<std::string>{"RadioGroup1_COM1", "RadioGroup1_COM2", "Edit_E2PROM",
+                                               "Button_E2PROM", "ComboBox_E2PROM", "Button_Working",
+                                               "Button_Switch", "Button1", "Button2"}));
+
+    // The face and colours: 11-pixel text on the button face colour, the
+    // status label bold black on the menu colour.
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    const auto qt = [](TColor c) {
+        const TColor rgb = ColorToRGB(c);
+        return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    };
+    EXPECT_EQ(form->palette().color(QPalette::Window), qt(clBtnFace));
+    EXPECT_TRUE(Ui().Label1->font().bold());
+    EXPECT_TRUE(Ui().Label1->autoFillBackground());
+    EXPECT_EQ(Ui().Label1->palette().color(QPalette::Window), qt(clMenu));
+    EXPECT_EQ(Ui().Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(WindowFixture, TheChartCarriesItsStoredSettings)
+{
+    Open();
+    const TLinavo& chart = form->Linavo1();
+    EXPECT_EQ(chart.GridStyle(), gsDotLines);
+    EXPECT_EQ(chart.GridColor(), clGray);
+    EXPECT_EQ(chart.DataColor(), clNavy);
+    EXPECT_EQ(chart.LineWidth(), 2);
+    EXPECT_EQ(chart.ShadowWidth(), 3);
+    EXPECT_EQ(chart.CaptionAlignment(), taCenter);
+    EXPECT_EQ((std::vector<int>{chart.LRim(), chart.RRim(), chart.TRim(), chart.BRim()}),
+              (std::vector<int>{50, 20, 20, 40}));
+    EXPECT_TRUE(chart.AutoRedraw());
+    EXPECT_EQ(chart.AllocSize(), 1000);
+
+    struct Face
+    {
+        int capX, capY;
+        TAlignment align;
+        TScaleUnitAnchor anchor;
+        TColor colour;
+        bool visible;
+    };
+    // x face, then y face, of layers 1 to 4.
+    const Face stored[4][2] = {
+        {{0, 22, taCenter, uaSclCenter, clBlack, true}, {0, -16, taLeftJustify, uaSclTopLft, clBlack, true}},
+        {{10, 100, taCenter, uaSclCenter, clMaroon, false},
+         {10, 100, taRightJustify, uaSclTopLft, clMaroon, false}},
+        {{10, 100, taCenter, uaSclCenter, clGreen, false},
+         {10, 100, taRightJustify, uaSclTopLft, clGreen, false}},
+        {{10, 100, taCenter, uaSclCenter, clOlive, false},
+         {10, 100, taRightJustify, uaSclTopLft, clOlive, false}},
+    };
+    for (int layer = 1; layer <= 4; ++layer) {
+        SCOPED_TRACE(testing::Message() << "layer " << layer);
+        const TScaleProps* faces[] = {&chart.ScaleX(layer), &chart.ScaleY(layer)};
+        for (int k = 0; k < 2; ++k) {
+            const TScaleProps& f = *faces[k];
+            const Face& want = stored[layer - 1][k];
+            EXPECT_EQ(f.CaptionPosX(), want.capX);
+            EXPECT_EQ(f.CaptionPosY(), want.capY);
+            EXPECT_EQ(f.CaptionAlignment(), want.align);
+            EXPECT_EQ(f.CaptionAnchor(), want.anchor);
+            EXPECT_EQ(f.ColorScale(), want.colour);
+            EXPECT_EQ(f.Visible(), want.visible);
+            EXPECT_EQ(f.Caption(), "");
+            EXPECT_EQ(f.MinTicks(), 3);
+            EXPECT_EQ(f.DecPlaces(), -2);
+            EXPECT_TRUE(f.ShortTicks());
+            EXPECT_FALSE(f.Logarithmic());
+        }
+        EXPECT_EQ(chart.ScaleX(layer).ScaleLocation(), slBottom);
+        EXPECT_EQ(chart.ScaleY(layer).ScaleLocation(), slLeft);
+    }
+}
+
+TEST(StoredSettings, SerialPortDriver1PrimesTheLineWithoutFlowControlOrDtr)
+{
+    test::ManualTimers timers; // the component polls from a timer of its own
+    TSerialPortDriver driver;
+    ApplySerialPortDriver1Settings(driver);
+    EXPECT_EQ(driver.Port(), pnCustom);
+    EXPECT_EQ(driver.PortName(), "\\\\.\\COM1");
+    EXPECT_EQ(driver.HwFlow(), hfNONE);
+    EXPECT_FALSE(driver.EnableDTROnOpen());
+    EXPECT_EQ(driver.InputTimeout(), 100u);
+    EXPECT_EQ(driver.BaudRate(), br9600);
+    EXPECT_EQ(driver.DataBits(), db8BITS);
+    EXPECT_EQ(driver.StopBits(), sb1BITS);
+    EXPECT_EQ(driver.Parity(), ptNONE);
+    EXPECT_EQ(driver.SwFlow(), sfNONE);
+    EXPECT_EQ(driver.InBufSize(), 2048u);
+    EXPECT_EQ(driver.PollingDelay(), 50);
+
+    const SaveDialogOptions dat = SaveDialog1Settings();
+    EXPECT_EQ(dat.Filter, "Dat files|*.dat|All files|*.*");
+    EXPECT_EQ(dat.DefaultExt, ".dat");
+    EXPECT_TRUE(dat.OverwritePrompt);
 }
 
 TEST_F(WindowFixture, EveryCaptionAndStatusTextFitsItsControl)
