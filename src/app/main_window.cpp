@@ -121,7 +121,10 @@ void TForm1::WireEvents()
             [this] { Dispatch([this] { RadioGroup1Click(0); }); });
     connect(ui_->RadioGroup1_COM2, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(1); }); });
-    connect(ui_->ComboBox_E2PROM, &QComboBox::currentIndexChanged, this,
+    // Every choice the operator makes reads the variable, also choosing the
+    // item already shown: that is how the box's value is seen again after a
+    // write.
+    connect(ui_->ComboBox_E2PROM, &QComboBox::activated, this,
             [this] { Dispatch([this] { ComboBox_E2PROMChange(); }); });
     // The limit holds for what the operator types; a longer value the window
     // showed can still be shortened, and grows no further.

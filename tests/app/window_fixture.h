@@ -10,6 +10,10 @@
 #include "scripted_dialogs.h"
 #include "ui_form1.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,11 +45,18 @@ class WindowFixture : public ::testing::Test
     }
     Ui::TForm1& Ui() { return form->Controls(); }
 
-    // Chooses a variable as the operator does, so that the window reads it.
+    // Chooses a variable as the operator does, in the list's pop-up, so that
+    // the window reads it (also when it is the item already shown).
     void Select(int row)
     {
-        if (Ui().ComboBox_E2PROM->currentIndex() == row) Ui().ComboBox_E2PROM->setCurrentIndex(-1);
-        Ui().ComboBox_E2PROM->setCurrentIndex(row);
+        QComboBox* combo = Ui().ComboBox_E2PROM;
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        list->setCurrentIndex(combo->model()->index(row, 0));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(list, &enter);
+        ASSERT_FALSE(list->isVisible()) << "the pop-up did not take the choice";
+        ASSERT_EQ(combo->currentIndex(), row);
     }
     void TypeAndWrite(const std::string& text)
     {

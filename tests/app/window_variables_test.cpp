@@ -130,6 +130,20 @@ TEST_F(WindowVariables, RegisterContentsAreShownConverted)
     }
 }
 
+TEST_F(WindowVariables, ChoosingTheVariableShownAgainReadsTheBoxAgain)
+{
+    box.SetRegister(19, 30);
+    Select(18);
+    EXPECT_EQ(Field(), "1");
+    TypeAndWrite("1.5");
+    EXPECT_EQ(E2promStatus(), "Value Stored");
+    EXPECT_EQ(box.Register(19), 45);
+    box.SetRegister(19, 15);   // the box holds something else by now
+    EXPECT_EQ(Field(), "1.5"); // nothing re-reads by itself
+    Select(18);
+    EXPECT_EQ(Field(), "0.5");
+}
+
 TEST_F(WindowVariables, TeleWideIsReadAt102WithItsAttentionText)
 {
     box.SetRegister(102, 5);
