@@ -7,6 +7,9 @@
 #include "temp_dir.h"
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <filesystem>
 
 namespace zyntra {
@@ -115,7 +118,10 @@ TEST_F(WindowMeasurement, DoubleClickRefitsTheView)
     Ui().Button_Switch->click();
     Tick(2);
     form->Linavo1().SetLayerRange(0, -50, -50, 50, 50); // as a mouse zoom leaves it
-    form->Linavo1().OnDblClick(&form->Linavo1());
+    const QPointF inside(300, 100);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Ui().Linavo1, &doubleClick);
     ExpectRange(0, 9, 1, 31);
     EXPECT_EQ(form->Measurement().SampleCount(), 2);
 }
