@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include "platform/serial_baud.h"
+#include "platform/tick.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -87,13 +87,6 @@ std::string GroupOf(const std::string& path)
     group* found = nullptr;
     if (getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) == 0 && found) return found->gr_name;
     return std::to_string(st.st_gid);
-}
-
-void SleepMs(std::uint32_t ms)
-{
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
 }
 
 } // namespace

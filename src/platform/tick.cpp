@@ -1,5 +1,6 @@
 #include "platform/tick.h"
 
+#include <cerrno>
 #include <mutex>
 #include <time.h>
 #include <utility>
@@ -17,14 +18,14 @@ TickSource& Source()
     static TickSource source;
     return source;
 }
+} // namespace
 
 void SleepMs(std::uint32_t ms)
 {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
-} // namespace
 
 std::uint32_t SystemTickCount()
 {

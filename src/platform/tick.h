@@ -32,4 +32,7 @@ void WaitTicksAfter(std::uint32_t start, std::uint32_t ms);
 // Start (0 when already past); at least 1 while the counter has not got there.
 std::uint32_t TicksUntilPast(std::uint32_t start, std::uint32_t ms);
 
+// Sleeps at least Ms milliseconds of real time, whatever signals arrive.
+void SleepMs(std::uint32_t ms);
+
 } // namespace zyntra
