@@ -169,6 +169,15 @@ bool SerialPort::Open(const std::string& path)
         ::close(fd);
         return Fail(err == EWOULDBLOCK ? SerialError::Busy : SerialError::Other, err, path);
     }
+#ifdef TIOCGEXCL
+    // Root passes the exclusive flag of a program that does not lock; the
+    // flag still says that such a program holds the port.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ::close(fd);
+        return Fail(SerialError::Busy, EBUSY, path);
+    }
+#endif
     if (ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,14 +42,35 @@ TEST_F(SerialPortTest, SecondOpenerFailsEvenInTheSameProcess)
     EXPECT_TRUE(second.Open(box.DevicePath()));
 }
 
+// A program that only sets the terminal's exclusive flag, without the lock:
+// root passes the flag, yet the port is still taken.
+TEST_F(SerialPortTest, PortHeldExclusivelyWithoutLockIsBusy)
+{
+    const int fd = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    SerialPort port;
+    EXPECT_FALSE(port.Open(box.DevicePath()));
+    EXPECT_EQ(port.LastError(), SerialError::Busy);
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    EXPECT_TRUE(port.Open(box.DevicePath())) << port.ErrorText();
+}
+
 TEST_F(SerialPortTest, ReadAttemptReturnsAtOnceWhenNothingWaits)
 {
     SerialPort port;
     ASSERT_TRUE(port.Open(box.DevicePath()));
-    std::uint8_t b = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.Read(&b, 1), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5ms);
+    // The best of a few attempts, so that a moment without the processor on a
+    // busy machine does not count; a read that blocks would block every time.
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+        std::uint8_t b = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.Read(&b, 1), 0u);
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - t0);
+    }
+    EXPECT_LT(fastest, 5ms);
     EXPECT_FALSE(port.WaitReadable(20));
 
     box.SendUnsolicited({0x0A, 0x0D, 0x11, 0x13, 0x00, 0xFF}); // bytes a cooked line would mangle
