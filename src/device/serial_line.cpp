@@ -30,6 +30,19 @@ void SetLine9600(SerialPort& port, bool dropModemLines)
     port.SetLine(s);
 }
 
+// The open, the status text and the line settings, in the order both paths share.
+bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModemLines)
+{
+    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
+        Report(status, false);
+        return false;
+    }
+    line.PortOpened = true;
+    Report(status, true);
+    SetLine9600(line.PortHandle, dropModemLines);
+    return true;
+}
+
 } // namespace
 
 SerialLineState& Line()
@@ -50,15 +63,7 @@ bool StartupOpen(int portIndex, const StatusSink& status,
         line.ComDeviceName = "\\\\.\\COM2";
     }
     if (prime) prime(line.ComDeviceName);
-
-    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
-        Report(status, false);
-        return false;
-    }
-    line.PortOpened = true;
-    Report(status, true);
-    SetLine9600(line.PortHandle, true);
-    return true;
+    return OpenComName(line, status, true);
 }
 
 bool ChangePort(int portIndex, const StatusSink& status)
@@ -69,15 +74,7 @@ bool ChangePort(int portIndex, const StatusSink& status)
         line.ComName = "Com1";
     else if (portIndex == 1)
         line.ComName = "Com2";
-
-    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
-        Report(status, false);
-        return false;
-    }
-    line.PortOpened = true;
-    Report(status, true);
-    SetLine9600(line.PortHandle, false);
-    return true;
+    return OpenComName(line, status, false);
 }
 
 void CloseLine()
