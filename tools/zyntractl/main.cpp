@@ -67,6 +67,11 @@ void Usage(FILE* out)
                out);
 }
 
+bool IsCommand(const std::string& word)
+{
+    return word == "read" || word == "read32" || word == "write" || word == "write32";
+}
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "zyntractl: %s\n", message.c_str());
@@ -88,8 +93,7 @@ bool ParseValue(const std::string& text, int bits, std::uint32_t& value)
     const std::uint64_t full = (std::uint64_t{1} << bits) - 1;
     if (!text.empty() && text[0] == '-') {
         std::uint64_t magnitude = 0;
-        if (!boxsim::ParseNumber(text.substr(1), std::uint64_t{1} << (bits - 1), magnitude) || magnitude == 0)
-            return text == "-0" ? (value = 0, true) : false;
+        if (!boxsim::ParseNumber(text.substr(1), std::uint64_t{1} << (bits - 1), magnitude)) return false;
         value = static_cast<std::uint32_t>((full + 1 - magnitude) & full);
         return true;
     }
@@ -219,13 +223,15 @@ int main(int argc, char** argv)
                 path = value;
             } else {
                 choice = name == "--com1" ? PortChoice::Com1 : PortChoice::Com2;
-                // A following argument that is no command is the port's path.
-                if (eq == std::string::npos && i + 1 < argc && argv[i + 1][0] == '/') next(value);
+                // A following argument that is neither an option nor a command is the port's path.
+                if (eq == std::string::npos && i + 1 < argc && argv[i + 1][0] != '-' &&
+                    !IsCommand(argv[i + 1]))
+                    next(value);
                 path = value;
             }
             continue;
         }
-        if (a == "read" || a == "read32" || a == "write" || a == "write32") {
+        if (IsCommand(a)) {
             Command c{};
             const bool wide = a.size() > 5 && a.back() == '2';
             c.Kind = a == "read"     ? Op::Read
