@@ -67,6 +67,7 @@ std::uint16_t ReadReg16(std::uint8_t address, bool& ok)
     if (count != 1) return 0;
     const std::uint8_t low = b;
     BusyWait(kInterBytePauseMs);
+    FlushInput();
     PutByte(NextByteRequest);
     GetByteTimed(b, count, kReplyTimeoutMs);
     if (count != 1) return 0;
@@ -91,6 +92,7 @@ void WriteReg16(std::uint8_t address, std::uint16_t value, bool& ok)
     BusyWait(kInterBytePauseMs);
     PutByte(l);
     BusyWait(kInterBytePauseMs);
+    FlushInput();
     PutByte(check);
     std::uint8_t b = 0;
     std::uint32_t count = 0;

@@ -6,10 +6,11 @@
 // success through Ok, returns 0 from failed reads, never retries and never
 // throws. The waits sleep; they do not spin.
 //
-// Every register operation discards what waits in the input before it starts
-// its exchange: a byte the box sent late must never be taken as the reply to
-// the next exchange (a stale 0x01 would report a refused write as stored, a
-// stale byte would corrupt the next measurement).
+// Every register operation discards what waits in the input when its exchange
+// begins, and again just before the 101 request of a read and the checksum of
+// a write: a byte the box sent late, or that arrived during the pauses, must
+// never be taken as a reply (a stale 0x01 would report a refused write as
+// stored, a stale byte would corrupt the next measurement).
 #include <cstdint>
 
 namespace zyntra {

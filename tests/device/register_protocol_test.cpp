@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <ostream>
-
 #include <thread>
 
 namespace zyntra::testing {
@@ -163,57 +165,35 @@ TEST_P(RegisterFaults, OperationFailsWithinItsTimeBounds)
     EXPECT_EQ(BytesFrom(box.Log(), Direction::FromHost).size(), c.HostBytes);
 }
 
-boxsim::Faults Silent()
-{
-    boxsim::Faults f;
-    f.Silent = true;
-    return f;
-}
-boxsim::Faults FirstByteOnly()
-{
-    boxsim::Faults f;
-    f.FirstByteOnly = true;
-    return f;
-}
-boxsim::Faults Nak()
-{
-    boxsim::Faults f;
-    f.NakWrites = true;
-    return f;
-}
-boxsim::Faults LateReplies()
-{
-    boxsim::Faults f;
-    f.ReplyDelayMs = 260;
-    return f;
-}
+// Later than the reply time-out by far, so that a host held up on a busy
+// machine still gives up before the reply comes.
+constexpr std::uint32_t kLateMs = 400;
 
 INSTANTIATE_TEST_SUITE_P(
     Box, RegisterFaults,
     ::testing::Values(
         // Silent: more than 200 ms, well under 300 ms; a failed first half sends no 101.
-        FaultCase{"SilentRead", Silent(), false, 200.0, 290.0, ExchangeFailure::NoReply, 1},
+        FaultCase{"SilentRead", {.Silent = true}, false, 200.0, 290.0, ExchangeFailure::NoReply, 1},
         // Three pauses of more than 10 ms, then more than 200 ms of waiting.
-        FaultCase{"SilentWrite", Silent(), true, 230.0, 330.0, ExchangeFailure::NoReply, 4},
+        FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 330.0, ExchangeFailure::NoReply, 4},
         // More than 10 ms plus more than 200 ms.
-        FaultCase{"FirstByteOnly", FirstByteOnly(), false, 210.0, 300.0, ExchangeFailure::NoReply, 2},
-        FaultCase{"NakWrite", Nak(), true, 30.0, 150.0, ExchangeFailure::WriteRefused, 4},
-        FaultCase{"ReplyPastTimeout", LateReplies(), false, 200.0, 290.0, ExchangeFailure::NoReply, 1}),
+        FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 300.0, ExchangeFailure::NoReply, 2},
+        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 150.0, ExchangeFailure::WriteRefused, 4},
+        FaultCase{
+            "ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 290.0, ExchangeFailure::NoReply, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)
 {
-    boxsim::Faults late;
-    late.ReplyDelayMs = 260;
-    box.SetFaults(late);
+    box.SetFaults({.ReplyDelayMs = kLateMs});
     bool ok = true;
     WriteReg16(20, 7, ok);
     EXPECT_FALSE(ok);
     // The box's acknowledge of 1 arrives after the host gave up ...
-    ASSERT_TRUE(box.WaitForLog(5, 1000ms));
+    ASSERT_TRUE(box.WaitForLog(5, 2000ms));
     std::this_thread::sleep_for(20ms);
     // ... and must not pass for the answer of a write the box ignores.
-    box.SetFaults(Silent());
+    box.SetFaults({.Silent = true});
     WriteReg16(21, 8, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::NoReply);
@@ -230,10 +210,7 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     EXPECT_TRUE(ok);
 
     // A box that babbles after every exchange: each read still gets its own reply.
-    boxsim::Faults babble;
-    babble.Garbage = {0x01};
-    babble.GarbageDelayMs = 5;
-    box.SetFaults(babble);
+    box.SetFaults({.Garbage = {0x01}, .GarbageDelayMs = 5});
     box.SetSignalValues({100, -100, 2000});
     const std::uint16_t expected[] = {100, static_cast<std::uint16_t>(-100), 2000};
     for (std::uint16_t want : expected) {
@@ -243,21 +220,74 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     }
 }
 
+// A stray byte that arrives inside an exchange, during its pauses, is no
+// reply either. The tick counter the host's waits read sends it at the right
+// moment: while the box's log holds from LoggedAtLeast to LoggedAtMost bytes.
+class StrayByteInsideExchange : public BoxFixture
+{
+  protected:
+    void InjectWhileLogHolds(std::size_t loggedAtLeast, std::size_t loggedAtMost, std::uint8_t stray)
+    {
+        injected = std::make_shared<bool>(false);
+        SetTickSource([this, loggedAtLeast, loggedAtMost, stray, done = injected] {
+            const std::size_t logged = box.Log().size();
+            if (!*done && logged >= loggedAtLeast && logged <= loggedAtMost) {
+                *done = true;
+                const std::size_t before = Line().PortHandle.BytesWaiting();
+                box.SendUnsolicited({stray});
+                for (int i = 0; i < 500 && Line().PortHandle.BytesWaiting() <= before; ++i)
+                    std::this_thread::sleep_for(1ms);
+            }
+            return SystemTickCount();
+        });
+    }
+    std::shared_ptr<bool> injected;
+};
+
+TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfARead)
+{
+    box.SetSignalConstant(-300); // 0xFED4
+    // After the low byte came, before the request for the high one.
+    InjectWhileLogHolds(2, 2, 0x01);
+    bool ok = false;
+    EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(*injected);
+}
+
+TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
+{
+    // A box that ignores the write, and a 0x01 that comes before the checksum.
+    box.SetFaults({.Silent = true});
+    InjectWhileLogHolds(1, 3, kAcknowledge);
+    bool ok = true;
+    WriteReg16(20, 7, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::NoReply);
+    EXPECT_TRUE(*injected);
+}
+
 TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
 {
-    box.SendUnsolicited({0x42});
-    ASSERT_TRUE(box.WaitForLog(1, 500ms));
+    const std::vector<std::uint8_t> sent{0x42, 0x43, 0x44};
+    box.SendUnsolicited(sent);
+    ASSERT_TRUE(box.WaitForLog(sent.size(), 500ms));
     std::this_thread::sleep_for(5ms);
-    std::uint8_t b = 0;
-    std::uint32_t count = 0;
-    const std::uint32_t spent = GetByteTimed(b, count, 200);
-    EXPECT_EQ(count, 1u);
-    EXPECT_EQ(b, 0x42);
-    EXPECT_LT(spent, 20u);
+    // The best of a few attempts, so that a moment without the processor on a
+    // busy machine does not count.
+    std::uint32_t fastest = UINT32_MAX;
+    for (std::uint8_t want : sent) {
+        std::uint8_t b = 0;
+        std::uint32_t count = 0;
+        fastest = std::min(fastest, GetByteTimed(b, count, 200));
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(b, want);
+    }
+    EXPECT_LT(fastest, 5u);
 
     // Nothing waiting: one attempt, then the time-out.
-    count = 7;
-    b = 0x99;
+    std::uint8_t b = 0x99;
+    std::uint32_t count = 7;
     const std::uint32_t waited = GetByteTimed(b, count, 30);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(b, 0x99); // written only when a byte came
@@ -266,9 +296,7 @@ TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
 
 TEST_F(RegisterProtocol, HungUpBoxFailsByTimeOutWithoutSpinning)
 {
-    boxsim::Faults f;
-    f.HangUpAfter = 1;
-    box.SetFaults(f);
+    box.SetFaults({.HangUpAfter = 1});
     bool ok = false;
     EXPECT_EQ(ReadReg16(1, ok), 0x20);
     EXPECT_TRUE(ok);
@@ -300,7 +328,7 @@ TEST_F(RegisterProtocol, WaitsHoldAcrossTheTickCounterWrap)
     SetTickSource([base2 = SystemTickCount()] {
         return static_cast<std::uint32_t>(SystemTickCount() - base2 + 0xFFFFFFFFu - 20u);
     });
-    box.SetFaults(Silent());
+    box.SetFaults({.Silent = true});
     CpuStopwatch silent;
     bool ok = true;
     ReadReg16(1, ok);

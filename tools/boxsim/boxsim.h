@@ -36,7 +36,7 @@ struct Options
 {
     // When not empty, a symbolic link to the device is made here (replacing
     // an existing link) and removed again by Stop.
-    std::string LinkPath;
+    std::string LinkPath{};
     bool ByteTime = false;
     // Seed of the default signal of register 103, a random walk.
     std::uint64_t Seed = 1;
@@ -57,7 +57,7 @@ struct Faults
     std::uint32_t ReplyDelayMs = 0; // every reply byte leaves this much later
     // Sent unasked this long after every exchange the box completes (a box
     // that babbles, or one whose reply comes late).
-    std::vector<std::uint8_t> Garbage;
+    std::vector<std::uint8_t> Garbage{};
     std::uint32_t GarbageDelayMs = 0;
     int HangUpAfter = -1; // after this many exchanges the device disappears (-1: never)
 };
