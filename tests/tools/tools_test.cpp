@@ -6,9 +6,11 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <poll.h>
 #include <string>
@@ -131,19 +133,6 @@ class ZyntractlAgainstBox : public ::testing::TestWithParam<CtlCase>
     boxsim::BoxSimulator box;
 };
 
-boxsim::Faults Silent()
-{
-    boxsim::Faults f;
-    f.Silent = true;
-    return f;
-}
-boxsim::Faults Nak()
-{
-    boxsim::Faults f;
-    f.NakWrites = true;
-    return f;
-}
-
 TEST_P(ZyntractlAgainstBox, ExitStatusAndMessageNameTheCause)
 {
     const CtlCase& c = GetParam();
@@ -162,10 +151,10 @@ TEST_P(ZyntractlAgainstBox, ExitStatusAndMessageNameTheCause)
 INSTANTIATE_TEST_SUITE_P(
     Causes, ZyntractlAgainstBox,
     ::testing::Values(
-        CtlCase{"NoReply", {"read", "1"}, Silent(), 6, "no reply", false},
-        CtlCase{"NoReplyToWrite", {"write", "1", "2"}, Silent(), 6, "no reply", false},
-        CtlCase{"RefusedWrite", {"write", "1", "2"}, Nak(), 7, "refused", false},
-        CtlCase{"RefusedWrite32", {"write32", "3", "1"}, Nak(), 7, "refused", false},
+        CtlCase{"NoReply", {"read", "1"}, {.Silent = true}, 6, "no reply", false},
+        CtlCase{"NoReplyToWrite", {"write", "1", "2"}, {.Silent = true}, 6, "no reply", false},
+        CtlCase{"RefusedWrite", {"write", "1", "2"}, {.NakWrites = true}, 7, "refused", false},
+        CtlCase{"RefusedWrite32", {"write32", "3", "1"}, {.NakWrites = true}, 7, "refused", false},
         CtlCase{"AddressTooLarge", {"read", "128"}, {}, 2, "no register address", true},
         CtlCase{"Address32TooLarge", {"read32", "127"}, {}, 2, "no register address", true},
         CtlCase{"ValueTooWide", {"write", "5", "65536"}, {}, 2, "no 16-bit value", true},
@@ -188,6 +177,10 @@ TEST(ZyntractlOpen, MissingDevice)
     const Outcome com2 = RunProgram(kCtl, {"--com2", "/dev/zyntra-no-such-port-2", "read", "1"});
     EXPECT_EQ(com2.Exit, 3);
     EXPECT_NE(com2.Err.find("zyntra-no-such-port-2"), std::string::npos) << com2.Err;
+    const Outcome relative = RunProgram(kCtl, {"--com1", "zyntra-no-such-relative-port", "read", "1"});
+    EXPECT_EQ(relative.Exit, 3);
+    EXPECT_NE(relative.Err.find("zyntra-no-such-relative-port: device missing"), std::string::npos)
+        << relative.Err;
 }
 
 TEST(ZyntractlOpen, NoCommandIsAUsageError)
@@ -231,40 +224,228 @@ TEST(ZyntractlOpen, PermissionDeniedNamesTheGroupAndWhatToDo)
     EXPECT_NE(o.Err.find("log in again"), std::string::npos) << o.Err;
 }
 
+// zyntra-boxsim in the background, from its "device:" line to its end.
+class BoxSimProcess
+{
+  public:
+    explicit BoxSimProcess(const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv{const_cast<char*>(kBoxSim.c_str())};
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(kBoxSim.c_str(), argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        fd_ = out[0];
+        // Everything up to the line that names the device (and the link after it).
+        const std::string last =
+            std::find(args.begin(), args.end(), "--link") != args.end() ? "link:" : "device:";
+        char c;
+        while ((Output.find(last) == std::string::npos || Output.back() != '\n') && read(fd_, &c, 1) == 1)
+            Output += c;
+        const auto at = Output.find("device: ");
+        if (at != std::string::npos) Device = Output.substr(at + 8, Output.find('\n', at) - at - 8);
+    }
+    ~BoxSimProcess() { Stop(); }
+
+    // Waits up to Ms for the program to end by itself; its exit status, or -1.
+    int WaitForExit(int ms)
+    {
+        for (int i = 0; i < ms / 10 && pid_ > 0; ++i) {
+            if (Reap(WNOHANG)) return status_;
+            std::this_thread::sleep_for(10ms);
+        }
+        return pid_ > 0 ? -1 : status_;
+    }
+    // Ends the program as Ctrl-C or a service manager would; its exit status.
+    int Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            Reap(0);
+        }
+        return status_;
+    }
+
+    std::string Device, Output;
+
+  private:
+    bool Reap(int flags)
+    {
+        int status = 0;
+        if (waitpid(pid_, &status, flags) != pid_) return false;
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd_, buf, sizeof buf)) > 0)
+            Output.append(buf, static_cast<std::size_t>(n));
+        close(fd_);
+        fd_ = -1;
+        return true;
+    }
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    int status_ = -1;
+};
+
 TEST(BoxSimProgram, ServesThroughItsLinkUntilTerminated)
 {
     const std::string link = "/tmp/zyntra-boxsim-test-" + std::to_string(getpid());
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(kBoxSim.c_str(), kBoxSim.c_str(), "--link", link.c_str(), "--signal-constant", "-12", "--set",
-              "40=$BEEF", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string first;
-    char c;
-    while (first.find("link:") == std::string::npos && read(out[0], &c, 1) == 1)
-        first += c;
-    EXPECT_NE(first.find("device: /dev/pts/"), std::string::npos) << first;
+    BoxSimProcess sim({"--link", link, "--signal-constant", "-12", "--set", "40=$BEEF"});
+    EXPECT_EQ(sim.Device.rfind("/dev/pts/", 0), 0u) << sim.Output;
+    EXPECT_NE(sim.Output.find("link: " + link), std::string::npos) << sim.Output;
 
     const Outcome o = RunProgram(kCtl, {"--port", link, "read", "103", "read", "40"});
     EXPECT_EQ(o.Exit, 0) << o.Err;
     EXPECT_EQ(o.Out, "103 = 65524 ($FFF4), signed -12\n40 = 48879 ($BEEF), signed -16657\n");
 
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(sim.Stop(), 0);
     struct stat st
     {
     };
     EXPECT_NE(lstat(link.c_str(), &st), 0); // the link went with it
+}
+
+// Each option of the program, seen through zyntractl talking to it.
+struct SimOptionCase
+{
+    const char* Name;
+    std::vector<std::string> SimArgs, CtlArgs;
+    int Exit;
+    const char* CtlOut; // zyntractl's standard output, whole
+    const char* SimOut; // in the simulator's output (empty: anything)
+    bool EndsByItself;
+};
+
+void PrintTo(const SimOptionCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class BoxSimOptions : public ::testing::TestWithParam<SimOptionCase>
+{
+};
+
+TEST_P(BoxSimOptions, TakeEffect)
+{
+    const SimOptionCase& c = GetParam();
+    BoxSimProcess sim(c.SimArgs);
+    ASSERT_FALSE(sim.Device.empty()) << sim.Output;
+    std::vector<std::string> args{"--port", sim.Device};
+    args.insert(args.end(), c.CtlArgs.begin(), c.CtlArgs.end());
+    const Outcome o = RunProgram(kCtl, args);
+    EXPECT_EQ(o.Exit, c.Exit) << o.Out << o.Err;
+    EXPECT_EQ(o.Out, c.CtlOut);
+    if (c.EndsByItself) {
+        EXPECT_EQ(sim.WaitForExit(3000), 0) << sim.Output;
+    } else {
+        std::this_thread::sleep_for(100ms); // the byte log is printed every 50 ms
+        EXPECT_EQ(sim.Stop(), 0) << sim.Output;
+    }
+    EXPECT_NE(sim.Output.find(c.SimOut), std::string::npos) << sim.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, BoxSimOptions,
+    ::testing::Values(SimOptionCase{"Defaults",
+                                    {},
+                                    {"read", "1", "write", "1", "7"},
+                                    0,
+                                    "1 = 32 ($20)\n1 := 7 ($7) stored\n",
+                                    "",
+                                    false},
+                      SimOptionCase{"Set",
+                                    {"--set", "0x28=$BEEF"},
+                                    {"read", "40"},
+                                    0,
+                                    "40 = 48879 ($BEEF), signed -16657\n",
+                                    "",
+                                    false},
+                      SimOptionCase{"SignalConstant",
+                                    {"--signal-constant", "-32768"},
+                                    {"read", "103"},
+                                    0,
+                                    "103 = 32768 ($8000), signed -32768\n",
+                                    "",
+                                    false},
+                      SimOptionCase{"Silent", {"--silent"}, {"read", "1"}, 6, "", "", false},
+                      SimOptionCase{"SilentAfter",
+                                    {"--silent-after", "1"},
+                                    {"read", "1", "read", "2"},
+                                    6,
+                                    "1 = 32 ($20)\n",
+                                    "",
+                                    false},
+                      SimOptionCase{"FirstByteOnly", {"--first-byte-only"}, {"read", "1"}, 6, "", "", false},
+                      SimOptionCase{"NakWrites", {"--nak-writes"}, {"write", "1", "2"}, 7, "", "", false},
+                      SimOptionCase{"ReplyDelay", {"--reply-delay", "400"}, {"read", "1"}, 6, "", "", false},
+                      SimOptionCase{"HangUpAfter",
+                                    {"--hang-up-after", "1"},
+                                    {"read", "1", "read", "2"},
+                                    6,
+                                    "1 = 32 ($20)\n",
+                                    "hung up",
+                                    true},
+                      // The host discards the babble before it asks for a reply; the log shows it came.
+                      SimOptionCase{"GarbageLogged",
+                                    {"--log", "--garbage", "1,$02,0x7E", "--garbage-delay", "1"},
+                                    {"read", "1", "read", "2"},
+                                    0,
+                                    "1 = 32 ($20)\n2 = 64 ($40)\n",
+                                    "box->host  0x7E",
+                                    false},
+                      SimOptionCase{"LogAndByteTime",
+                                    {"--log", "--byte-time"},
+                                    {"read", "1"},
+                                    0,
+                                    "1 = 32 ($20)\n",
+                                    "host->box  0x65",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(BoxSimProgram, SeedRepeatsTheWalk)
+{
+    auto walk = [](const char* seed) {
+        BoxSimProcess sim({"--seed", seed});
+        return RunProgram(kCtl, {"--port", sim.Device, "read", "103", "read", "103", "read", "103"}).Out;
+    };
+    const std::string a = walk("7");
+    EXPECT_EQ(a.size() > 0 ? a.substr(0, 4) : "", "103 ");
+    EXPECT_EQ(walk("7"), a);
+}
+
+TEST(BoxSimProgram, RegisterAndSignalFiles)
+{
+    char name[] = "/tmp/zyntra-boxsim-files-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name, regs = dir + "/regs", signal = dir + "/signal";
+    std::ofstream(regs) << "# box\n10 1000\n11 $FFFF\n";
+    std::ofstream(signal) << "5\n-5\n";
+    {
+        BoxSimProcess sim({"--registers", regs, "--signal-file", signal});
+        const Outcome o = RunProgram(
+            kCtl, {"--port", sim.Device, "read", "10", "read32", "10", "read", "103", "read", "103"});
+        EXPECT_EQ(o.Exit, 0) << o.Err;
+        EXPECT_EQ(o.Out, "10 = 1000 ($3E8)\n10 = 4294902760 ($FFFF03E8)\n103 = 5 ($5)\n"
+                         "103 = 65531 ($FFFB), signed -5\n");
+    }
+    std::ofstream(signal) << "5\n70000\n";
+    const Outcome bad = RunProgram(kBoxSim, {"--signal-file", signal});
+    EXPECT_EQ(bad.Exit, 1);
+    EXPECT_NE(bad.Err.find(signal + ":2:"), std::string::npos) << bad.Err;
+    unlink(regs.c_str());
+    unlink(signal.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(BoxSimProgram, BadOptionsAreRefused)
