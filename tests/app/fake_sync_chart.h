@@ -5,7 +5,7 @@
 #include "app/core/sync_measurement.h"
 
 #include <algorithm>
-#include <vector>
+#include <deque>
 
 namespace zyntra::test {
 
@@ -27,7 +27,7 @@ class FakeSyncChart : public SyncChart
     void LineToPoint(double x, double y) override { Items.push_back({false, x, y}); }
     void RemoveFirstItem() override
     {
-        if (!Items.empty()) Items.erase(Items.begin());
+        if (!Items.empty()) Items.pop_front();
     }
     void MakeFirstItemMove() override
     {
@@ -55,7 +55,7 @@ class FakeSyncChart : public SyncChart
     }
     void Redraw() override { ++Redraws; }
 
-    std::vector<FakeItem> Items;
+    std::deque<FakeItem> Items;
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
     int RangeSets = 0, Redraws = 0, Clears = 0;
 };

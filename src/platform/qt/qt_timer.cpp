@@ -12,9 +12,8 @@ constexpr int kDefaultIntervalMs = 1000;
 QtIntervalTimer::QtIntervalTimer() : timer_(std::make_unique<QTimer>())
 {
     timer_->setInterval(kDefaultIntervalMs);
-    // A tick that falls due while the thread is busy is delivered once when
-    // it is free again, not once for every period missed.
-    timer_->setTimerType(Qt::CoarseTimer);
+    // Ticks that fall due while the thread is busy are merged: Qt delivers
+    // one when the thread is free again, however many periods passed.
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
         if (OnTimer) OnTimer();
     });
