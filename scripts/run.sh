@@ -11,8 +11,7 @@ app=build/src/app/zyntra-communicator
 args=("$@")
 [ ${#args[@]} -gt 0 ] || args=(--simulate --start)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: drawing the window after 120 simulated samples into build/window.png"
-  QT_QPA_PLATFORM=offscreen "$app" --simulate --screenshot build/window.png --samples 120
-  exit 0
+  echo "No display: drawing the window after 120 samples into build/window.png"
+  QT_QPA_PLATFORM=offscreen exec "$app" "${args[@]}" --screenshot build/window.png --samples 120
 fi
 exec "$app" "${args[@]}"
