@@ -16,10 +16,10 @@
 
 namespace {
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
@@ -37,18 +37,20 @@ void BM_ReadReg16(benchmark::State& state)
         return;
     }
     constexpr int kReads = 50;
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, hostCpu = 0;
     int failures = 0;
     for (auto _ : state) {
         const auto w0 = std::chrono::steady_clock::now();
         // The simulator's thread counts too: the whole process must stay idle.
-        const double c0 = ProcessCpuSeconds();
+        const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double h0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < kReads; ++i) {
             bool ok = false;
             benchmark::DoNotOptimize(zyntra::ReadReg16(103, ok));
             failures += !ok;
         }
-        cpu += ProcessCpuSeconds() - c0;
+        hostCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - h0;
+        cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     }
     zyntra::CloseLine();
@@ -58,10 +60,11 @@ void BM_ReadReg16(benchmark::State& state)
     const double msPerRead = wall * 1000.0 / reads;
     state.counters["wall_ms_per_read"] = msPerRead;
     state.counters["cpu_per_wall"] = cpu / wall;
+    state.counters["host_cpu_per_wall"] = hostCpu / wall;
     state.counters["ms_above_floor"] = msPerRead - 11.0;
-    std::printf("ReadReg16: %.3f ms wall per read (floor 11 ms, target within 3 ms), CPU/wall %.4f (target "
-                "<= 0.05)\n",
-                msPerRead, cpu / wall);
+    std::printf("ReadReg16: %.3f ms wall per read (floor 11 ms, target within 3 ms), CPU/wall %.4f with the "
+                "simulator, %.4f of the host alone (target <= 0.05)\n",
+                msPerRead, cpu / wall, hostCpu / wall);
 }
 BENCHMARK(BM_ReadReg16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
