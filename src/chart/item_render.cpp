@@ -166,7 +166,9 @@ void ArrowHead(Canvas& c, TPoint from, TPoint tip, int length, bool open)
     constexpr double pi = std::numbers::pi;
     double angle;
     if (tip.X == from.X) {
-        angle = tip.Y > from.Y ? pi / 2 : 3 * pi / 2;
+        // The limits of the slanted case: the barbs go back up from a tip
+        // below the tail and back down from a tip above it.
+        angle = tip.Y > from.Y ? pi : 0;
     } else {
         angle = std::atan(static_cast<double>(tip.Y - from.Y) / (tip.X - from.X)) +
                 (tip.X > from.X ? pi / 2 : 3 * pi / 2);
@@ -375,8 +377,11 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
                 canvas.SetPixel(a.X, a.Y, line);
                 break;
             }
-            (a.X > b.X ? a.X : b.X) += 1;
-            (a.Y > b.Y ? a.Y : b.Y) += 1;
+            // The end pixel is covered as for rectangles; where both points
+            // share a coordinate, growing one of them would tilt a
+            // horizontal or vertical arrow by a pixel.
+            if (a.X != b.X) (a.X > b.X ? a.X : b.X) += 1;
+            if (a.Y != b.Y) (a.Y > b.Y ? a.Y : b.Y) += 1;
             canvas.MoveTo(a.X, a.Y);
             canvas.LineTo(b.X, b.Y);
             if (it.Size >= 1) ArrowHead(canvas, a, b, it.Size, it.Transparent);

@@ -262,24 +262,54 @@ TEST_F(RenderTest, ArrowHeadPointsBackAlongTheShaft)
 {
     c.AddArrow(100, 100, 200, 100, 10);
     c.AddArrow(300, 50, 300, 100, 10, true);
+    c.AddArrow(400, 100, 450, 50, 10);
+    c.AddArrow(500, 100, 500, 50, 10, true);
     const auto calls = Pass();
     const auto polys = Only(calls, Op::Polygon);
-    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(polys.size(), 2u);
+    // Four shafts, the open heads' two strokes after the second and fourth.
+    const auto lineTos = Only(calls, Op::LineTo);
+    ASSERT_EQ(lineTos.size(), 8u);
+
+    // Horizontal: the larger x grows by one, as for rectangles; the shared y
+    // stays, so the shaft stays level and the barbs lie either side of it.
+    const TPoint tail = P(100, 100);
     TPoint tip = P(200, 100);
-    tip.X += 1; // the larger x grows by one, as for rectangles
-    tip.Y += 1; // equal y: the second point's grows
+    tip.X += 1;
+    EXPECT_EQ(lineTos[0].PenPos, tail);
+    EXPECT_EQ(lineTos[0].Points[0], tip);
     ASSERT_EQ(polys[0].Points[0], tip);
     for (int i = 1; i <= 2; ++i) {
-        EXPECT_EQ(polys[0].Points[i].X, tip.X - 9); // round(cos 20 * 10)
-        const int dy = std::abs(polys[0].Points[i].Y - tip.Y);
-        EXPECT_TRUE(dy == 3 || dy == 4) << dy; // sin 20 * 10, tilted by the one-pixel rise
+        EXPECT_EQ(polys[0].Points[i].X, tip.X - 9);           // round(cos 20 * 10)
+        EXPECT_EQ(std::abs(polys[0].Points[i].Y - tip.Y), 3); // round(sin 20 * 10)
     }
-    EXPECT_NE(polys[0].Points[1].Y, polys[0].Points[2].Y);
-    // The open head: two strokes from the tip, which points up the screen.
-    const auto lineTos = Only(calls, Op::LineTo);
-    ASSERT_GE(lineTos.size(), 3u);
-    const TPoint up = lineTos[lineTos.size() - 1].Points[0];
-    EXPECT_GT(up.Y, lineTos[lineTos.size() - 1].PenPos.Y) << "barbs lie below an upward tip";
+    EXPECT_EQ(polys[0].Points[1].Y + polys[0].Points[2].Y, 2 * tip.Y);
+
+    // Vertical, open head: the shaft stays upright, the larger y grows, and
+    // the two strokes from the tip, which points up the screen, go back down.
+    TPoint top = P(300, 100);
+    const TPoint bottom = P(300, 50);
+    EXPECT_EQ(lineTos[1].PenPos, (TPoint{bottom.X, bottom.Y + 1}));
+    EXPECT_EQ(lineTos[1].Points[0], top);
+    for (int i = 2; i <= 3; ++i) {
+        EXPECT_EQ(lineTos[i].PenPos, top);
+        EXPECT_EQ(lineTos[i].Points[0].Y, top.Y + 9) << "barbs lie below an upward tip";
+        EXPECT_EQ(std::abs(lineTos[i].Points[0].X - top.X), 3);
+    }
+
+    // Falling to the right: the tip has both larger coordinates.
+    const TPoint from = P(400, 100), to = P(450, 50);
+    EXPECT_EQ(lineTos[4].PenPos, from);
+    EXPECT_EQ(lineTos[4].Points[0], (TPoint{to.X + 1, to.Y + 1}));
+    EXPECT_EQ(polys[1].Points[0], (TPoint{to.X + 1, to.Y + 1}));
+
+    // Vertical downwards: the strokes go back up.
+    const TPoint down = P(500, 50);
+    EXPECT_EQ(lineTos[5].Points[0], (TPoint{down.X, down.Y + 1}));
+    for (int i = 6; i <= 7; ++i) {
+        EXPECT_EQ(lineTos[i].Points[0].Y, down.Y + 1 - 9);
+        EXPECT_EQ(std::abs(lineTos[i].Points[0].X - down.X), 3);
+    }
 }
 
 TEST_F(RenderTest, BoxBevelColours)
