@@ -88,8 +88,9 @@ void ItemKinds()
     for (int code = 0; code < 48; ++code)
         c.AddMark(3 + (code % 16) * 4, 95 - (code / 16) * 6, code);
     c.SetDataColor(clPurple);
-    const char* chars = "AZ@Xo9";
-    for (int i = 0; chars[i]; ++i)
+    // Codes of the Windows character set: 0xB0 a degree sign, 0x95 a bullet.
+    const int chars[] = {'A', 'Z', '@', 'X', 'o', '9', 0xB0, 0x95};
+    for (int i = 0; i < 8; ++i)
         c.AddMark(70 + i * 4, 95, chars[i]);
     c.AddText(85, 89, "character marks", 7);
     // Lines, a polyline and relative moves.

@@ -74,6 +74,31 @@ void Diamond(Canvas& c, int x, int y, int r, bool filled)
     c.Polygon({{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}});
 }
 
+// The character a mark code >= 48 stands for: the code is a byte of the
+// Windows character set, which the canvas takes as UTF-8 text.
+std::string MarkCharacter(int code)
+{
+    // Windows-1252 places these in 0x80..0x9F, where Unicode has controls.
+    static const char16_t windows1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (code > 0xFF) return "?";
+    const char32_t cp = code >= 0x80 && code < 0xA0 ? windows1252[code - 0x80] : static_cast<char32_t>(code);
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
 void Triangle(Canvas& c, int x, int y, int r, bool up, bool filled)
 {
     Shape(c, filled);
@@ -86,7 +111,7 @@ void Triangle(Canvas& c, int x, int y, int r, bool up, bool filled)
 void DrawMark(Canvas& c, int code, int x, int y)
 {
     if (code >= 48) {
-        const std::string text(1, static_cast<char>(code));
+        const std::string text = MarkCharacter(code);
         const TBrush brush = c.Brush();
         c.Brush().Style = bsClear;
         c.TextOut(x - c.TextWidth(text) / 2, y - c.TextHeight(text) / 2, text);

@@ -16,7 +16,8 @@ namespace zyntra {
 //   radius 3, 4; 37 a small diagonal cross; 38 a vertical bar; 39 a hollow
 //   circle of radius 4; 40..42 horizontal and 43..45 vertical dashes of
 //   half-length 2..4; 46 a circle and 47 a square of radius 3 around a dot.
-// Codes 48 and above draw that character in the canvas font, centred.
+// Codes 48 and above draw the character of that code in the Windows
+// character set (Windows-1252) in the canvas font, centred.
 // Pen width and brush are left as they were.
 void DrawMark(Canvas& canvas, int code, int x, int y);
 
