@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -129,6 +130,29 @@ bool ParseSigned16(const std::string& text, std::int16_t& value)
     if (!ParseNumber(t, negative ? 32768 : 32767, v)) return false;
     value =
         static_cast<std::int16_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
+    return true;
+}
+
+// Hands each line of a data file to Take, without its comment ('#' on) and
+// skipping empty ones. Stops at the first line Take refuses, naming the file
+// and the line in Error.
+bool ForEachDataLine(const std::string& path, std::string* error,
+                     const std::function<bool(const std::string& text, std::string& why)>& take)
+{
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = path + ": cannot read";
+        return false;
+    }
+    std::string line, why;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = StripComment(line);
+        if (text.empty()) continue;
+        if (!take(text, why)) {
+            if (error) *error = path + ":" + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -524,31 +548,21 @@ std::uint16_t BoxSimulator::Register(std::uint8_t address) const
 
 bool BoxSimulator::LoadRegisters(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = path + ": cannot read";
-        return false;
-    }
     std::vector<std::pair<std::uint8_t, std::uint16_t>> entries;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string text = StripComment(line);
-        if (text.empty()) continue;
+    const bool read = ForEachDataLine(path, error, [&](const std::string& text, std::string& why) {
         std::istringstream fields(text);
         std::string a, v, rest;
         fields >> a >> v >> rest;
         std::uint64_t address = 0, value = 0;
         if (v.empty() || !rest.empty() || !ParseNumber(a, kRegisterCount - 1, address) ||
             !ParseNumber(v, 0xFFFF, value)) {
-            if (error)
-                *error = path + ":" + std::to_string(number) +
-                         ": expected \"ADDRESS VALUE\" (address 0..127, value 0..65535)";
+            why = "expected \"ADDRESS VALUE\" (address 0..127, value 0..65535)";
             return false;
         }
         entries.emplace_back(static_cast<std::uint8_t>(address), static_cast<std::uint16_t>(value));
-    }
+        return true;
+    });
+    if (!read) return false;
     std::lock_guard lock(impl_->m);
     for (const auto& [a, v] : entries)
         impl_->regs[a] = v;
@@ -580,26 +594,17 @@ void BoxSimulator::SetSignalValues(std::vector<std::int16_t> values)
 
 bool BoxSimulator::LoadSignalFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = path + ": cannot read";
-        return false;
-    }
     std::vector<std::int16_t> values;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string text = StripComment(line);
-        if (text.empty()) continue;
+    const bool read = ForEachDataLine(path, error, [&](const std::string& text, std::string& why) {
         std::int16_t v = 0;
         if (!ParseSigned16(text, v)) {
-            if (error)
-                *error = path + ":" + std::to_string(number) + ": expected one value from -32768 to 32767";
+            why = "expected one value from -32768 to 32767";
             return false;
         }
         values.push_back(v);
-    }
+        return true;
+    });
+    if (!read) return false;
     if (values.empty()) {
         if (error) *error = path + ": no values";
         return false;
