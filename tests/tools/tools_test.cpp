@@ -451,7 +451,11 @@ TEST(BoxSimProgram, RegisterAndSignalFiles)
 TEST(BoxSimProgram, BadOptionsAreRefused)
 {
     EXPECT_EQ(RunProgram(kBoxSim, {"--set", "128=1"}).Exit, 2);
-    EXPECT_EQ(RunProgram(kBoxSim, {"--signal-constant", "40000"}).Exit, 2);
+    for (const char* v : {"40000", "-32769", "1.5", ""}) {
+        const Outcome o = RunProgram(kBoxSim, {"--signal-constant", v});
+        EXPECT_EQ(o.Exit, 2) << v;
+        EXPECT_NE(o.Err.find("from -32768 to 32767"), std::string::npos) << o.Err;
+    }
     EXPECT_EQ(RunProgram(kBoxSim, {"--bogus"}).Exit, 2);
     EXPECT_EQ(RunProgram(kBoxSim, {"--registers", "/nonexistent/regs"}).Exit, 1);
 }

@@ -116,8 +116,6 @@ bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& valu
     return true;
 }
 
-namespace {
-
 bool ParseSigned16(const std::string& text, std::int16_t& value)
 {
     std::string t = Trim(text);
@@ -132,6 +130,8 @@ bool ParseSigned16(const std::string& text, std::int16_t& value)
         static_cast<std::int16_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
     return true;
 }
+
+namespace {
 
 // Hands each line of a data file to Take, without its comment ('#' on) and
 // skipping empty ones. Stops at the first line Take refuses, naming the file

@@ -130,5 +130,7 @@ class BoxSimulator
 // Reads a number given as decimal, 0x.. or $.. hexadecimal; false when the
 // text is not entirely such a number or exceeds Max.
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value);
+// A signed 16-bit value, with an optional sign, in the forms ParseNumber reads.
+bool ParseSigned16(const std::string& text, std::int16_t& value);
 
 } // namespace zyntra::boxsim

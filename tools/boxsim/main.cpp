@@ -16,6 +16,7 @@ using zyntra::boxsim::Direction;
 using zyntra::boxsim::Faults;
 using zyntra::boxsim::Options;
 using zyntra::boxsim::ParseNumber;
+using zyntra::boxsim::ParseSigned16;
 
 void Usage(FILE* out)
 {
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
     std::string registers, signalFile;
     std::vector<std::pair<std::uint8_t, std::uint16_t>> sets;
     bool haveConstant = false, logBytes = false, haveSeed = false;
-    std::int64_t constant = 0;
+    std::int16_t constant = 0;
     std::uint64_t seed = 1;
 
     for (int i = 1; i < argc; ++i) {
@@ -100,9 +101,11 @@ int main(int argc, char** argv)
             haveSeed = true;
         } else if (a == "--signal-constant") {
             if (!NeedValue(argc, argv, i, v)) return 2;
-            const bool negative = !v.empty() && v[0] == '-';
-            if (!Number(a, negative ? v.substr(1) : v, negative ? 32768 : 32767, n)) return 2;
-            constant = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+            if (!ParseSigned16(v, constant)) {
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not a value from -32768 to 32767\n",
+                             a.c_str(), v.c_str());
+                return 2;
+            }
             haveConstant = true;
         } else if (a == "--signal-file") {
             if (!NeedValue(argc, argv, i, signalFile)) return 2;
@@ -158,7 +161,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zyntra-boxsim: %s\n", error.c_str());
         return 1;
     }
-    if (haveConstant) box.SetSignalConstant(static_cast<std::int16_t>(constant));
+    if (haveConstant) box.SetSignalConstant(constant);
     box.SetFaults(faults);
 
     // Wait for the stop signals synchronously; the simulator's thread must not get them.
