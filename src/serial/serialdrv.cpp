@@ -155,8 +155,8 @@ bool TSerialPortDriver::Connect()
         Disconnect();
         return false;
     }
-    // The read and write time-outs of the original driver have no counterpart:
-    // reads never block here and polling only reads what is waiting.
+    // No port time-outs to set: reads never block here and polling only reads
+    // what is waiting.
     timer_->SetInterval(pollingDelay_);
     timer_->SetEnabled(true);
     return true;
