@@ -59,11 +59,15 @@ TDataItem TCustomLinavo::NewItem(std::uint8_t kind) const
     return item;
 }
 
-TDataItem& TCustomLinavo::AppendItem(std::uint8_t kind)
+TDataItem& TCustomLinavo::AppendItem(std::uint8_t kind, double x1, double y1, double x2, double y2)
 {
-    TDataItem& slot = store_->Append(allocSize_);
-    slot = NewItem(kind);
-    return slot;
+    TDataItem& it = store_->Append(allocSize_);
+    it = NewItem(kind);
+    it.X = x1;
+    it.Y = y1;
+    it.X2 = x2;
+    it.Y2 = y2;
+    return it;
 }
 
 void TCustomLinavo::AddItem(const TDataItem& item)
@@ -73,54 +77,35 @@ void TCustomLinavo::AddItem(const TDataItem& item)
 
 void TCustomLinavo::MoveToPoint(double x, double y)
 {
-    TDataItem& it = AppendItem(ikMoveTo);
-    it.X = x;
-    it.Y = y;
+    AppendItem(ikMoveTo, x, y);
 }
 
 void TCustomLinavo::LineToPoint(double x, double y)
 {
-    TDataItem& it = AppendItem(ikLineTo);
-    it.X = x;
-    it.Y = y;
+    AppendItem(ikLineTo, x, y);
 }
 
 void TCustomLinavo::AddMark(double x, double y, int markType, int printSize)
 {
-    TDataItem& it = AppendItem(ikMark);
-    it.X = x;
-    it.Y = y;
+    TDataItem& it = AppendItem(ikMark, x, y);
     it.MarkType = static_cast<std::uint8_t>(std::clamp(markType, 0, 255));
     it.Size = printSize;
 }
 
 void TCustomLinavo::AddLine(double x1, double y1, double x2, double y2)
 {
-    TDataItem& it = AppendItem(ikLine);
-    it.X = x1;
-    it.Y = y1;
-    it.X2 = x2;
-    it.Y2 = y2;
+    AppendItem(ikLine, x1, y1, x2, y2);
 }
 
 void TCustomLinavo::AddRect(double x1, double y1, double x2, double y2, bool transparent)
 {
-    TDataItem& it = AppendItem(ikRect);
-    it.X = x1;
-    it.Y = y1;
-    it.X2 = x2;
-    it.Y2 = y2;
-    it.Transparent = transparent;
+    AppendItem(ikRect, x1, y1, x2, y2).Transparent = transparent;
 }
 
 void TCustomLinavo::AddBox(double x1, double y1, double x2, double y2, TFrameStyle frame, TColor edge1,
                            TColor edge2)
 {
-    TDataItem& it = AppendItem(ikBox);
-    it.X = x1;
-    it.Y = y1;
-    it.X2 = x2;
-    it.Y2 = y2;
+    TDataItem& it = AppendItem(ikBox, x1, y1, x2, y2);
     it.FrameStyle = frame;
     it.EdgeColor1 = edge1;
     it.EdgeColor2 = edge2;
@@ -128,55 +113,36 @@ void TCustomLinavo::AddBox(double x1, double y1, double x2, double y2, TFrameSty
 
 void TCustomLinavo::AddBar3D(double x1, double y1, double x2, double y2, int angle, int depth)
 {
-    TDataItem& it = AppendItem(ikBar3D);
-    it.X = x1;
-    it.Y = y1;
-    it.X2 = x2;
-    it.Y2 = y2;
+    TDataItem& it = AppendItem(ikBar3D, x1, y1, x2, y2);
     it.Size = angle;
     it.Depth = depth;
 }
 
 void TCustomLinavo::AddText(double x, double y, const std::string& text, int size)
 {
-    TDataItem& it = AppendItem(ikText);
-    it.X = x;
-    it.Y = y;
+    TDataItem& it = AppendItem(ikText, x, y);
     it.Text = text;
     it.Size = size;
 }
 
 void TCustomLinavo::AddEllipse(double x, double y, double halfWidth, double halfHeight, bool transparent)
 {
-    TDataItem& it = AppendItem(ikEllipse);
-    it.X = x;
-    it.Y = y;
-    it.X2 = halfWidth;
-    it.Y2 = halfHeight;
-    it.Transparent = transparent;
+    AppendItem(ikEllipse, x, y, halfWidth, halfHeight).Transparent = transparent;
 }
 
 void TCustomLinavo::MoveRelative(double dx, double dy)
 {
-    TDataItem& it = AppendItem(ikMoveRel);
-    it.X = dx;
-    it.Y = dy;
+    AppendItem(ikMoveRel, dx, dy);
 }
 
 void TCustomLinavo::LineRelative(double dx, double dy)
 {
-    TDataItem& it = AppendItem(ikLineRel);
-    it.X = dx;
-    it.Y = dy;
+    AppendItem(ikLineRel, dx, dy);
 }
 
 void TCustomLinavo::AddArrow(double x1, double y1, double x2, double y2, int headLength, bool open)
 {
-    TDataItem& it = AppendItem(ikArrow);
-    it.X = x1;
-    it.Y = y1;
-    it.X2 = x2;
-    it.Y2 = y2;
+    TDataItem& it = AppendItem(ikArrow, x1, y1, x2, y2);
     it.Size = headLength;
     it.Transparent = open;
 }
@@ -267,7 +233,7 @@ void TCustomLinavo::SetUseDataOf(TCustomLinavo* chart)
     RepaintIfAuto();
 }
 
-void TCustomLinavo::LeaveOwner()
+void TCustomLinavo::RemoveFromOwner()
 {
     if (!owner_) return;
     auto& list = owner_->users_;
@@ -278,6 +244,12 @@ void TCustomLinavo::LeaveOwner()
         list[--owner_->dataUserCount_] = nullptr;
     }
     owner_ = nullptr;
+}
+
+void TCustomLinavo::LeaveOwner()
+{
+    if (!owner_) return;
+    RemoveFromOwner();
     // The items shown at this moment become this chart's own list.
     store_ = store_->Clone();
 }

@@ -161,17 +161,7 @@ TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
 
 TCustomLinavo::~TCustomLinavo()
 {
-    if (owner_) {
-        TCustomLinavo* owner = owner_;
-        auto& list = owner->users_;
-        const auto end = list.begin() + owner->dataUserCount_;
-        const auto it = std::find(list.begin(), end, this);
-        if (it != end) {
-            std::copy(it + 1, end, it);
-            list[--owner->dataUserCount_] = nullptr;
-        }
-        owner_ = nullptr;
-    }
+    RemoveFromOwner();
     DetachUsers();
     // The faces must not call back into a chart that is going away.
     for (int n = 1; n <= NumLayers; ++n) {

@@ -334,7 +334,9 @@ class TCustomLinavo : public TObject
     struct TGridRun;
 
     // data list
-    TDataItem& AppendItem(std::uint8_t kind);
+    // A new item from the defaults, with its points.
+    TDataItem& AppendItem(std::uint8_t kind, double x1, double y1, double x2 = 0, double y2 = 0);
+    void RemoveFromOwner();
     void LeaveOwner();
     void DetachUsers();
     // layers
