@@ -781,6 +781,12 @@ void WmfCanvas::SetClipRect(const TRect& r)
     Record(META_SAVEDC, {});
     saved_.push_back(dc_);
     clipped_ = true;
+    // Some readers (libwmf) start the saved-from device over with default
+    // text colour, background and modes while keeping its objects; every
+    // setting is written again before it is next used, which costs a few
+    // records and is right for every reader.
+    dc_.rop = dc_.bkMode = dc_.textAlign = dc_.polyFill = -1;
+    dc_.bkColor = dc_.textColor = -1;
     const int l = std::clamp(std::min(r.Left, r.Right), 0, width_);
     const int t = std::clamp(std::min(r.Top, r.Bottom), 0, height_);
     const int rr = std::clamp(std::max(r.Left, r.Right), 0, width_);

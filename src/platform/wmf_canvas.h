@@ -12,7 +12,8 @@
 // - styled (dashed, dotted) pens are cosmetic, width 0;
 // - fonts carry all 32 face-name bytes and ANSI_CHARSET; the desktop face
 //   name is kept, readers substitute their own fonts for it;
-// - a clip rectangle is an IntersectClipRect inside SaveDC/RestoreDC;
+// - a clip rectangle is an IntersectClipRect inside SaveDC/RestoreDC, after
+//   which text colour, background and modes are written again when used;
 // - text is written transparently with the advances this program measured
 //   (so it keeps its width in readers with other fonts); an opaque
 //   background is a rectangle of its own, drawn first.

@@ -568,6 +568,54 @@ TEST_F(WmfWriter, ClipIsIntersectClipRectInsideSaveAndRestore)
     EXPECT_GE(PlayObjects(f, error), 0) << error;
 }
 
+// A reader may start the device over at SaveDC with default colours and
+// modes (libwmf does), so what is in force before a clip is written again
+// inside it before it is used there.
+TEST_F(WmfWriter, DeviceSettingsAreWrittenAgainInsideAClip)
+{
+    wmf.Font().Color = clGreen;
+    wmf.Brush().Style = bsClear;
+    wmf.TextOut(10, 10, "a");
+    wmf.SetClipRect({0, 0, 100, 100});
+    wmf.TextOut(10, 30, "b");
+    wmf.TextOut(10, 50, "c");
+    wmf.ResetClip();
+    wmf.TextOut(10, 70, "d");
+    const WmfFile f = Walk(wmf);
+    // The settings in force at each text, as a reader that forgets them at
+    // SaveDC and gets them back at RestoreDC would have them.
+    struct Settings
+    {
+        int textColor = -1, bkMode = -1, align = -1;
+    } now;
+    std::vector<Settings> stack;
+    std::vector<Settings> atText;
+    for (const WmfRecord& r : f.Records) {
+        if (r.Function == fSaveDC) {
+            stack.push_back(now);
+            now = Settings{};
+        } else if (r.Function == fRestoreDC) {
+            now = stack.back();
+            stack.pop_back();
+        } else if (r.Function == fSetTextColor) {
+            now.textColor = r.Params[0] | (r.Params[1] << 16);
+        } else if (r.Function == fSetBkMode) {
+            now.bkMode = r.Params[0];
+        } else if (r.Function == fSetTextAlign) {
+            now.align = r.Params[0];
+        } else if (r.Function == fExtTextOut) {
+            atText.push_back(now);
+        }
+    }
+    ASSERT_EQ(atText.size(), 4u);
+    for (const Settings& s : atText) {
+        EXPECT_EQ(s.textColor, clGreen);
+        EXPECT_EQ(s.bkMode, 1) << "transparent";
+        EXPECT_EQ(s.align, 0) << "top-left";
+    }
+    EXPECT_EQ(CountOf(f, fSetTextColor), 2) << "once at the start and once inside the clip, not per text";
+}
+
 TEST_F(WmfWriter, ObjectsHeldBySavedStateOutliveTheirReplacement)
 {
     wmf.Pen().Color = clBlue;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -186,6 +187,49 @@ TEST_F(WmfReader, ClippedDrawingStaysInsideTheClip)
     EXPECT_FALSE(FoundNear(img, 170, 50, clRed, 2)) << "right of the clip";
     EXPECT_TRUE(FoundNear(img, 10, 90, clBlue));
     EXPECT_TRUE(FoundNear(img, 190, 90, clBlue));
+}
+
+// libwmf starts a saved device over with default colours: text and styled
+// lines inside a clip must still show the colours set before it.
+TEST_F(WmfReader, ColoursSetBeforeAClipHoldInsideIt)
+{
+    WmfCanvas wmf(200, 100);
+    wmf.Brush().Color = clWhite;
+    wmf.FillRect({0, 0, 200, 100});
+    wmf.Font().Name = "Arial";
+    wmf.Font().Height = -30;
+    wmf.Font().Color = clGreen;
+    wmf.Pen().Color = clBlue;
+    wmf.Pen().Style = psDot;
+    wmf.Brush().Color = clRed;
+    wmf.MoveTo(0, 95);
+    wmf.LineTo(200, 95); // blue dots with red gaps
+    wmf.Brush().Style = bsClear;
+    wmf.TextOut(150, 0, "g");
+    wmf.SetClipRect({0, 0, 200, 90});
+    wmf.TextOut(10, 20, "MMM");
+    wmf.Brush().Style = bsSolid;
+    wmf.MoveTo(0, 80);
+    wmf.LineTo(200, 80);
+    wmf.ResetClip();
+    const QImage img = Render(wmf, "zyntra_clip_colours");
+    const Extent green = DarkExtent(img, QRect(5, 15, 100, 40), clGreen);
+    EXPECT_GE(green.r, 0) << "the text inside the clip is not green";
+    EXPECT_LT(DarkExtent(img, QRect(5, 15, 100, 40), clBlack).r, 0)
+        << "the text inside the clip turned black";
+    // The reader may put the line one row off.
+    int red = 0, blue = 0;
+    for (int y = 78; y <= 82; ++y) {
+        int r = 0, b = 0;
+        for (int x = 0; x < 200; ++x) {
+            r += Near(img.pixel(x, y), clRed);
+            b += Near(img.pixel(x, y), clBlue);
+        }
+        red = std::max(red, r);
+        blue = std::max(blue, b);
+    }
+    EXPECT_GT(red, 40) << "the dotted line's gaps lost the brush colour";
+    EXPECT_GT(blue, 40);
 }
 
 } // namespace
