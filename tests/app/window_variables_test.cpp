@@ -219,12 +219,41 @@ TEST_F(WindowVariables, SilentBoxShowsErrorAfterTheReplyTimeOut)
     EXPECT_EQ(Field(), "ERROR");
     EXPECT_EQ(E2promStatus(), "");
     EXPECT_GT(elapsed, std::chrono::milliseconds(200));
+    Select(17); // the attention text follows every read of the tele/wide command
+    EXPECT_EQ(Field(), "ERROR");
+    EXPECT_EQ(E2promStatus(), "Attention! Only the second bytes are shown!!");
 
     Select(18);
     TypeAndWrite("1");
     EXPECT_EQ(E2promStatus(), "Comm error");
     Ui().Button_Working->click();
     EXPECT_EQ(E2promStatus(), "Comm error");
+}
+
+TEST_F(WindowVariables, AWriteTheBoxDoesNotTakeIsACommError)
+{
+    boxsim::Faults faults;
+    faults.NakWrites = true;
+    box.SetFaults(faults);
+    box.SetRegister(19, 7);
+    Select(18);
+    TypeAndWrite("1");
+    EXPECT_EQ(E2promStatus(), "Comm error");
+    EXPECT_EQ(box.Register(19), 7);
+
+    // A 32-bit value whose high word is lost halfway: the box keeps the new
+    // low word beside the old high word, and the operator is told.
+    box.SetFaults({});
+    box.SetRegister(3, kUntouched);
+    box.SetRegister(4, kUntouched);
+    Select(3);
+    faults = {};
+    faults.SilentAfter = box.Exchanges() + 1;
+    box.SetFaults(faults);
+    TypeAndWrite("1"); // 2000 half microseconds
+    EXPECT_EQ(E2promStatus(), "Comm error");
+    EXPECT_EQ(box.Register(3), 2000);
+    EXPECT_EQ(box.Register(4), kUntouched);
 }
 
 TEST_F(WindowVariables, CopyCommandWritesZeroToRegister101)
