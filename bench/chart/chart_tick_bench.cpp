@@ -31,14 +31,6 @@ double Sample(long i)
     return std::round(40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11);
 }
 
-void FitRange(TCustomLinavo& c)
-{
-    double minX, minY, maxX, maxY;
-    c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-    const double m = (maxY - minY) * 0.05;
-    c.SetLayerRange(0, minX, minY - m, maxX, maxY + m);
-}
-
 void BM_LinavoTick(benchmark::State& state)
 {
     TLinavoWidget w;
@@ -52,7 +44,7 @@ void BM_LinavoTick(benchmark::State& state)
     c.MoveToPoint(0, Sample(0));
     for (long i = 1; i < Samples; ++i)
         c.LineToPoint(static_cast<double>(i), Sample(i));
-    FitRange(c);
+    testing::FitLayersToData(c);
     c.Redraw();
     w.repaint();
     long next = Samples;
@@ -63,7 +55,7 @@ void BM_LinavoTick(benchmark::State& state)
         c.LineToPoint(static_cast<double>(next), Sample(next));
         ++next;
         c.RemoveFirstItem();
-        FitRange(c);
+        testing::FitLayersToData(c);
         c.Redraw();
         w.repaint();
     }
@@ -79,7 +71,7 @@ void BM_BarePolyline(benchmark::State& state)
     c.MoveToPoint(0, Sample(0));
     for (long i = 1; i < Samples; ++i)
         c.LineToPoint(static_cast<double>(i), Sample(i));
-    FitRange(c);
+    testing::FitLayersToData(c);
     std::vector<QPoint> points;
     for (int i = 0; i < c.ItemCount(); ++i) {
         const TPoint p = c.WorldToPixel(1, c.Item(i).X, c.Item(i).Y);

@@ -64,10 +64,7 @@ void StoredLayout()
         else
             c.LineToPoint(i, v);
     }
-    double minX, minY, maxX, maxY;
-    c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-    const double m = (maxY - minY) * 0.05;
-    c.SetLayerRange(0, minX, minY - m, maxX, maxY + m);
+    testing::FitLayersToData(c);
     c.Redraw();
     Save(c.FrameBitmap(), "stored_layout.png");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The chart settings the main window stores for Linavo1, applied to a chart
-// the way loading a stored layout does. Shared by the chart tests, the
-// benchmark and the gallery.
+// the way loading a stored layout does, and the measurement's fitting of the
+// ranges to the data. Shared by the chart tests, the benchmark and the
+// gallery.
 #include "chart/linavo.h"
 
 namespace zyntra::testing {
@@ -64,6 +65,16 @@ inline void ApplyStoredLayout(TCustomLinavo& c)
         c.ScaleY(n).SetScaleLocation(slLeft);
     }
     c.Loaded();
+}
+
+// What the measurement does after each sample: every layer's range becomes
+// the extent of the data with 5 % of its height above and below.
+inline void FitLayersToData(TCustomLinavo& c)
+{
+    double minX, minY, maxX, maxY;
+    c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    const double margin = (maxY - minY) * 0.05;
+    c.SetLayerRange(0, minX, minY - margin, maxX, maxY + margin);
 }
 
 } // namespace zyntra::testing

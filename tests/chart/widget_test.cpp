@@ -36,10 +36,7 @@ class WidgetTest : public ::testing::Test
     {
         if (i == 0) c.MoveToPoint(0, 0);
         c.LineToPoint(i, (i * 37) % 100 - 50);
-        double minX, minY, maxX, maxY;
-        c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-        const double m = (maxY - minY) * 0.05;
-        c.SetLayerRange(0, minX, minY - m, maxX, maxY + m);
+        testing::FitLayersToData(c);
         c.Redraw();
     }
 

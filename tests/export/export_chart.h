@@ -93,10 +93,7 @@ class ExportChart : public ::testing::Test
             else
                 chart.LineToPoint(i, v);
         }
-        double minX, minY, maxX, maxY;
-        chart.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-        const double margin = (maxY - minY) * 0.05;
-        chart.SetLayerRange(0, minX, minY - margin, maxX, maxY + margin);
+        testing::FitLayersToData(chart);
         chart.Redraw();
     }
 
