@@ -202,29 +202,198 @@ TEST_F(MappingTest, IsometricFitsTheYRangeToTheXRange)
     EXPECT_NEAR(p.X - o.X, o.Y - p.Y, 1);
 }
 
-TEST_F(MappingTest, StandardLayoutPresets)
+// One axis of layers 1..4 after a preset: shown or not, on the far side of
+// the plot (x top, y right) or not, ScalePos and the caption placement.
+struct PresetAxis
 {
-    c.SetStandardLayout(lvl_X1Bottom_Y4Left);
-    EXPECT_EQ(c.LRim(), 200);
-    EXPECT_EQ(c.TRim(), 24);
-    EXPECT_EQ(c.StandardLayout(), lvl_X1Bottom_Y1Left);
+    bool visible, far;
+    int pos, capX, capY;
+    TAlignment align;
+    TScaleUnitAnchor anchor;
+};
+
+struct PresetCase
+{
+    const char* name;
+    TlvLayout layout;
+    int l, r, t, b;
+    int capX, capY;
+    TAlignment capAlign;
+    TCaptionAnchorHoriz capAnchor;
+    PresetAxis x[4], y[4];
+};
+
+constexpr PresetAxis HideX{false, false, 0, 10, 100, taCenter, uaSclCenter};
+constexpr PresetAxis HideY{false, false, 0, 10, 100, taRightJustify, uaSclTopLft};
+constexpr PresetAxis X1{true, false, 0, 0, 22, taCenter, uaSclCenter};
+constexpr PresetAxis LeftY(int pos, int capY = -23)
+{
+    return {true, false, pos, 0, capY, taRightJustify, uaSclTopLft};
+}
+constexpr PresetAxis RightY(int capY)
+{
+    return {true, true, 0, 0, capY, taLeftJustify, uaSclTopLft};
+}
+
+const PresetCase presetCases[] = {
+    {"X1Bottom_Y1Left",
+     lvl_X1Bottom_Y1Left,
+     50,
+     20,
+     20,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     {X1, HideX, HideX, HideX},
+     {{true, false, 0, 0, -16, taLeftJustify, uaSclTopLft}, HideY, HideY, HideY}},
+    {"X1Bottom_Y2Left",
+     lvl_X1Bottom_Y2Left,
+     100,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     {X1, HideX, HideX, HideX},
+     {LeftY(0), LeftY(50), HideY, HideY}},
+    {"X1Bottom_Y3Left",
+     lvl_X1Bottom_Y3Left,
+     150,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     {X1, HideX, HideX, HideX},
+     {LeftY(0), LeftY(50), LeftY(100), HideY}},
+    {"X1Bottom_Y4Left",
+     lvl_X1Bottom_Y4Left,
+     200,
+     20,
+     24,
+     40,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     {X1, HideX, HideX, HideX},
+     {LeftY(0), LeftY(50), LeftY(100), LeftY(150)}},
+    {"X1Bottom_Y2Both",
+     lvl_X1Bottom_Y2Both,
+     50,
+     50,
+     24,
+     40,
+     0,
+     -20,
+     taCenter,
+     cahChartCenter,
+     {X1, HideX, HideX, HideX},
+     {LeftY(0), RightY(-23), HideY, HideY}},
+    {"X2Bottom_Y2Left",
+     lvl_X2Bottom_Y2Left,
+     100,
+     20,
+     24,
+     70,
+     0,
+     -16,
+     taRightJustify,
+     cahChartRight,
+     {{true, false, 0, -20, 7, taRightJustify, uaSclTopLft},
+      {true, false, 30, -20, 7, taRightJustify, uaSclTopLft},
+      HideX,
+      HideX},
+     {LeftY(0), LeftY(50), HideY, HideY}},
+    {"X2Both_Y2Both",
+     lvl_X2Both_Y2Both,
+     50,
+     50,
+     48,
+     40,
+     0,
+     -46,
+     taCenter,
+     cahChartCenter,
+     {{true, false, 0, -20, 7, taRightJustify, uaSclTopLft},
+      {true, true, 0, -20, -24, taRightJustify, uaSclTopLft},
+      HideX,
+      HideX},
+     {LeftY(0, -40),
+      RightY(-40),
+      {false, false, 0, 0, -23, taRightJustify, uaSclTopLft},
+      {false, false, 0, 0, -23, taRightJustify, uaSclTopLft}}},
+};
+
+class StandardLayoutTest : public ::testing::TestWithParam<PresetCase>
+{
+};
+
+void ExpectPresetAxis(const TScaleProps& face, const TScale& axis, const PresetAxis& want, bool xAxis,
+                      int layer)
+{
+    const TScaleType type = xAxis ? (want.far ? sctXB : sctXT) : (want.far ? sctYL : sctYR);
+    SCOPED_TRACE(std::string(xAxis ? "x" : "y") + " axis of layer " + std::to_string(layer));
+    EXPECT_EQ(face.Visible(), want.visible);
+    EXPECT_EQ(face.ScaleType(), type);
+    EXPECT_EQ(face.ScalePos(), want.pos);
+    EXPECT_EQ(face.CaptionPosX(), want.capX);
+    EXPECT_EQ(face.CaptionPosY(), want.capY);
+    EXPECT_EQ(face.CaptionAlignment(), want.align);
+    EXPECT_EQ(face.CaptionAnchor(), want.anchor);
+    // The drawn axis follows its face.
+    EXPECT_EQ(axis.Visible(), want.visible);
+    EXPECT_EQ(axis.ScaleType(), type);
+}
+
+TEST_P(StandardLayoutTest, SetsRimsCaptionAndTheAxesOfLayersOneToFour)
+{
+    const PresetCase& p = GetParam();
+    TLinavo c;
+    c.SetBounds(681, 281);
+    // Start from another preset, so that every value below is the preset's own.
+    c.SetStandardLayout(p.layout == lvl_X2Both_Y2Both ? lvl_X1Bottom_Y4Left : lvl_X2Both_Y2Both);
+    c.SetCaptionAnchorVert(cavControlBottom);
+    c.SetStandardLayout(p.layout);
+    EXPECT_EQ(c.StandardLayout(), lvl_X1Bottom_Y1Left) << "reading always gives the default";
+    EXPECT_EQ(c.LRim(), p.l);
+    EXPECT_EQ(c.RRim(), p.r);
+    EXPECT_EQ(c.TRim(), p.t);
+    EXPECT_EQ(c.BRim(), p.b);
+    EXPECT_EQ(c.CaptionPosX(), p.capX);
+    EXPECT_EQ(c.CaptionPosY(), p.capY);
+    EXPECT_EQ(c.CaptionAlignment(), p.capAlign);
+    EXPECT_EQ(c.CaptionAnchorHoriz(), p.capAnchor);
+    EXPECT_EQ(c.CaptionAnchorVert(), cavChartTop);
     for (int n = 1; n <= 4; ++n) {
-        EXPECT_TRUE(c.ScaleY(n).Visible()) << n;
-        EXPECT_EQ(c.ScaleY(n).ScalePos(), (n - 1) * 50);
+        ExpectPresetAxis(c.ScaleX(n), c.AxisX(n), p.x[n - 1], true, n);
+        ExpectPresetAxis(c.ScaleY(n), c.AxisY(n), p.y[n - 1], false, n);
     }
+    for (int n = 5; n <= 16; ++n) {
+        EXPECT_FALSE(c.ScaleX(n).Visible()) << n;
+        EXPECT_FALSE(c.ScaleY(n).Visible()) << n;
+    }
+    // The mapping and the plot bitmap follow the new rims.
+    EXPECT_EQ(c.PlotBitmapWidth(), 681 - p.l - p.r + 1);
+    EXPECT_EQ(c.PlotBitmapHeight(), 281 - p.t - p.b + 1);
+    c.SetLayerRange(1, 0, 0, 1, 1);
+    EXPECT_EQ(c.WorldToPixel(1, 0, 1), (TPoint{p.l, p.t}));
+    EXPECT_EQ(c.WorldToPixel(1, 1, 0), (TPoint{681 - p.r, 281 - p.b}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StandardLayoutTest, ::testing::ValuesIn(presetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MappingTest, StandardLayoutPlacesTheAxesAtTheirPlotEdges)
+{
     c.SetStandardLayout(lvl_X2Both_Y2Both);
-    EXPECT_EQ(c.LRim(), 50);
-    EXPECT_EQ(c.RRim(), 50);
-    EXPECT_EQ(c.TRim(), 48);
-    EXPECT_EQ(c.ScaleX(2).ScaleLocation(), slTop);
-    EXPECT_EQ(c.ScaleY(2).ScaleLocation(), slRight);
-    EXPECT_EQ(c.ScaleY(2).CaptionAlignment(), taLeftJustify);
-    EXPECT_EQ(c.ScaleY(2).CaptionPosY(), -40);
-    EXPECT_FALSE(c.ScaleY(3).Visible());
-    EXPECT_FALSE(c.ScaleX(5).Visible());
-    EXPECT_EQ(c.CaptionAnchorHoriz(), cahChartCenter);
-    EXPECT_EQ(c.CaptionPosY(), -46);
-    // The axes follow: the top x axis of layer 2 has its base line at TRim.
+    // The top x axis of layer 2 has its base line at TRim.
     EXPECT_EQ(c.AxisX(2).ScaleType(), sctXB);
     EXPECT_EQ(c.AxisX(2).Height() - c.AxisX(2).MarginBottom() - 1, 48);
 }

@@ -104,6 +104,132 @@ TEST_F(PaintTest, CaptionSitsCentredFourPixelsBelowTheTop)
     EXPECT_GT(inked, 20);
 }
 
+TEST(CaptionPlacement, EveryAnchorAndAlignment)
+{
+    TLinavo c;
+    c.SetBounds(401, 300);
+    c.SetShadowWidth(4); // rims 50, 20, 20, 40
+    c.SetCaption("Cap");
+    c.SetCaptionPosX(7);
+    c.SetCaptionPosY(-5);
+    RecordingCanvas rec;
+    const int t = rec.TextWidth("Cap");
+    const struct
+    {
+        TCaptionAnchorHoriz anchor;
+        int x;
+    } horiz[] = {{cahControlLeft, 0},
+                 {cahChartLeft, 50},
+                 {cahChartCenter, 50 + 327 / 2},
+                 {cahChartRight, 401 - 20 - 4},
+                 {cahControlRight, 401}};
+    const struct
+    {
+        TCaptionAnchorVert anchor;
+        int y;
+    } vert[] = {{cavControlTop, 0},
+                {cavChartTop, 20},
+                {cavChartCenter, 20 + 236 / 2},
+                {cavChartBottom, 300 - 40}, // without the shadow
+                {cavControlBottom, 300}};
+    const struct
+    {
+        TAlignment alignment;
+        int shift;
+    } aligns[] = {{taLeftJustify, 0}, {taRightJustify, t}, {taCenter, t / 2}};
+    for (const auto& h : horiz) {
+        for (const auto& v : vert) {
+            for (const auto& a : aligns) {
+                c.SetCaptionAnchorHoriz(h.anchor);
+                c.SetCaptionAnchorVert(v.anchor);
+                c.SetCaptionAlignment(a.alignment);
+                rec.Clear();
+                c.PaintSurround(rec);
+                const auto texts = rec.CallsOf(CanvasCall::TextOut);
+                ASSERT_FALSE(texts.empty());
+                EXPECT_EQ(texts.front().Text, "Cap");
+                EXPECT_EQ(texts.front().Points[0], (TPoint{7 + h.x - a.shift, -5 + v.y}))
+                    << "anchors " << h.anchor << ", " << v.anchor << ", alignment " << a.alignment;
+            }
+        }
+    }
+}
+
+struct GridCase
+{
+    GridStyleType style;
+    int vertical, horizontal, points;
+    TPenStyle pen;
+};
+
+TEST_F(PaintTest, EveryGridStyleDrawsItsLinesOrPoints)
+{
+    c.SetGridColor(clRed);
+    c.SetGridDx(0.25);
+    c.SetGridDy(0.5);
+    c.SetLayerRange(1, 0, 0, 1, 1);
+    c.MoveToPoint(0, 0);
+    c.LineToPoint(1, 1);
+    const GridCase cases[] = {
+        {gsNone, 0, 0, 0, psSolid},       {gsPoints, 0, 0, 8, psSolid}, {gsVertLines, 4, 0, 0, psSolid},
+        {gsHorizLines, 0, 2, 0, psSolid}, {gsLines, 4, 2, 0, psSolid},  {gsHorizDotLines, 0, 2, 0, psDot},
+        {gsVertDotLines, 4, 0, 0, psDot}, {gsDotLines, 4, 2, 0, psDot},
+    };
+    const auto gx = [&](double v) { return c.WorldToPixel(1, v, 0).X - c.LRim(); };
+    const auto gy = [&](double v) { return c.WorldToPixel(1, 0, v).Y - c.TRim(); };
+    for (const GridCase& g : cases) {
+        SCOPED_TRACE(::testing::Message() << "grid style " << g.style);
+        c.SetGridStyle(g.style);
+        RecordingCanvas rec;
+        c.PaintData(rec, 0, 0, false);
+        std::vector<int> xs, ys;
+        bool verticalFirst = true;
+        for (const CanvasCall& call : rec.CallsOf(CanvasCall::LineTo)) {
+            if (call.Pen.Color != clRed) continue;
+            EXPECT_EQ(call.Pen.Style, g.pen);
+            if (call.PenPos.X == call.Points[0].X) {
+                // From the y axis's RangeLow up to its RangeHigh.
+                EXPECT_EQ(call.PenPos.Y, gy(0));
+                EXPECT_EQ(call.Points[0].Y, gy(1));
+                xs.push_back(call.Points[0].X);
+                verticalFirst = verticalFirst && ys.empty();
+            } else {
+                EXPECT_EQ(call.PenPos.X, gx(0));
+                EXPECT_EQ(call.Points[0].X, gx(1));
+                ys.push_back(call.Points[0].Y);
+            }
+        }
+        EXPECT_TRUE(verticalFirst);
+        EXPECT_EQ(static_cast<int>(xs.size()), g.vertical);
+        if (g.vertical) {
+            EXPECT_EQ(xs, (std::vector<int>{gx(0), gx(0.25), gx(0.5), gx(0.75)}));
+        }
+        EXPECT_EQ(static_cast<int>(ys.size()), g.horizontal);
+        if (g.horizontal) {
+            EXPECT_EQ(ys, (std::vector<int>{gy(0), gy(0.5)}));
+        }
+        int points = 0;
+        for (const CanvasCall& call : rec.CallsOf(CanvasCall::SetPixel)) {
+            EXPECT_EQ(call.Color, clRed);
+            ++points;
+        }
+        EXPECT_EQ(points, g.points);
+        // The data after the grid: solid, in its own colour.
+        const auto lines = rec.CallsOf(CanvasCall::Polyline);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].Pen.Style, psSolid);
+        EXPECT_EQ(lines[0].Pen.Color, clNavy);
+    }
+
+    // At most 1000 grid points, however dense the grid.
+    c.SetGridStyle(gsPoints);
+    c.SetGridDx(0.01);
+    c.SetGridDy(0.01);
+    RecordingCanvas rec;
+    c.PaintData(rec, 0, 0, false);
+    EXPECT_EQ(rec.CallsOf(CanvasCall::SetPixel).size(), 1000u);
+}
+
 TEST_F(PaintTest, GridStopsBeforeTheUpperBound)
 {
     c.SetGridColor(clRed);
