@@ -112,6 +112,55 @@ class Canvas
     TPoint penPos_;
 };
 
+// Draws onto another canvas with every coordinate shifted by (dx, dy), so a
+// painter that works in its own coordinates can be placed anywhere on a
+// larger picture without a bitmap in between (an opaque axis in a metafile
+// stays lines and text). It has tools of its own, starting as the target's,
+// and hands them to the target at every call; everything else (kind,
+// resolution, measurement) is the target's.
+class OffsetCanvas : public Canvas
+{
+  public:
+    OffsetCanvas(Canvas& target, int dx, int dy);
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    using Canvas::Polygon;
+    using Canvas::Polyline;
+    using Canvas::Rectangle;
+    void Polyline(const TPoint* points, int count) override;
+    void Polygon(const TPoint* points, int count) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void FillRect(const TRect& r) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void SetPixel(int x, int y, TColor color) override;
+    TColor GetPixel(int x, int y) const override;
+    void TextOut(int x, int y, const std::string& text) override;
+    int TextWidth(const std::string& text) override;
+    int TextHeight(const std::string& text) override;
+    void SetClipRect(const TRect& r) override;
+    void ResetClip() override;
+    void Draw(int x, int y, const TBitmap& bitmap) override;
+    void StretchDraw(const TRect& r, const TBitmap& bitmap) override;
+    void ResetTextAlign() override;
+    CanvasKind Kind() const override { return target_.Kind(); }
+    bool IsPrinter() const override { return target_.IsPrinter(); }
+    int PixelsPerInchX() const override { return target_.PixelsPerInchX(); }
+    int PixelsPerInchY() const override { return target_.PixelsPerInchY(); }
+    int AspectX() const override { return target_.AspectX(); }
+    int AspectY() const override { return target_.AspectY(); }
+
+  private:
+    // The target with this canvas's tools and pen position.
+    Canvas& Target();
+    std::vector<TPoint> Shifted(const TPoint* points, int count) const;
+    TRect Shifted(const TRect& r) const { return {r.Left + dx_, r.Top + dy_, r.Right + dx_, r.Bottom + dy_}; }
+
+    Canvas& target_;
+    int dx_;
+    int dy_;
+};
+
 // An off-screen bitmap with its own canvas (the Qt raster backend makes them).
 class TBitmap
 {

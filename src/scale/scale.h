@@ -23,7 +23,9 @@ class TScale;
 using TScaleTickDrawnEvent = std::function<void(TObject* Sender, Canvas*& canvas, TScaleType ScaleType,
                                                 double CurrentTickPos, int ChartX, int ChartY)>;
 // Before anything of the axis is drawn / after ticks, labels, caption and
-// base line (before the frame).
+// base line (before the frame). For an opaque axis the second one gets the
+// surface the axis was drawn on in its own coordinates (the off-screen
+// bitmap, or the metafile placed at the target offsets).
 using TScaleRenderedEvent = std::function<void(TObject* Sender, Canvas* canvas)>;
 
 class TScale : public TObject
@@ -165,7 +167,10 @@ class TScale : public TObject
     // OwnerDrawn, not the two render notifications), then Changed.
     void Assign(const TScale& source);
 
-    // Draws the whole axis as the current settings say.
+    // Draws the whole axis as the current settings say. An opaque axis is
+    // drawn off-screen and copied in one step, except into a metafile, where
+    // it is recorded as lines and text cut to its rectangle (a clip set on
+    // the metafile before is replaced).
     void Paint();
     // Ticks, labels and caption with the base line at the given coordinate.
     void DrawVertical(Canvas*& canvas, int baseX);
@@ -184,6 +189,7 @@ class TScale : public TObject
     void UpdateScaleMapping();
     void ClearTicks() { numTicks_ = 0; }
     void AppendTick(double value);
+    void PaintOpaque(Canvas& surface);
     void DrawAxis(Canvas*& canvas, int offsetX, int offsetY);
     void DrawTicks(Canvas*& canvas, int base, bool vertical);
     void DrawCaption(Canvas* canvas, int base, bool vertical);

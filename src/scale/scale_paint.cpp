@@ -40,21 +40,37 @@ void TScale::Paint()
     }
 
     if (width_ <= 0 || height_ <= 0) return;
+    if (canvas->Kind() == CanvasKind::Metafile) {
+        // A picture keeps the axis as lines and text, sharp at any size and
+        // a fraction of a bitmap's bytes; the bitmap only keeps the screen
+        // from flickering. Cut to the control as the bitmap would be.
+        OffsetCanvas placed(*canvas, offsetX, offsetY);
+        placed.SetClipRect({0, 0, width_, height_});
+        PaintOpaque(placed);
+        placed.ResetClip();
+        return;
+    }
     // Drawn off-screen and copied in one step, so a repaint does not flicker.
     std::unique_ptr<TBitmap> bitmap = CreateBitmap(width_, height_);
     if (!bitmap) return;
-    Canvas& bitmapCanvas = bitmap->GetCanvas();
-    bitmapCanvas.Font() = font_;
-    SetLinePen(bitmapCanvas, colorBackGnd_);
-    bitmapCanvas.Brush().Color = colorBackGnd_;
-    bitmapCanvas.Brush().Style = bsSolid;
-    bitmapCanvas.Rectangle(0, 0, width_, height_);
-    SetLinePen(bitmapCanvas, colorScale_);
-    Canvas* drawing = &bitmapCanvas;
-    DrawAxis(drawing, 0, 0);
-    if (OnAfterScaleRendered) OnAfterScaleRendered(this, &bitmapCanvas);
-    DrawFrame(bitmapCanvas);
+    PaintOpaque(bitmap->GetCanvas());
     canvas->Draw(offsetX, offsetY, *bitmap);
+}
+
+// Background, axis, notification and frame of an opaque axis on a surface of
+// the control's size, in the control's own coordinates.
+void TScale::PaintOpaque(Canvas& surface)
+{
+    surface.Font() = font_;
+    SetLinePen(surface, colorBackGnd_);
+    surface.Brush().Color = colorBackGnd_;
+    surface.Brush().Style = bsSolid;
+    surface.Rectangle(0, 0, width_, height_);
+    SetLinePen(surface, colorScale_);
+    Canvas* drawing = &surface;
+    DrawAxis(drawing, 0, 0);
+    if (OnAfterScaleRendered) OnAfterScaleRendered(this, &surface);
+    DrawFrame(surface);
 }
 
 void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)

@@ -676,6 +676,70 @@ TEST(RasterBitmap, SizingSavingAndLoading)
     EXPECT_EQ(loaded->Width(), 30) << "a failed load keeps the picture";
 }
 
+// ------------------------------------------------------- offset canvas
+
+TEST(OffsetCanvas, DrawsEveryPixelShifted)
+{
+    using testing::kPatternHeight;
+    using testing::kPatternWidth;
+    auto direct = CreateBitmap(kPatternWidth, kPatternHeight);
+    testing::DrawTestPattern(direct->GetCanvas());
+    const int dx = 25, dy = 17;
+    auto shifted = CreateBitmap(kPatternWidth + 40, kPatternHeight + 30);
+    OffsetCanvas placed(shifted->GetCanvas(), dx, dy);
+    testing::DrawTestPattern(placed);
+    for (int y = 0; y < shifted->Height(); ++y)
+        for (int x = 0; x < shifted->Width(); ++x) {
+            const bool inside = x >= dx && x < dx + kPatternWidth && y >= dy && y < dy + kPatternHeight;
+            const TColor want = inside ? direct->PixelAt(x - dx, y - dy) : clWhite;
+            ASSERT_EQ(shifted->PixelAt(x, y), want) << "at (" << x << ", " << y << ")";
+        }
+}
+
+TEST(OffsetCanvas, ClipPixelsBitmapsAndPenPositionFollowTheShift)
+{
+    auto bmp = CreateBitmap(100, 80);
+    Canvas& target = bmp->GetCanvas();
+    OffsetCanvas o(target, 10, 5);
+    o.Pen().Color = clRed;
+    o.SetClipRect({0, 0, 20, 20});
+    o.MoveTo(0, 10);
+    o.LineTo(50, 10);
+    EXPECT_EQ(target.GetPixel(10, 15), clRed);
+    EXPECT_EQ(target.GetPixel(29, 15), clRed);
+    EXPECT_EQ(target.GetPixel(30, 15), clWhite) << "the clip is shifted too";
+    o.ResetClip();
+    o.LineTo(60, 10);
+    EXPECT_EQ(target.GetPixel(60, 15), clRed);
+    EXPECT_EQ(target.GetPixel(69, 15), clRed);
+    EXPECT_EQ(target.GetPixel(70, 15), clWhite) << "the end pixel is left out";
+    EXPECT_EQ(o.PenPos(), (TPoint{60, 10}));
+    EXPECT_EQ(target.PenPos(), (TPoint{70, 15}));
+
+    o.SetPixel(1, 1, clBlue);
+    EXPECT_EQ(target.GetPixel(11, 6), clBlue);
+    EXPECT_EQ(o.GetPixel(1, 1), clBlue);
+    o.Brush().Color = clLime;
+    o.FillRect({2, 30, 4, 32});
+    EXPECT_EQ(target.GetPixel(12, 35), clLime);
+    EXPECT_EQ(target.GetPixel(14, 35), clWhite);
+
+    auto stamp = CreateBitmap(3, 3);
+    stamp->GetCanvas().Brush().Color = clNavy;
+    stamp->GetCanvas().FillRect({0, 0, 3, 3});
+    o.Draw(40, 40, *stamp);
+    EXPECT_EQ(target.GetPixel(50, 45), clNavy);
+    EXPECT_EQ(target.GetPixel(52, 47), clNavy);
+    EXPECT_EQ(target.GetPixel(53, 47), clWhite);
+
+    o.Font().Height = -20;
+    EXPECT_EQ(o.TextWidth("Sync [us]"), QtTextWidth(o.Font(), "Sync [us]")) << "measured in its own font";
+    EXPECT_EQ(o.Kind(), CanvasKind::Raster);
+    EXPECT_EQ(o.PixelsPerInchY(), target.PixelsPerInchY());
+    WmfCanvas picture(50, 50);
+    EXPECT_EQ(OffsetCanvas(picture, 1, 1).Kind(), CanvasKind::Metafile);
+}
+
 // ----------------------------------------------------------- pixel rules
 
 TEST(PixelRules, ThinLineRunsAreMergedAlongTheMajorAxis)

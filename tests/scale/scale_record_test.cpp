@@ -1,6 +1,7 @@
 // What an axis asks of canvases that are not plain bitmaps: a printer's
-// resolution for its font, and a single bitmap copy from an opaque axis (so a
-// picture file receives the whole axis at its target position).
+// resolution for its font, and a single bitmap copy from an opaque axis at
+// its target position (metafiles get lines and text instead, see
+// scale_wmf_test.cpp).
 #include "platform/recording_canvas.h"
 #include "scale/scale.h"
 

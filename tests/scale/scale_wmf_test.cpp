@@ -1,10 +1,12 @@
 // An axis recorded by the metafile writer and read back by an independent
-// reader (libwmf's wmf2svg): its ticks and labels must come out where the
-// same axis puts them on a bitmap.
+// reader (libwmf's wmf2svg, wmf2gd): its ticks and labels must come out where
+// the same axis puts them on a bitmap; an opaque axis stays lines and text.
+#include "drawing/wmf_walk.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/wmf_canvas.h"
 #include "scale/scale.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +157,132 @@ TEST(ScaleMetafileTest, IndependentReaderFindsTicksAndLabelsInPlace)
             EXPECT_LT(py(word.y), 47 + h + 1);
         }
         EXPECT_TRUE(found) << "label " << labels[i] << " not in the picture";
+    }
+}
+
+// A framed opaque axis at (40, 30) of a teal page.
+struct OpaquePicture
+{
+    static constexpr int X = 40, Y = 30, W = 230, H = 70;
+    WmfCanvas wmf{320, 140};
+    TScale axis;
+
+    OpaquePicture()
+    {
+        wmf.Brush().Color = clTeal;
+        wmf.FillRect({0, 0, 320, 140});
+        axis.SetPaintLock(true);
+        axis.SetOwnerDrawn(true);
+        axis.SetBounds(0, 0, W, H);
+        axis.SetScaleType(sctXT);
+        axis.SetMarginLeft(18);
+        axis.SetMarginRight(18);
+        axis.SetMarginTop(14);
+        axis.SetRangeHigh(250);
+        axis.SetColorBackGnd(clYellow);
+        axis.SetFrameStyle(fsLowered);
+        axis.SetCaption("Sample");
+        axis.SetCaptionAnchor(uaSclCenter);
+        axis.SetCaptionPosY(24);
+        axis.SetTargetCanvas(&wmf, X, Y);
+        axis.PaintNow();
+    }
+};
+
+TEST(ScaleMetafileTest, OpaqueAxisIsRecordedAsVectorsInsideItsPlace)
+{
+    InstallQtTextMeasurer();
+    OpaquePicture pic;
+    testing::WmfFile f;
+    std::string error;
+    ASSERT_TRUE(testing::WalkWmf(pic.wmf.Finish(), f, error)) << error;
+    int texts = 0, clips = 0;
+    for (const testing::WmfRecord& r : f.Records) {
+        EXPECT_NE(r.Function, 0x0F43) << "a bitmap copy of the axis";
+        if (r.Function == 0x0A32) {
+            ++texts;
+            EXPECT_GE(r.S(1), OpaquePicture::X);
+            EXPECT_LT(r.S(1), OpaquePicture::X + OpaquePicture::W);
+            EXPECT_GE(r.S(0), OpaquePicture::Y);
+            EXPECT_LT(r.S(0), OpaquePicture::Y + OpaquePicture::H);
+        }
+        if (r.Function == 0x0416) {
+            ++clips;
+            EXPECT_EQ(r.Params, (std::vector<std::uint16_t>{100, 270, 30, 40})) << "cut to the control";
+        }
+        if (r.Function == 0x0213 || r.Function == 0x0214) { // LineTo, MoveTo
+            EXPECT_GE(r.S(1), OpaquePicture::X - 1);
+            EXPECT_LE(r.S(1), OpaquePicture::X + OpaquePicture::W);
+            EXPECT_GE(r.S(0), OpaquePicture::Y - 1);
+            EXPECT_LE(r.S(0), OpaquePicture::Y + OpaquePicture::H);
+        }
+    }
+    EXPECT_EQ(texts, 7) << "six labels and the caption";
+    EXPECT_EQ(clips, 1);
+    EXPECT_LT(f.SizeWords * 2, 12000u) << "a bitmap of the axis alone would take 48 KB";
+}
+
+bool Near(QRgb p, TColor want, int tolerance = 40)
+{
+    const TColor w = ColorToRGB(want);
+    return std::abs(qRed(p) - GetRValue(w)) <= tolerance && std::abs(qGreen(p) - GetGValue(w)) <= tolerance &&
+           std::abs(qBlue(p) - GetBValue(w)) <= tolerance;
+}
+
+bool FoundNear(const QImage& img, int x, int y, TColor c)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (img.valid(x + dx, y + dy) && Near(img.pixel(x + dx, y + dy), c)) return true;
+    return false;
+}
+
+TEST(ScaleMetafileTest, OpaqueAxisReadBackShowsFrameBackgroundTicksAndLabels)
+{
+    if (std::system("command -v wmf2gd >/dev/null 2>&1") != 0) GTEST_SKIP() << "wmf2gd is not installed";
+    InstallQtTextMeasurer();
+    OpaquePicture pic;
+    char dir[] = "/tmp/zyntra-scale-opaque-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string in = std::string(dir) + "/axis.wmf", out = std::string(dir) + "/axis.png";
+    WriteBytesToFile(in, pic.wmf.Finish());
+    const std::string cmd =
+        "wmf2gd --maxwidth=320 --maxheight=140 --maxpect -o '" + out + "' '" + in + "' >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    const QImage img(QString::fromStdString(out));
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    rmdir(dir);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(img.width(), 320);
+    const int x0 = OpaquePicture::X, y0 = OpaquePicture::Y;
+    const int x1 = x0 + OpaquePicture::W - 1, y1 = y0 + OpaquePicture::H - 1;
+    EXPECT_TRUE(Near(img.pixel(x0 - 3, 60), clTeal)) << "the page around the axis";
+    EXPECT_TRUE(FoundNear(img, x0, 60, RGBColor(128, 128, 128))) << "outer left edge of the bevel";
+    EXPECT_TRUE(FoundNear(img, x0 + 1, 60, clBlack)) << "inner left edge";
+    EXPECT_TRUE(FoundNear(img, x1, 60, clWhite)) << "outer right edge";
+    EXPECT_TRUE(FoundNear(img, 150, y1, clWhite)) << "outer bottom edge";
+    EXPECT_TRUE(Near(img.pixel(x0 + 8, y1 - 8), clYellow)) << "background";
+    EXPECT_TRUE(FoundNear(img, x0 + 100, y0 + 14, clBlack)) << "base line";
+    // Every label's cell: yellow behind dark glyphs, not a white box.
+    Canvas& measure = pic.wmf;
+    measure.Font() = pic.axis.Font();
+    const int h = measure.TextHeight("0");
+    for (int v = 0; v <= 250; v += 50) {
+        const std::string label = std::to_string(v);
+        const int w = measure.TextWidth(label);
+        const int left = x0 + pic.axis.ValueToPixel(v) - w / 2, top = y0 + 14 + 7;
+        int ink = 0, yellow = 0, white = 0;
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) {
+                const QRgb p = img.pixel(x, y);
+                ink += qGray(p) < 100;
+                yellow += Near(p, clYellow);
+                white += Near(p, clWhite, 10);
+            }
+        EXPECT_GT(ink, 3) << "label " << label;
+        EXPECT_GT(yellow, w * h / 3) << "label " << label;
+        EXPECT_LT(white, w * h / 5) << "label " << label << " has a white box"; // glyph edges may blend light
     }
 }
 
