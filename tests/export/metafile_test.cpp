@@ -240,6 +240,10 @@ TEST_F(Metafile, LeavesTheChartOnScreenItsRangesAndItsAxesAsTheyWere)
         }
     }
     chart.SetHost(nullptr);
+    // The axes drew themselves again for the picture; the grid of the next
+    // fast redraw still stands at the ticks the screen shows.
+    chart.Redraw();
+    EXPECT_TRUE(Screen() == before);
 }
 
 TEST_F(Metafile, RenderEventsFireWithThePictureCanvasAndItsOffsets)
