@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -664,7 +666,9 @@ TEST(RasterBitmap, SizingSavingAndLoading)
     EXPECT_EQ(c.Kind(), CanvasKind::Raster);
     EXPECT_FALSE(c.IsPrinter());
 
-    const auto path = std::filesystem::temp_directory_path() / "zyntra_bitmap_test.png";
+    // Named for this process: other builds may run this test at the same time.
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zyntra_bitmap_test_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(bmp->SaveToFile(path.string()));
     auto loaded = CreateBitmap(3, 3);
     ASSERT_TRUE(loaded->LoadFromFile(path.string()));

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -773,7 +775,9 @@ TEST(WmfFile, WriteErrorsCarryTheirMessages)
             EXPECT_EQ(std::string(e.what()), "Stream write error");
         }
     }
-    const auto path = std::filesystem::temp_directory_path() / "zyntra_wmf_write_test.wmf";
+    // Named for this process: other builds may run this test at the same time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("zyntra_wmf_write_test_" + std::to_string(getpid()) + ".wmf");
     WriteBytesToFile(path.string(), bytes);
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
     WriteBytesToFile(path.string(), {9}); // overwrites

@@ -26,15 +26,18 @@ bool HaveProgram(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A scratch directory; kept (and named) when ZYNTRA_KEEP_PICTURES is set, so
-// the pictures can be looked at.
+// The directory ZYNTRA_KEEP_PICTURES names, where the pictures are kept to be
+// looked at; otherwise a scratch directory of this test's own (other builds
+// may run it at the same time), removed afterwards.
 fs::path OutputDir()
 {
     if (const char* keep = std::getenv("ZYNTRA_KEEP_PICTURES")) {
         fs::create_directories(keep);
         return keep;
     }
-    return fs::temp_directory_path();
+    std::string pattern = (fs::temp_directory_path() / "zyntra-wmf-reader-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
 }
 
 class WmfReader : public ::testing::Test
@@ -44,6 +47,12 @@ class WmfReader : public ::testing::Test
     {
         if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";
         dir = OutputDir();
+        ASSERT_FALSE(dir.empty()) << "no scratch directory";
+    }
+
+    void TearDown() override
+    {
+        if (!dir.empty() && !std::getenv("ZYNTRA_KEEP_PICTURES")) fs::remove_all(dir);
     }
 
     // Writes the picture, has wmf2gd render it at its own size, and loads
