@@ -329,6 +329,59 @@ TEST_F(PaintFixture, CaptionAnchorsAndAlignment)
     EXPECT_TRUE(TextAt(C(), 5 + 300 - 20 - C().TextWidth("Hz"), 20 + 30, A().Font(), "Hz"));
 }
 
+// Every anchor on both kinds of axis, with each alignment: 300 × 200,
+// margins left 30, right 40, top 25, bottom 35; ticks drawn in white so only
+// the caption shows.
+TEST_F(PaintFixture, CaptionAnchorTable)
+{
+    struct Case
+    {
+        TScaleType type;
+        TScaleUnitAnchor anchor;
+        TAlignment align;
+        int posX, posY;
+        int anchorX, anchorY; // where (x, y) lands before the alignment
+    };
+    const Case cases[] = {
+        // Vertical: base x 30 (YL) or 259 (YR); y from the top margin.
+        {sctYL, uaSclTopLft, taLeftJustify, 0, -16, 30, 25 - 16},
+        {sctYR, uaSclTopLft, taRightJustify, 5, 2, 259 + 5, 25 + 2},
+        {sctYL, uaSclCenter, taCenter, 40, 0, 30 + 40, 25 + (200 - 25 - 35) / 2},
+        {sctYR, uaSclCenter, taLeftJustify, -80, 4, 259 - 80, 25 + 70 + 4},
+        {sctYL, uaSclBotRgt, taRightJustify, 90, 3, 30 + 90, 200 - 35 + 3},
+        {sctYR, uaSclBotRgt, taCenter, -50, 10, 259 - 50, 165 + 10},
+        // Horizontal: base y 25 (XT) or 164 (XB); x from the left margin.
+        {sctXT, uaSclTopLft, taLeftJustify, 4, 22, 30 + 4, 25 + 22},
+        {sctXB, uaSclTopLft, taCenter, 40, -30, 30 + 40, 164 - 30},
+        {sctXT, uaSclCenter, taCenter, 0, 22, 30 + (300 - 30 - 40) / 2, 25 + 22},
+        {sctXB, uaSclCenter, taRightJustify, 10, 8, 145 + 10, 164 + 8},
+        {sctXT, uaSclBotRgt, taRightJustify, 0, 40, 300 - 40, 25 + 40},
+        {sctXB, uaSclBotRgt, taLeftJustify, -30, -40, 260 - 30, 164 - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int(c.type) << " anchor " << int(c.anchor) << " align " << int(c.align));
+        Prepare(c.type, 300, 200);
+        A().SetMarginLeft(30);
+        A().SetMarginRight(40);
+        A().SetMarginTop(25);
+        A().SetMarginBottom(35);
+        A().SetColorScale(clWhite);
+        A().SetLabelType(ftNoFigs);
+        A().SetCaption("Hz [1/s]");
+        A().SetCaptionPosX(c.posX);
+        A().SetCaptionPosY(c.posY);
+        A().SetCaptionAnchor(c.anchor);
+        A().SetCaptionAlignment(c.align);
+        A().PaintNow();
+        const int w = C().TextWidth("Hz [1/s]");
+        const int x = c.align == taLeftJustify    ? c.anchorX
+                      : c.align == taRightJustify ? c.anchorX - w
+                                                  : c.anchorX - w / 2;
+        EXPECT_TRUE(TextAt(C(), x, c.anchorY, A().Font(), "Hz [1/s]"));
+    }
+}
+
 TEST_F(PaintFixture, NotificationsInOrderWithTickPoints)
 {
     Prepare(sctYL, 200, 300);

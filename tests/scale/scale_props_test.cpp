@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace zyntra {
@@ -125,6 +126,56 @@ TEST_F(FaceFixture, OtherSettersStoreAndAlwaysNotify)
     TScale axis;
     axis.SetMinTicks(face.MinTicks());
     EXPECT_EQ(axis.MinTicks(), 10);
+}
+
+// Every setter of a face but MinRange notifies once per call, whether the
+// value was new, the same, or refused.
+TEST(FaceNotifications, EverySetterNotifiesOnceAlsoWhenNothingChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TScalePropsVert&)> set;
+    };
+    TDTLabel dates;
+    const Case cases[] = {
+        {"Caption", [](auto& f) { f.SetCaption(""); }},
+        {"CaptionPosX", [](auto& f) { f.SetCaptionPosX(0); }},
+        {"CaptionPosY", [](auto& f) { f.SetCaptionPosY(-16); }},
+        {"CaptionAlignment", [](auto& f) { f.SetCaptionAlignment(taCenter); }},
+        {"CaptionAnchor", [](auto& f) { f.SetCaptionAnchor(uaSclBotRgt); }},
+        {"ColorScale", [](auto& f) { f.SetColorScale(clBlack); }},
+        {"DateFormat", [&](auto& f) { f.SetDateFormat(dates); }},
+        {"DecPlaces clamped", [](auto& f) { f.SetDecPlaces(99); }},
+        {"Font", [](auto& f) { f.SetFont(TFont{}); }},
+        {"Logarithmic refused after loading",
+         [](auto& f) {
+             f.Loaded();
+             f.SetLogarithmic(true);
+         }},
+        {"Logarithmic off", [](auto& f) { f.SetLogarithmic(false); }},
+        {"LabelType", [](auto& f) { f.SetLabelType(ftNum); }},
+        {"MinTicks", [](auto& f) { f.SetMinTicks(3); }},
+        {"RangeLow", [](auto& f) { f.SetRangeLow(0); }},
+        {"RangeHigh NaN refused", [](auto& f) { f.SetRangeHigh(NAN); }},
+        {"ShortTicks", [](auto& f) { f.SetShortTicks(true); }},
+        {"ScaleInscript", [](auto& f) { f.SetScaleInscript(""); }},
+        {"UserTickText", [](auto& f) { f.SetUserTickText("a|b"); }},
+        {"ScalePos", [](auto& f) { f.SetScalePos(0); }},
+        {"Visible", [](auto& f) { f.SetVisible(false); }},
+        {"ScaleType", [](auto& f) { f.SetScaleType(sctYR); }},
+        {"ScaleLocation", [](auto& f) { f.SetScaleLocation(slLeft); }},
+    };
+    for (const Case& c : cases) {
+        TScalePropsVert face;
+        int count = 0;
+        face.OnChange = [&](TObject* sender) {
+            EXPECT_EQ(sender, &face);
+            ++count;
+        };
+        c.set(face);
+        EXPECT_EQ(count, 1) << c.name;
+    }
 }
 
 TEST_F(FaceFixture, LogarithmicUsesTheFaceInitialisingFlag)

@@ -164,6 +164,36 @@ TEST_F(ScaleFixture, SetterRules)
                     s.UserTickText() == "a|b" && s.ScaleInscript() == "&%";
          },
          9},
+        {"Visible only on change",
+         [](TScale& s) {
+             s.SetVisible(true);
+             s.SetVisible(false);
+         },
+         [](const TScale& s) { return !s.Visible(); }, 1},
+        {"Font, bounds, label type and Logarithmic off notify every time",
+         [](TScale& s) {
+             s.SetFont(s.Font());
+             s.SetBounds(0, 0, 400, 400);
+             s.SetLabelType(ftNum);
+             s.SetLogarithmic(false);
+             s.SetDecPlaces(-2);
+             s.SetMinTicks(3);
+             s.SetMarginLeft(20);
+         },
+         [](const TScale& s) { return s.Width() == 400 && s.LabelType() == ftNum; }, 7},
+        {"ColorScheme only on change",
+         [](TScale& s) {
+             s.SetColorScheme(csBWG);
+             s.SetColorScheme(csSystem);
+             s.SetColorScheme(csBWG);
+         },
+         [](const TScale& s) {
+             return s.FrameColorShadow() == RGBColor(128, 128, 128) && s.FrameColorLight() == clWhite;
+         },
+         2},
+        {"bounds below zero become an empty control", [](TScale& s) { s.SetBounds(5, 6, -1, -2); },
+         [](const TScale& s) { return s.Left() == 5 && s.Top() == 6 && s.Width() == 0 && s.Height() == 0; },
+         1},
         {"DateFormat copies the settings with one Changed",
          [](TScale& s) {
              TDTLabel other;
