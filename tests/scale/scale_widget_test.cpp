@@ -37,6 +37,14 @@ TEST(ScaleWidgetTest, OpaqueAxisShowsFrameBackgroundAndTicks)
     shot = widget.grab().toImage();
     EXPECT_EQ(At(shot, s.ValueToPixel(0.5), 16), clBlack);
     EXPECT_EQ(At(shot, oldTick, 16), ColorToRGB(clBtnFace));
+
+    // One drawing per change: showing the widget copies what the change drew.
+    int drawings = 0;
+    s.OnBeforeScaleRendered = [&](TObject*, Canvas*) { ++drawings; };
+    s.SetRangeHigh(5);
+    shot = widget.grab().toImage();
+    EXPECT_EQ(drawings, 1);
+    EXPECT_EQ(At(shot, s.ValueToPixel(1), 16), clBlack);
 }
 
 TEST(ScaleWidgetTest, TransparentAxisShowsTheWindowColourAndFollowsResizes)

@@ -21,17 +21,22 @@ TScaleWidget::~TScaleWidget()
     scale_.SetOwnCanvas(nullptr);
 }
 
+// Qt also sends these events without a change (grabbing a hidden widget
+// resends its size); only a real change of bounds repaints the axis.
 void TScaleWidget::resizeEvent(QResizeEvent* event)
 {
-    // A new surface first: SetBounds paints an opaque axis onto it at once.
-    surface_->SetSize(width(), height());
-    scale_.SetBounds(x(), y(), width(), height());
+    if (surface_->Width() != width() || surface_->Height() != height() || scale_.Width() != width() ||
+        scale_.Height() != height()) {
+        // A new surface first: SetBounds paints an opaque axis onto it at once.
+        surface_->SetSize(width(), height());
+        scale_.SetBounds(x(), y(), width(), height());
+    }
     QWidget::resizeEvent(event);
 }
 
 void TScaleWidget::moveEvent(QMoveEvent* event)
 {
-    scale_.SetBounds(x(), y(), width(), height());
+    if (scale_.Left() != x() || scale_.Top() != y()) scale_.SetBounds(x(), y(), width(), height());
     QWidget::moveEvent(event);
 }
 
@@ -51,8 +56,11 @@ void TScaleWidget::Repaint()
 
 void TScaleWidget::paintEvent(QPaintEvent* event)
 {
-    if (surface_->Width() != width() || surface_->Height() != height()) surface_->SetSize(width(), height());
-    Repaint();
+    // An opaque axis has painted its surface already, at its last change;
+    // a transparent one paints only when asked.
+    const bool resized = surface_->Width() != width() || surface_->Height() != height();
+    if (resized) surface_->SetSize(width(), height());
+    if (resized || scale_.Transparent()) Repaint();
     static_cast<QtCanvas&>(surface_->GetCanvas()).End();
     QPainter painter(this);
     painter.drawImage(event->rect(), surface_->Image(), event->rect());
