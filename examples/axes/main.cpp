@@ -46,7 +46,8 @@ void Title(Canvas& canvas, int x, int y, const std::string& text)
 
 // Paints one axis onto the sheet. Transparent axes draw at the offsets only
 // across the axis, so they are given the sheet's coordinates through their
-// size and margins; opaque ones are copied whole to the target position.
+// size and margins; opaque ones are placed whole at the target position (a
+// bitmap copy on the PNG, lines and text in the metafile).
 void DrawAxis(Canvas& sheet, TScale& axis, int x, int y)
 {
     axis.SetOwnerDrawn(true);
