@@ -251,7 +251,9 @@ TFont NormalFont(const TFont& font)
     return n;
 }
 
-// Code points of UTF-8 text with their byte ranges, for trimming text.
+// Code points of UTF-8 text with their byte ranges, for trimming text. A
+// lead byte without all its continuation bytes stands alone, so text that is
+// not UTF-8 (Latin-1) keeps every character.
 std::vector<std::pair<std::size_t, std::size_t>> CharRanges(const std::string& s)
 {
     std::vector<std::pair<std::size_t, std::size_t>> r;
@@ -264,7 +266,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CharRanges(const std::string& s
             n = 3;
         else if (c >= 0xC0)
             n = 2;
-        n = std::min(n, s.size() - i);
+        if (i + n > s.size()) n = 1;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
         r.emplace_back(i, n);
         i += n;
     }
@@ -291,11 +295,8 @@ std::string Utf8ToAnsi(const std::string& text)
             valid = c0 < 0x80;
         } else {
             cp = c0 & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-            for (std::size_t k = 1; k < n; ++k) {
-                const auto ck = static_cast<unsigned char>(text[start + k]);
-                if ((ck & 0xC0) != 0x80) valid = false;
-                cp = (cp << 6) | (ck & 0x3F);
-            }
+            for (std::size_t k = 1; k < n; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(text[start + k]) & 0x3F);
         }
         if (!valid) {
             // Not UTF-8: take the byte as Latin-1, which is what it most likely is.

@@ -795,6 +795,10 @@ TEST(WmfText, Utf8BecomesWindows1252)
                          "C"),
               "\xB0"
               "C"); // already Latin-1 stays as it is
+    // Latin-1 bytes that look like UTF-8 lead bytes lose no neighbours.
+    EXPECT_EQ(Utf8ToAnsi("\xE9t\xE9"), "\xE9t\xE9");
+    EXPECT_EQ(Utf8ToAnsi("a\xE2\x82"), "a\xE2?"); // a cut-off sequence
+    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80x"), "?x");
 }
 
 } // namespace
