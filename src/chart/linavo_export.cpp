@@ -180,14 +180,31 @@ TRect TLinavoPicture::DataClip(const TCustomLinavo& chart)
 
 void TLinavoPicture::Paint()
 {
+    PaintSurround();
+    PaintPlot(canvas_);
+}
+
+void TLinavoPicture::PaintSurround()
+{
+    chart_.PaintSurround(canvas_);
+}
+
+void TLinavoPicture::PaintPlot(Canvas& canvas)
+{
     TCustomLinavo& c = chart_;
-    c.PaintSurround(canvas_);
-    c.PaintPlotBackground(canvas_, c.lRim_, c.tRim_);
-    canvas_.Pen().Color = clBlack;
-    canvas_.MoveTo(c.width_, c.height_);
-    canvas_.LineTo(c.width_, c.height_);
-    ClipScope clip(canvas_, DataClip(c));
-    c.PaintData(canvas_, c.lRim_, c.tRim_, blackAndWhite_);
+    if (c.backGroundImg_.Name().empty()) {
+        c.PaintPlotBackground(canvas, c.lRim_, c.tRim_);
+    } else {
+        // Tiles and a picture at its own size reach past the plot, which the
+        // screen's plot bitmap cuts off; here they would cover the axes.
+        ClipScope clip(canvas, DataClip(c));
+        c.PaintPlotBackground(canvas, c.lRim_, c.tRim_);
+    }
+    canvas.Pen().Color = clBlack;
+    canvas.MoveTo(c.width_, c.height_);
+    canvas.LineTo(c.width_, c.height_);
+    ClipScope clip(canvas, DataClip(c));
+    c.PaintData(canvas, c.lRim_, c.tRim_, blackAndWhite_);
 }
 
 // ------------------------------------------------------------ SaveMetafile

@@ -35,11 +35,17 @@ class TLinavoPicture
     TLinavoPicture& operator=(const TLinavoPicture&) = delete;
 
     // Draws what the screen shows, without crosshairs or a zoom window: the
-    // surround with caption and axes, the plot background at (LRim, TRim),
-    // a mark at (Width, Height) that makes the picture reach the control's
-    // full size, then grid, items, labels and plot frame clipped to the plot
-    // area. The render events fire with the picture's canvas.
+    // surround with caption and axes, the plot background at (LRim, TRim)
+    // (a background picture clipped to the plot area), a mark at (Width,
+    // Height) that makes the picture reach the control's full size, then
+    // grid, items, labels and plot frame clipped to the plot area. The render
+    // events fire with the picture's canvas.
     void Paint();
+    // The two halves of Paint, for a picture whose plot is drawn on a canvas
+    // of its own (the same size and place): the surround on the picture's
+    // canvas, then the rest on `canvas`.
+    void PaintSurround();
+    void PaintPlot(Canvas& canvas);
 
     // The clip of the data pass: the plot area as the screen shows it (the
     // plot bitmap), right and bottom exclusive.

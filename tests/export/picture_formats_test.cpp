@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,85 @@ TEST_F(PictureFormats, PngHasTheChartsSizeAndTheScreensPixels)
         for (int x = 0; x < png.width(); ++x)
             if ((png.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++differ;
     EXPECT_EQ(differ, 0);
+}
+
+TEST_F(PictureFormats, ABackgroundPictureStaysInsideThePlotAsOnScreen)
+{
+    // Tiles and a picture drawn at its own size reach past the plot area;
+    // the screen's plot bitmap cuts them off at its edges.
+    auto tile = CreateBitmap(40, 30);
+    tile->GetCanvas().Brush().Color = clLime;
+    tile->GetCanvas().FillRect({0, 0, 40, 30});
+    tile->GetCanvas().Brush().Color = clFuchsia;
+    tile->GetCanvas().FillRect({0, 0, 20, 15});
+    ASSERT_TRUE(tile->SaveToFile(File("tile.png")));
+    auto big = CreateBitmap(900, 400);
+    big->GetCanvas().Brush().Color = clYellow;
+    big->GetCanvas().FillRect({0, 0, 900, 400});
+    ASSERT_TRUE(big->SaveToFile(File("big.png")));
+    chart.BackGroundImg().SetIncludePath(true);
+    for (const auto& [picture, mode] : {std::pair{"tile.png", bfTile}, std::pair{"big.png", bfSimple}}) {
+        chart.BackGroundImg().SetName(File(picture));
+        chart.BackGroundImg().SetFillMode(mode);
+        chart.Paint();
+        const QImage screen = Screen();
+        const QImage png(QString::fromStdString(Save("background.png", pfPng)));
+        ASSERT_EQ(png.size(), screen.size());
+        int differ = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x)
+                if ((png.pixel(x, y) & 0xFFFFFF) != (screen.pixel(x, y) & 0xFFFFFF)) ++differ;
+        EXPECT_EQ(differ, 0) << picture;
+        const TRect plot = chart.PlotArea();
+        EXPECT_TRUE(Near(png.pixel(plot.Right + 5, plot.Top + 20), ColorToRGB(clBtnFace), 0)) << picture;
+    }
+}
+
+TEST_F(PictureFormats, SvgAndPdfClipThePlotAsTheScreenDoes)
+{
+    // A line running far out to the right and a tiled picture that reaches
+    // past the plot: the screen shows neither beyond the plot frame.
+    auto tile = CreateBitmap(40, 30);
+    tile->GetCanvas().Brush().Color = clLime;
+    tile->GetCanvas().FillRect({0, 0, 40, 30});
+    ASSERT_TRUE(tile->SaveToFile(File("tile.png")));
+    chart.BackGroundImg().SetIncludePath(true);
+    chart.BackGroundImg().SetName(File("tile.png"));
+    chart.BackGroundImg().SetFillMode(bfTile);
+    chart.SetDataColor(clRed);
+    chart.SetLineWidth(3);
+    chart.AddLine(60, 0, 1000, 0);
+    chart.Paint();
+    const QImage screen = Screen();
+    const TRect plot = chart.PlotArea();
+    const int y = chart.WorldToPixel(1, 60, 0).Y;
+    const QPoint inside(plot.Right - 6, y), rim(plot.Right + 8, y), below(plot.Left + 15, plot.Bottom + 2);
+    ASSERT_TRUE(Near(screen.pixel(inside), clRed, 0));
+    ASSERT_TRUE(Near(screen.pixel(rim), ColorToRGB(clBtnFace), 0));
+    ASSERT_TRUE(Near(screen.pixel(below), ColorToRGB(clBtnFace), 0));
+
+    const std::string svg = Save("clip.svg", pfSvg);
+    QSvgRenderer qtReader(QString::fromStdString(svg));
+    EXPECT_TRUE(qtReader.isValid());
+    std::vector<std::pair<std::string, QImage>> read;
+    if (HaveProgram("rsvg-convert")) {
+        const std::string png = File("clip.svg.png");
+        ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svg + "'").c_str()), 0);
+        read.emplace_back("svg", Flatten(QImage(QString::fromStdString(png))));
+    }
+    if (HaveProgram("pdftoppm")) {
+        const std::string pdf = Save("clip.pdf", pfPdf);
+        const std::string base = File("clip.pdf-page");
+        ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'").c_str()), 0);
+        read.emplace_back("pdf", QImage(QString::fromStdString(base + ".png")));
+    }
+    if (read.empty()) GTEST_SKIP() << "neither rsvg-convert nor pdftoppm is installed";
+    for (const auto& [format, image] : read) {
+        ASSERT_FALSE(image.isNull()) << format;
+        EXPECT_TRUE(Near(image.pixel(inside), clRed, 40)) << format;
+        EXPECT_TRUE(Near(image.pixel(rim), ColorToRGB(clBtnFace), 12)) << format << ": the line runs on";
+        EXPECT_TRUE(Near(image.pixel(below), ColorToRGB(clBtnFace), 12)) << format << ": the tiles run on";
+    }
 }
 
 TEST_F(PictureFormats, SvgIsWellFormedXmlHoldingTheDataAsOnePolylineAndTheCaptionAsText)

@@ -207,22 +207,66 @@ void PaintThrough(TCustomLinavo& chart, QPainter& painter, bool blackAndWhite)
     painter.end();
 }
 
-QByteArray RenderSvg(TCustomLinavo& chart, bool blackAndWhite)
+// An SVG generator set up for a picture of the chart.
+void SetUpSvg(QSvgGenerator& svg, QBuffer& buffer, const TCustomLinavo& chart)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(QSize(chart.Width(), chart.Height()));
     svg.setViewBox(QRect(0, 0, chart.Width(), chart.Height()));
     svg.setResolution(kPixelsPerInch);
     svg.setTitle(QString::fromStdString(chart.Caption()));
     svg.setDescription(QString::fromLatin1(kCreator));
-    QPainter painter;
-    if (!painter.begin(&svg)) CannotDraw(pfSvg);
-    PaintThrough(chart, painter, blackAndWhite);
-    return bytes;
+}
+
+// Qt's SVG generator writes no clipping, so the plot is drawn as an SVG of
+// its own and put into the surround's under a clip path of the plot area.
+// False when either document is not laid out as the generator writes it.
+bool MergeClippedPlot(QByteArray& surround, const QByteArray& plot, const TRect& clip)
+{
+    const QByteArray end = QByteArrayLiteral("</svg>");
+    const qsizetype surroundEnd = surround.lastIndexOf(end);
+    const qsizetype defsEnd = plot.indexOf(QByteArrayLiteral("</defs>"));
+    const qsizetype plotEnd = plot.lastIndexOf(end);
+    if (surroundEnd < 0 || defsEnd < 0 || plotEnd < defsEnd) return false;
+    const qsizetype bodyStart = defsEnd + 7;
+    const QByteArray body = plot.mid(bodyStart, plotEnd - bodyStart);
+    const QByteArray clipPath = QStringLiteral("<defs>\n<clipPath id=\"plotArea\">"
+                                               "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>"
+                                               "</clipPath>\n</defs>\n<g clip-path=\"url(#plotArea)\">")
+                                    .arg(clip.Left)
+                                    .arg(clip.Top)
+                                    .arg(clip.Width())
+                                    .arg(clip.Height())
+                                    .toUtf8();
+    surround.insert(surroundEnd, clipPath + body + QByteArrayLiteral("</g>\n"));
+    // Clip paths belong to full SVG, not to the tiny profile.
+    surround.replace(QByteArrayLiteral(" version=\"1.2\" baseProfile=\"tiny\""),
+                     QByteArrayLiteral(" version=\"1.1\""));
+    return true;
+}
+
+QByteArray RenderSvg(TCustomLinavo& chart, bool blackAndWhite)
+{
+    QByteArray surroundBytes, plotBytes;
+    QBuffer surroundBuffer(&surroundBytes), plotBuffer(&plotBytes);
+    QSvgGenerator surroundSvg, plotSvg;
+    SetUpSvg(surroundSvg, surroundBuffer, chart);
+    SetUpSvg(plotSvg, plotBuffer, chart);
+    QPainter surround, plot;
+    if (!surround.begin(&surroundSvg) || !plot.begin(&plotSvg)) CannotDraw(pfSvg);
+    surround.setRenderHint(QPainter::Antialiasing, false);
+    plot.setRenderHint(QPainter::Antialiasing, false);
+    {
+        VectorCanvas surroundCanvas(&surround), plotCanvas(&plot);
+        TLinavoPicture picture(chart, surroundCanvas, blackAndWhite);
+        picture.PaintSurround();
+        picture.PaintPlot(plotCanvas);
+    }
+    surround.end();
+    plot.end();
+    if (!MergeClippedPlot(surroundBytes, plotBytes, TLinavoPicture::DataClip(chart))) CannotDraw(pfSvg);
+    return surroundBytes;
 }
 
 QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
