@@ -18,7 +18,11 @@ int RoundPixel(long double p)
     if (!(p > -PixelLimit)) // also catches NaN
         p = -PixelLimit;
     if (p > PixelLimit) p = PixelLimit;
-    return static_cast<int>(std::nearbyint(p));
+    // Ties to even in the default rounding mode. rint rather than nearbyint:
+    // the latter saves and restores the floating-point state on every call,
+    // which made the mapping of a few thousand points cost most of a
+    // millisecond per repaint.
+    return static_cast<int>(std::rint(p));
 }
 
 int ClampLayer(int layer)
