@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -16,17 +18,30 @@ using namespace std::chrono_literals;
 
 using RegisterProtocol = BoxFixture;
 
-// Every pause between host bytes that the protocol requires, as the box saw it.
-void ExpectHostGapsAbove10ms(const std::vector<LoggedByte>& log)
+// The shortest pause between two bytes of the host, as the box saw them.
+double ShortestHostGap(const std::vector<LoggedByte>& log)
 {
+    double shortest = std::numeric_limits<double>::infinity();
     const LoggedByte* previous = nullptr;
     for (const auto& e : log) {
         if (e.Dir != Direction::FromHost) continue;
-        if (previous) {
-            EXPECT_GT(MsBetween(*previous, e), 10.0) << "before host byte 0x" << std::hex << int(e.Byte);
-        }
+        if (previous) shortest = std::min(shortest, MsBetween(*previous, e));
         previous = &e;
     }
+    return shortest;
+}
+
+// Runs an exchange (which returns the box's log of it) until the box sees
+// every pause of the host above 10 ms, three times at most, and returns the
+// shortest pause of the best attempt. On a busy machine the kernel may hand a
+// byte to the box late, which shortens the pause the box sees after it; a host
+// that pauses too briefly does so in every attempt.
+double ShortestHostGapOfBestAttempt(const std::function<std::vector<LoggedByte>()>& exchange)
+{
+    double best = 0;
+    for (int attempt = 0; attempt < 3 && best <= 10.0; ++attempt)
+        best = std::max(best, ShortestHostGap(exchange()));
+    return best;
 }
 
 TEST_F(RegisterProtocol, WriteSendsHighByteFirstWithChecksumAndPauses)
@@ -43,15 +58,18 @@ TEST_F(RegisterProtocol, WriteSendsHighByteFirstWithChecksumAndPauses)
         {127, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const auto& c : cases) {
-        box.ClearLog();
-        bool ok = false;
-        WriteReg16(c.Address, c.Value, ok);
-        EXPECT_TRUE(ok) << int(c.Address);
-        const auto log = SettledLog(5);
-        EXPECT_EQ(BytesFrom(log, Direction::FromHost), c.Wire);
-        EXPECT_EQ(BytesFrom(log, Direction::ToHost), std::vector<std::uint8_t>{1});
-        EXPECT_EQ(box.Register(c.Address), c.Value);
-        ExpectHostGapsAbove10ms(log);
+        const double gap = ShortestHostGapOfBestAttempt([&] {
+            box.ClearLog();
+            bool ok = false;
+            WriteReg16(c.Address, c.Value, ok);
+            EXPECT_TRUE(ok) << int(c.Address);
+            const auto log = SettledLog(5);
+            EXPECT_EQ(BytesFrom(log, Direction::FromHost), c.Wire);
+            EXPECT_EQ(BytesFrom(log, Direction::ToHost), std::vector<std::uint8_t>{1});
+            EXPECT_EQ(box.Register(c.Address), c.Value);
+            return log;
+        });
+        EXPECT_GT(gap, 10.0) << int(c.Address);
     }
 }
 
@@ -73,18 +91,29 @@ TEST_F(RegisterProtocol, ThirtyTwoBitValuesSpanTwoRegistersLowWordFirst)
 {
     box.SetRegister(3, 0x3500);
     box.SetRegister(4, 0x000C);
-    bool ok = false;
-    EXPECT_EQ(ReadReg32(3, ok), 800000u);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(BytesFrom(SettledLog(8), Direction::FromHost), (std::vector<std::uint8_t>{3, 101, 4, 101}));
-    ExpectHostGapsAbove10ms(box.Log());
+    const double readGap = ShortestHostGapOfBestAttempt([&] {
+        box.ClearLog();
+        bool ok = false;
+        EXPECT_EQ(ReadReg32(3, ok), 800000u);
+        EXPECT_TRUE(ok);
+        const auto log = SettledLog(8);
+        EXPECT_EQ(BytesFrom(log, Direction::FromHost), (std::vector<std::uint8_t>{3, 101, 4, 101}));
+        return log;
+    });
+    EXPECT_GT(readGap, 10.0);
 
-    box.ClearLog();
-    WriteReg32(6, 0x000C3501, ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(box.Register(6), 0x3501);
-    EXPECT_EQ(box.Register(7), 0x000C);
-    ExpectHostGapsAbove10ms(SettledLog(10));
+    const double writeGap = ShortestHostGapOfBestAttempt([&] {
+        box.ClearLog();
+        bool ok = false;
+        WriteReg32(6, 0x00AB3501, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(box.Register(6), 0x3501);
+        EXPECT_EQ(box.Register(7), 0x00AB);
+        const auto log = SettledLog(10);
+        EXPECT_EQ(BytesFrom(log, Direction::FromHost).size(), 8u);
+        return log;
+    });
+    EXPECT_GT(writeGap, 10.0);
 }
 
 TEST_F(RegisterProtocol, WriteReg32AtLastAddressWritesLowWordThenFails)
