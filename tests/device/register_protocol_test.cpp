@@ -251,16 +251,14 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
 
 // A stray byte that arrives inside an exchange, during its pauses, is no
 // reply either. The tick counter the host's waits read sends it at the right
-// moment: while the box's log holds from LoggedAtLeast to LoggedAtMost bytes.
+// moment: at the first reading for which Ready holds.
 class StrayByteInsideExchange : public BoxFixture
 {
   protected:
-    void InjectWhileLogHolds(std::size_t loggedAtLeast, std::size_t loggedAtMost, std::uint8_t stray)
+    void InjectWhen(std::function<bool()> ready, std::uint8_t stray)
     {
-        injected = std::make_shared<bool>(false);
-        SetTickSource([this, loggedAtLeast, loggedAtMost, stray, done = injected] {
-            const std::size_t logged = box.Log().size();
-            if (!*done && logged >= loggedAtLeast && logged <= loggedAtMost) {
+        SetTickSource([this, ready = std::move(ready), stray, done = injected] {
+            if (!*done && ready()) {
                 *done = true;
                 const std::size_t before = Line().PortHandle.BytesWaiting();
                 box.SendUnsolicited({stray});
@@ -270,14 +268,14 @@ class StrayByteInsideExchange : public BoxFixture
             return SystemTickCount();
         });
     }
-    std::shared_ptr<bool> injected;
+    std::shared_ptr<bool> injected = std::make_shared<bool>(false);
 };
 
 TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfARead)
 {
     box.SetSignalConstant(-300); // 0xFED4
-    // After the low byte came, before the request for the high one.
-    InjectWhileLogHolds(2, 2, 0x01);
+    // Once the box has answered the low byte, before the request for the high one.
+    InjectWhen([this] { return box.Log().size() == 2; }, 0x01);
     bool ok = false;
     EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
     EXPECT_TRUE(ok);
@@ -286,9 +284,10 @@ TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfARead)
 
 TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
 {
-    // A box that ignores the write, and a 0x01 that comes before the checksum.
+    // A box that ignores the write, and a 0x01 that comes in the first pause:
+    // the write's first look at the counter, after its first byte.
     box.SetFaults({.Silent = true});
-    InjectWhileLogHolds(1, 3, kAcknowledge);
+    InjectWhen([] { return true; }, kAcknowledge);
     bool ok = true;
     WriteReg16(20, 7, ok);
     EXPECT_FALSE(ok);
