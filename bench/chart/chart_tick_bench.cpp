@@ -125,19 +125,30 @@ BENCHMARK(BM_LinavoTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's time per iteration for the ratios.
+// Remembers each benchmark's wall and CPU time per iteration for the ratios:
+// the median when the runs are repeated (--benchmark_repetitions), which a
+// busy machine disturbs least.
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
+    struct Times
+    {
+        double real = 0, cpu = 0;
+        bool median = false;
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            Times& t = times[run.run_name.function_name];
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !t.median))
+                t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
         }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, Times> times;
 };
 
 } // namespace
@@ -150,13 +161,17 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& t = reporter.times;
     const auto get = [&](const char* name) {
-        const auto it = t.find(name);
-        return it == t.end() ? 0.0 : it->second;
+        const auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? RatioReporter::Times{} : it->second;
     };
-    const double tick = get("BM_LinavoTick"), bare = get("BM_BarePolyline"), qcp = get("BM_QCustomPlot");
-    if (tick > 0 && qcp > 0) std::printf("tick / QCustomPlot    = %.2f  (target <= 1.0)\n", tick / qcp);
-    if (tick > 0 && bare > 0) std::printf("tick / bare polyline  = %.2f  (target <= 4.0)\n", tick / bare);
+    const auto tick = get("BM_LinavoTick"), bare = get("BM_BarePolyline"), qcp = get("BM_QCustomPlot");
+    const auto ratio = [&](const char* label, const RatioReporter::Times& other, const char* target) {
+        if (tick.real > 0 && other.real > 0 && other.cpu > 0)
+            std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, tick.real / other.real,
+                        tick.cpu / other.cpu, target);
+    };
+    ratio("tick / QCustomPlot  ", qcp, "<= 1.0");
+    ratio("tick / bare polyline", bare, "<= 4.0");
     return 0;
 }
