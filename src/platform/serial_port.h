@@ -5,7 +5,8 @@
 //
 // The open is exclusive: TIOCEXCL keeps other users out, and an advisory
 // flock(LOCK_EX|LOCK_NB) keeps out a second opener that TIOCEXCL lets through
-// (root, or this same process). It opens with O_NOCTTY and O_NONBLOCK, so a
+// (root, or this same process); a port that another program holds with
+// TIOCEXCL alone is busy for root too. It opens with O_NOCTTY and O_NONBLOCK, so a
 // read attempt returns at once when nothing is waiting, and a port never
 // becomes the program's controlling terminal.
 #include <cstddef>
