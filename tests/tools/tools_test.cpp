@@ -31,6 +31,17 @@ struct Outcome
     std::string Out, Err;
 };
 
+// In a forked child: becomes the program, or ends with status 127.
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs a program to its end; as "nobody" when DropToNobody and we are root.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                    bool dropToNobody = false)
@@ -45,12 +56,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
         close(err[0]);
         if (dropToNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(120);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        Exec(program, args);
     }
     close(out[1]);
     close(err[1]);
@@ -237,12 +243,7 @@ class BoxSimProcess
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            std::vector<char*> argv{const_cast<char*>(kBoxSim.c_str())};
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(kBoxSim.c_str(), argv.data());
-            _exit(127);
+            Exec(kBoxSim, args);
         }
         close(out[1]);
         fd_ = out[0];
