@@ -647,34 +647,32 @@ void WmfCanvas::Rectangle(int x1, int y1, int x2, int y2)
 void WmfCanvas::FillRect(const TRect& r)
 {
     if (!Recording() || brush_.Style != bsSolid) return;
-    // A rectangle without an outline fills one pixel less each way, so it is
-    // drawn one larger; the picture's edge limits it like everything else.
-    int l = std::clamp(std::min(r.Left, r.Right), 0, width_);
-    int t = std::clamp(std::min(r.Top, r.Bottom), 0, height_);
-    int rr = std::clamp(std::max(r.Left, r.Right) + 1, 0, width_);
-    int b = std::clamp(std::max(r.Top, r.Bottom) + 1, 0, height_);
-    if (rr - l < 2 || b - t < 2) {
-        if (rr - l >= 1 && b - t >= 1 && std::abs(r.Width()) > 0 && std::abs(r.Height()) > 0) {
-            // One pixel wide or high at the picture's edge: a line does it.
-            TPen saved = pen_;
-            pen_ = TPen{brush_.Color, psSolid, 1, pmCopy};
-            const TPoint a{l, t};
-            const TPoint e = rr - l < 2 ? TPoint{l, b} : TPoint{rr, t};
-            const TPoint pts[2] = {a, e};
-            PolylineClipped(pts, 2, false);
-            pen_ = saved;
-        }
-        return;
+    const int l = std::clamp(std::min(r.Left, r.Right), 0, width_);
+    const int t = std::clamp(std::min(r.Top, r.Bottom), 0, height_);
+    const int rr = std::clamp(std::max(r.Left, r.Right), 0, width_);
+    const int b = std::clamp(std::max(r.Top, r.Bottom), 0, height_);
+    if (rr <= l || b <= t) return;
+    const bool atEdge = rr == width_ || b == height_;
+    if (atEdge) {
+        // One larger would reach past the picture, where no coordinate may
+        // go: an outline in the brush colour covers the last row and column.
+        const TPen saved = pen_;
+        pen_ = TPen{brush_.Color, psSolid, 1, pmCopy};
+        UsePen();
+        pen_ = saved;
+    } else {
+        // A rectangle without an outline fills one pixel less each way, so
+        // it is written one larger.
+        UseNullPen();
     }
-    UseNullPen();
     UseBrush();
     // The fill of a whole rectangle ignores the raster mode on the desktop.
-    const int rop = dc_.rop;
-    if (rop != R2_COPYPEN) {
+    if (dc_.rop != R2_COPYPEN) {
         Record(META_SETROP2, {W(R2_COPYPEN)});
         dc_.rop = R2_COPYPEN;
     }
-    Record(META_RECTANGLE, {W(b), W(rr), W(t), W(l)});
+    const int grow = atEdge ? 0 : 1;
+    Record(META_RECTANGLE, {W(b + grow), W(rr + grow), W(t), W(l)});
 }
 
 void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)

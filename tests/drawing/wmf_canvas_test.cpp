@@ -697,6 +697,26 @@ TEST_F(WmfWriter, FillRectIsAnOutlineFreeRectangleOnePixelLarger)
     }
 }
 
+// One larger would put the rectangle's corner past the picture: at the edge
+// a one-pixel outline in the brush colour covers the last row and column.
+TEST_F(WmfWriter, FillRectAtThePictureEdgeCoversTheLastRowAndColumn)
+{
+    wmf.Brush().Color = clTeal;
+    wmf.FillRect({0, 0, W, H});
+    wmf.FillRect({W - 1, 10, W + 30, 20}); // one column wide, reaching past the edge
+    const WmfFile f = Walk(wmf);
+    const auto rects = RecordsOf(f, fRectangle);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].Params, (std::vector<std::uint16_t>{H, W, 0, 0}));
+    EXPECT_EQ(rects[1].Params, (std::vector<std::uint16_t>{20, W, 10, W - 1}));
+    const auto pens = RecordsOf(f, fCreatePen);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].S(0), 0) << "solid";
+    EXPECT_EQ(pens[0].S(1), 1);
+    EXPECT_EQ(pens[0].Params[3], clTeal & 0xFFFF);
+    EXPECT_EQ(pens[0].Params[4], (clTeal >> 16) & 0xFF);
+}
+
 TEST_F(WmfWriter, PixelsAreSetInsideOnly)
 {
     wmf.SetPixel(3, 4, RGBColor(10, 20, 30));
