@@ -135,7 +135,8 @@ void ApplySerialPortDriver1Settings(TSerialPortDriver& driver)
 void ApplyTimer1Settings(IntervalTimer& timer)
 {
     timer.SetEnabled(false);
-    // No period is stored: the timer's own default of one second applies.
+    // The layout stores no period, so the desktop timer's default of one
+    // second holds; it is set here because our timers promise no default.
     timer.SetInterval(1000);
 }
 
