@@ -69,11 +69,13 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     if (dir.empty()) dir = ".";
 
     static std::atomic<unsigned> counter{0};
+    // Part of the name only: a target name near the file system's limit
+    // leaves no room for the suffix.
+    const std::string stem = target.filename().string().substr(0, 64);
     fs::path temp;
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(ProcessId()) + "-" +
-                      std::to_string(counter++));
+        temp = dir / ("." + stem + ".tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
         file = std::fopen(temp.c_str(), "wbx");
         if (!file && errno != EEXIST) CannotCreate(path, std::strerror(errno));
     }

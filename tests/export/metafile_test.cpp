@@ -289,6 +289,16 @@ TEST_F(Metafile, WritesUnderTheNameWithOnlyTheLastExtensionReplaced)
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.b.wmf", "picture.wmf", "run.1.wmf"}));
 }
 
+TEST_F(Metafile, ANameAsLongAsTheFileSystemAllowsIsWritten)
+{
+    // 255 bytes with the extension: no room for anything longer beside it.
+    const std::string name = std::string(251, 'n') + ".wmf";
+    WriteFileBytes(File(name), "earlier");
+    chart.SaveMetafile(File(name), false);
+    EXPECT_EQ(ReadFileBytes(File(name)).substr(0, 4), "\xD7\xCD\xC6\x9A");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{name});
+}
+
 TEST_F(Metafile, ReplacesAnEarlierFileWhole)
 {
     WriteFileBytes(File("sync.wmf"), std::string(100000, 'x'));
