@@ -242,8 +242,12 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
 {
     if (pen_.Style == psClear || count < 2) return;
     UseRop(p, true);
-    // Wide pens are solid on the desktop whatever their style, with round ends.
-    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // Wide pens are solid on the desktop whatever their style, with round ends
+    // and joins. At width 2 a round join's disc adds at most one pixel to a
+    // bevel at a sharp turn, while Qt's round joins cost more than half the
+    // redraw of a long live trace; there the bevel is drawn instead.
+    const Qt::PenJoinStyle join = pen_.Width <= 2 ? Qt::BevelJoin : Qt::RoundJoin;
+    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, join);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     QPolygonF poly;
