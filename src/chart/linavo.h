@@ -74,10 +74,13 @@ class TCustomLinavo : public TObject
 
     // ===== data list =========================================================
     const TDataItem* Items() const { return store_->Items(); }
-    const TDataItem& Item(int index) const { return store_->Items()[index]; }
-    // Items may be edited in place; the change shows at the next paint.
-    TDataItem& Item(int index) { return store_->Items()[index]; }
+    const TDataItem& Item(int index) const { return (*store_)[index]; }
+    // Items may be edited in place; the change shows at the next paint and
+    // in the next extent search.
+    TDataItem& Item(int index) { return store_->Edit(index); }
     int ItemCount() const { return store_->Count(); }
+    // The storage with its extent and line-run queries.
+    const TDataStore& Store() const { return *store_; }
     int Capacity() const { return store_->Capacity(); }
     int AllocSize() const { return allocSize_; }
     // Accepts 1..1000000.
