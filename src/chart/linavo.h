@@ -9,6 +9,7 @@
 #include "chart/data_item.h"
 #include "chart/linavo_types.h"
 #include "platform/canvas.h"
+#include "platform/scale_map.h"
 #include "scale/scale.h"
 #include "scale/scale_props.h"
 
@@ -328,12 +329,6 @@ class TCustomLinavo : public TObject
         Full
     };
 
-    struct TAxisMap
-    {
-        long double k = 0;
-        long double d = 0;
-        bool log = false;
-    };
     struct TGridRun;
 
     // data list
@@ -352,9 +347,9 @@ class TCustomLinavo : public TObject
     void GeometryChanged(bool isometricStep);
     void FaceChanged();
     void JoinLayer(int layer, int destination, bool xTable);
-    static bool ComputeAxisMap(TAxisMap& map, double lo, double hi, bool logarithmic, int lowPixel,
-                               int highPixel);
     // painting
+    // Whether the line run at `index` may be drawn by pixel columns on canvas.
+    bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
     void PaintGrid(Canvas& canvas, int x0, int y0);
@@ -403,8 +398,8 @@ class TCustomLinavo : public TObject
     std::array<std::unique_ptr<TScalePropsVert>, NumLayers + 1> scaleY_;
     std::array<std::unique_ptr<TScale>, NumLayers + 1> axisX_;
     std::array<std::unique_ptr<TScale>, NumLayers + 1> axisY_;
-    std::array<TAxisMap, NumLayers + 1> mapX_;
-    std::array<TAxisMap, NumLayers + 1> mapY_;
+    std::array<TScaleMap, NumLayers + 1> mapX_;
+    std::array<TScaleMap, NumLayers + 1> mapY_;
     std::array<bool, NumLayers + 1> mouseLayers_{};
     // Face notifications caused by the chart's own changes are not echoed.
     int muteFaces_ = 0;
