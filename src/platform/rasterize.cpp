@@ -163,4 +163,118 @@ void SplitOutline(const std::vector<RowSpan>& rows, std::vector<RowSpan>* outlin
     }
 }
 
+namespace {
+
+// Centres exactly on an edge are sampled a little below and to the right,
+// which puts them inside on the top and left edges and outside on the others.
+constexpr double EdgeBias = 1.0 / 1024;
+
+// Narrows [lo, hi] to the x where a + b * x lies within [min, max].
+void Restrict(double a, double b, double min, double max, double& lo, double& hi)
+{
+    if (std::fabs(b) < 1e-12) {
+        if (a < min || a > max) hi = lo - 1;
+        return;
+    }
+    double x1 = (min - a) / b, x2 = (max - a) / b;
+    if (x1 > x2) std::swap(x1, x2);
+    lo = std::max(lo, x1);
+    hi = std::min(hi, x2);
+}
+
+// The x extent, on the horizontal line at y, of the points within r of the
+// segment a-b; false when the line misses it.
+bool CapsuleChord(TPoint a, TPoint b, double r, double y, double& left, double& right)
+{
+    left = 1e300;
+    right = -1e300;
+    for (const TPoint& end : {a, b}) {
+        const double dy = y - end.Y;
+        const double q = r * r - dy * dy;
+        if (q < 0) continue;
+        const double h = std::sqrt(q);
+        left = std::min(left, end.X - h);
+        right = std::max(right, end.X + h);
+    }
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0) {
+        // The band along the segment: projection within the segment,
+        // distance from its line within r.
+        const double ux = dx / length, uy = dy / length;
+        double lo = -1e300, hi = 1e300;
+        Restrict((y - a.Y) * uy - a.X * ux, ux, 0, length, lo, hi);
+        Restrict((y - a.Y) * ux + a.X * uy, -uy, -r, r, lo, hi);
+        if (lo <= hi) {
+            left = std::min(left, lo);
+            right = std::max(right, hi);
+        }
+    }
+    return left <= right;
+}
+
+void PutSpan(int y, double left, double right, const TRect& clip, const std::function<void(const RowSpan&)>& put)
+{
+    if (y < clip.Top || y >= clip.Bottom) return;
+    // Pixel x counts when x + EdgeBias lies within [left, right].
+    const int first = std::max(clip.Left, static_cast<int>(std::ceil(left - EdgeBias)));
+    const int last = std::min(clip.Right - 1, static_cast<int>(std::floor(right - EdgeBias)));
+    if (first <= last) put({y, first, last + 1});
+}
+
+} // namespace
+
+void RasterWidePolyline(const TPoint* points, int count, int width, bool closed, const TRect& clip,
+                        const std::function<void(const RowSpan&)>& put)
+{
+    if (count < 1 || width < 1 || clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+    const double r = width / 2.0;
+    const int segments = count == 1 ? 1 : (closed ? count : count - 1);
+    for (int i = 0; i < segments; ++i) {
+        const TPoint a = points[i];
+        const TPoint b = count == 1 ? a : points[(i + 1) % count];
+        // Each segment covers its own rows; a joint's disc is the end of both.
+        const int top = std::max(clip.Top, static_cast<int>(std::floor(std::min(a.Y, b.Y) - r)));
+        const int bottom = std::min(clip.Bottom - 1, static_cast<int>(std::ceil(std::max(a.Y, b.Y) + r)));
+        for (int y = top; y <= bottom; ++y) {
+            double left, right;
+            if (CapsuleChord(a, b, r, y + EdgeBias, left, right)) PutSpan(y, left, right, clip, put);
+        }
+    }
+}
+
+void RasterWideFrame(int x1, int y1, int x2, int y2, int width, bool inset, const TRect& clip,
+                     const std::function<void(const RowSpan&)>& put)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x2 - x1 <= 0 || y2 - y1 <= 0 || width < 1) return;
+    // The path through the corner pixels' centres, grown and shrunk by half
+    // the width; inside the box when inset.
+    const double r = width / 2.0;
+    double l = x1, t = y1, rt = x2 - 1, b = y2 - 1;
+    if (inset) {
+        const double in = (width - 1) / 2.0;
+        l += in;
+        t += in;
+        rt -= in;
+        b -= in;
+    }
+    const double outerL = l - r, outerR = rt + r, outerT = t - r, outerB = b + r;
+    const double innerL = l + r, innerR = rt - r, innerT = t + r, innerB = b - r;
+    const int top = std::max(clip.Top, static_cast<int>(std::floor(outerT)));
+    const int bottom = std::min(clip.Bottom - 1, static_cast<int>(std::ceil(outerB)));
+    for (int y = top; y <= bottom; ++y) {
+        const double yy = y + EdgeBias;
+        if (yy < outerT || yy > outerB) continue;
+        // A row through the hole leaves two pieces of the frame.
+        if (yy > innerT && yy < innerB && innerL < innerR) {
+            PutSpan(y, outerL, innerL, clip, put);
+            PutSpan(y, innerR, outerR, clip, put);
+        } else {
+            PutSpan(y, outerL, outerR, clip, put);
+        }
+    }
+}
+
 } // namespace zyntra

@@ -238,14 +238,52 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     if (closed) RasterThinLine(points[count - 1], points[0], pattern, &phase, put);
 }
 
+QImage* QtCanvas::DirectImage(TRect* clip)
+{
+    if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device_);
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return nullptr;
+    }
+    *clip = {0, 0, image->width(), image->height()};
+    if (clipped_) {
+        clip->Left = std::max(clip->Left, clip_.left());
+        clip->Top = std::max(clip->Top, clip_.top());
+        clip->Right = std::min(clip->Right, clip_.left() + clip_.width());
+        clip->Bottom = std::min(clip->Bottom, clip_.top() + clip_.height());
+    }
+    return image;
+}
+
+void QtCanvas::FillSpan(QImage& image, const RowSpan& span, unsigned int rgb)
+{
+    // Written where the painter writes: its buffer, without detaching the
+    // image from copies made while it paints.
+    auto* row = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(span.Y)));
+    std::fill(row + span.Left, row + span.Right, static_cast<QRgb>(rgb));
+}
+
 void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool closed)
 {
     if (pen_.Style == psClear || count < 2) return;
+    TRect clip;
+    if (QImage* image = DirectImage(&clip)) {
+        // Wide pens are solid on the desktop whatever their style, with
+        // round ends and joins.
+        const unsigned int rgb = ToQColor(pen_.Color).rgb();
+        RasterWidePolyline(points, count, pen_.Width, closed, clip,
+                           [&](const RowSpan& span) { FillSpan(*image, span, rgb); });
+        return;
+    }
     UseRop(p, true);
-    // Wide pens are solid on the desktop whatever their style, with round ends
-    // and joins. At width 2 a round join's disc adds at most one pixel to a
-    // bevel at a sharp turn, while Qt's round joins cost more than half the
-    // redraw of a long live trace; there the bevel is drawn instead.
+    // At width 2 a round join's disc adds at most one pixel to a bevel at a
+    // sharp turn, while Qt's round joins cost more than half the redraw of a
+    // long live trace; there the bevel is drawn instead.
     const Qt::PenJoinStyle join = pen_.Width <= 2 ? Qt::BevelJoin : Qt::RoundJoin;
     QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, join);
     p.setPen(pen);
@@ -340,6 +378,13 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
         }
         const TPoint pts[4] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}};
         ThinPath(*p, pts, 4, true);
+        return;
+    }
+    TRect clip;
+    if (QImage* image = DirectImage(&clip)) {
+        const unsigned int rgb = ToQColor(pen_.Color).rgb();
+        RasterWideFrame(x1, y1, x2, y2, pen_.Width, pen_.Style == psInsideFrame, clip,
+                        [&](const RowSpan& span) { FillSpan(*image, span, rgb); });
         return;
     }
     QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
