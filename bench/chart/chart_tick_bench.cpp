@@ -60,6 +60,14 @@ void BM_LinavoTick(benchmark::State& state)
     c.Redraw();
     w.repaint();
     long next = n;
+    // One live tick before measuring: the first append to the full list
+    // grows it, once.
+    c.LineToPoint(static_cast<double>(next), Sample(next));
+    ++next;
+    c.RemoveFirstItem();
+    testing::FitLayersToData(c);
+    c.Redraw();
+    w.repaint();
     renders = 0;
     long ticks = 0;
     for (auto _ : state) {
@@ -142,6 +150,10 @@ void BM_QCustomPlot(benchmark::State& state)
     plot.rescaleAxes();
     plot.replot(QCustomPlot::rpImmediateRefresh);
     long next = n;
+    graph->addData(static_cast<double>(next), Sample(next));
+    graph->data()->removeBefore(static_cast<double>(next - n + 1));
+    ++next;
+    plot.replot(QCustomPlot::rpImmediateRefresh);
     for (auto _ : state) {
         graph->addData(static_cast<double>(next), Sample(next));
         graph->data()->removeBefore(static_cast<double>(next - n + 1));
@@ -222,6 +234,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before the benchmarks, whose freed memory would count as already resident.
+    const double bytesPerItem = BytesPerItem();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -245,6 +259,6 @@ int main(int argc, char** argv)
     std::printf("targets: tick / QCustomPlot <= 0.15 at 3601 and <= 0.01 at 1000000; "
                 "tick(1000000) / tick(3601) <= 2\n");
     std::printf("resident memory per line item at 1000000: %.1f bytes (item %zu bytes; target <= %zu)\n",
-                BytesPerItem(), sizeof(TDataItem), sizeof(TDataItem) + 16);
+                bytesPerItem, sizeof(TDataItem), sizeof(TDataItem) + 16);
     return 0;
 }

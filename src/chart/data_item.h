@@ -149,6 +149,7 @@ class TDataStore
     int head_ = 0; // slot of item 0
     int count_ = 0;
     int capacity_ = 0;
+    int storage_ = 0; // slots allocated; at least capacity_ and its headroom
 
     // Summaries: leaves_ = number of leaf places (a power of two), the tree
     // in tree_[1 .. 2 * leaves_ - 1], leaf of block b at leaves_ + b.

@@ -61,8 +61,8 @@ TItemSummary Merge(const TItemSummary& a, const TItemSummary& b)
     return s;
 }
 
-// Slots kept beyond the capacity, so that dropping items at the front moves
-// the list down only once in a while.
+// Slots used beyond the capacity, so that dropping items at the front moves
+// the list down only once in a while (every sixteenth of its length).
 int Headroom(int capacity)
 {
     return capacity > 0 ? std::max(capacity / 16, 16) : 0;
@@ -79,16 +79,22 @@ TDataItem& TDataStore::Edit(int index)
 
 TDataItem& TDataStore::Append(int step)
 {
-    if (head_ + count_ >= capacity_ + Headroom(capacity_)) Compact();
-    if (count_ >= capacity_) {
-        const int newCapacity = capacity_ + std::max(step, 1);
-        auto grown = std::make_unique_for_overwrite<TDataItem[]>(
-            static_cast<std::size_t>(newCapacity + Headroom(newCapacity)));
+    // The capacity grows in steps as documented; the storage behind it grows
+    // by half each time, so that filling a long list copies it a few times
+    // rather than once per step. Slots beyond those in use are never
+    // touched, so they take no memory until a list of that length needs them.
+    if (count_ >= capacity_) capacity_ += std::max(step, 1);
+    const int used = capacity_ + Headroom(capacity_);
+    if (storage_ < used) {
+        const int size = std::max(used, storage_ + storage_ / 2);
+        auto grown = std::make_unique_for_overwrite<TDataItem[]>(static_cast<std::size_t>(size));
         std::copy_n(items_.get() + head_, count_, grown.get());
         items_ = std::move(grown);
+        storage_ = size;
         head_ = 0;
-        capacity_ = newCapacity;
         InvalidateAll();
+    } else if (head_ + count_ >= used) {
+        Compact();
     }
     TDataItem& slot = items_[head_ + count_];
     slot = TDataItem{};
@@ -137,6 +143,7 @@ void TDataStore::Clear()
     head_ = 0;
     count_ = 0;
     capacity_ = 0;
+    storage_ = 0;
     tree_.clear();
     tree_.shrink_to_fit();
     blockStale_.clear();
@@ -150,8 +157,8 @@ std::shared_ptr<TDataStore> TDataStore::Clone() const
 {
     auto copy = std::make_shared<TDataStore>();
     if (capacity_ > 0) {
-        copy->items_ = std::make_unique_for_overwrite<TDataItem[]>(
-            static_cast<std::size_t>(capacity_ + Headroom(capacity_)));
+        copy->storage_ = capacity_ + Headroom(capacity_);
+        copy->items_ = std::make_unique_for_overwrite<TDataItem[]>(static_cast<std::size_t>(copy->storage_));
         std::copy_n(items_.get() + head_, count_, copy->items_.get());
     }
     copy->count_ = count_;
@@ -217,7 +224,7 @@ TItemSummary TDataStore::SummariseBlock(int block) const
 void TDataStore::Refresh() const
 {
     if (allStale_) {
-        const int blocks = (capacity_ + Headroom(capacity_) + BlockSize - 1) >> BlockShift;
+        const int blocks = (storage_ + BlockSize - 1) >> BlockShift;
         leaves_ = 1;
         while (leaves_ < blocks)
             leaves_ <<= 1;
