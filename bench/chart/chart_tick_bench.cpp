@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -225,6 +227,9 @@ double BytesPerItem()
         c.RemoveFirstItem();
         c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
     }
+    // What the list holds, not what the allocator keeps of the copies freed
+    // while it grew.
+    malloc_trim(0);
     return static_cast<double>(ResidentBytes() - before) / n;
 }
 
@@ -234,8 +239,18 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Before the benchmarks, whose freed memory would count as already resident.
-    const double bytesPerItem = BytesPerItem();
+    // Before the benchmarks, whose freed memory would count as already
+    // resident; --no-memory leaves it out (for profiling one benchmark).
+    bool memory = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-memory") == 0) {
+            memory = false;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    const double bytesPerItem = memory ? BytesPerItem() : 0;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -258,7 +273,8 @@ int main(int argc, char** argv)
     }
     std::printf("targets: tick / QCustomPlot <= 0.15 at 3601 and <= 0.01 at 1000000; "
                 "tick(1000000) / tick(3601) <= 2\n");
-    std::printf("resident memory per line item at 1000000: %.1f bytes (item %zu bytes; target <= %zu)\n",
-                bytesPerItem, sizeof(TDataItem), sizeof(TDataItem) + 16);
+    if (memory)
+        std::printf("resident memory per line item at 1000000: %.1f bytes (item %zu bytes; target <= %zu)\n",
+                    bytesPerItem, sizeof(TDataItem), sizeof(TDataItem) + 16);
     return 0;
 }

@@ -225,13 +225,25 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     const QColor gap = ToQColor(brush_.Color);
     const std::vector<int>& pattern = PenDashPattern(pen_.Style);
     int phase = 0;
+    // Runs of a few pixels (dotted grids, ticks) cost far more through the
+    // painter than written straight into the image.
+    TRect clip;
+    QImage* image = DirectImage(&clip);
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
         const QColor& c = run.On ? color : gap;
-        if (run.Horizontal)
+        if (image) {
+            const RowSpan row = run.Horizontal ? RowSpan{run.Y, run.X, run.X + run.Length} : RowSpan{run.Y, run.X, run.X + 1};
+            const int rows = run.Horizontal ? 1 : run.Length;
+            for (int i = 0; i < rows; ++i) {
+                RowSpan span{row.Y + i, std::max(row.Left, clip.Left), std::min(row.Right, clip.Right)};
+                if (span.Y >= clip.Top && span.Y < clip.Bottom && span.Left < span.Right) FillSpan(*image, span, c.rgb());
+            }
+        } else if (run.Horizontal) {
             FillRun(p, run.X, run.Y, run.Length, 1, c);
-        else
+        } else {
             FillRun(p, run.X, run.Y, 1, run.Length, c);
+        }
     };
     for (int i = 0; i + 1 < count; ++i)
         RasterThinLine(points[i], points[i + 1], pattern, &phase, put);
