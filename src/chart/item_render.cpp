@@ -222,24 +222,39 @@ class PointSink
     bool any_ = false;
 };
 
-// The first index after `from` whose item falls into another pixel column:
-// the columns of a run with X not decreasing follow each other, so a
-// galloping search finds the edge.
-int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int column)
+// The first index after `from` whose item falls into another pixel column.
+// The columns of a run with X not decreasing follow each other, and samples
+// evenly spaced in X give columns of about the same count: the search first
+// looks where the last column's count puts the edge, then gallops from
+// there. Each look reads an item of a list that may be far larger than the
+// cache, so looks are what this saves.
+int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int column, int guess)
 {
+    const auto inColumn = [&](int k) { return m.PixelX(store[k].X) == column; };
     int inside = from, outside = end;
-    for (int step = 1;; step *= 2) {
-        const int k = from + step;
-        if (k >= end) break;
-        if (m.PixelX(store[k].X) != column) {
-            outside = k;
-            break;
+    const int edge = from + std::max(guess, 1);
+    if (edge < end) {
+        if (!inColumn(edge)) {
+            if (inColumn(edge - 1)) return edge;
+            outside = edge - 1;
+        } else {
+            inside = edge;
         }
-        inside = k;
+    }
+    if (outside == end) {
+        for (int step = 1;; step *= 2) {
+            const int k = inside + step;
+            if (k >= end) break;
+            if (!inColumn(k)) {
+                outside = k;
+                break;
+            }
+            inside = k;
+        }
     }
     while (outside - inside > 1) {
         const int mid = inside + (outside - inside) / 2;
-        (m.PixelX(store[mid].X) == column ? inside : outside) = mid;
+        (inColumn(mid) ? inside : outside) = mid;
     }
     return outside;
 }
@@ -273,9 +288,11 @@ void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& 
 void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end)
 {
     PointSink sink(p);
+    int width = 1;
     for (int a = from; a < end;) {
         const int column = m.PixelX(store[a].X);
-        const int e = ColumnEnd(store, m, a, end, column);
+        const int e = ColumnEnd(store, m, a, end, column, width);
+        width = e - a;
         if (e == end) {
             DrawColumnExactly(sink, store, m, a, end, column);
             return;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace zyntra {
@@ -109,6 +110,27 @@ QString ToQString(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Fills row spans of an image with one colour, where the painter writes:
+// its buffer, without detaching the image from copies made while it paints.
+class SpanWriter
+{
+  public:
+    SpanWriter(const QImage& image, const QColor& color)
+        : bits_(const_cast<uchar*>(image.constBits())), stride_(image.bytesPerLine()), rgb_(color.rgb())
+    {
+    }
+    void operator()(const RowSpan& span) const
+    {
+        auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y) * stride_);
+        std::fill(row + span.Left, row + span.Right, rgb_);
+    }
+
+  private:
+    uchar* bits_;
+    qsizetype stride_;
+    QRgb rgb_;
+};
 
 } // namespace
 
@@ -229,6 +251,11 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     // painter than written straight into the image.
     TRect clip;
     QImage* image = DirectImage(&clip);
+    std::optional<SpanWriter> inPen, inGap;
+    if (image) {
+        inPen.emplace(*image, color);
+        inGap.emplace(*image, gap);
+    }
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
         const QColor& c = run.On ? color : gap;
@@ -237,7 +264,8 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             const int rows = run.Horizontal ? 1 : run.Length;
             for (int i = 0; i < rows; ++i) {
                 RowSpan span{row.Y + i, std::max(row.Left, clip.Left), std::min(row.Right, clip.Right)};
-                if (span.Y >= clip.Top && span.Y < clip.Bottom && span.Left < span.Right) FillSpan(*image, span, c.rgb());
+                if (span.Y >= clip.Top && span.Y < clip.Bottom && span.Left < span.Right)
+                    (run.On ? *inPen : *inGap)(span);
             }
         } else if (run.Horizontal) {
             FillRun(p, run.X, run.Y, run.Length, 1, c);
@@ -272,14 +300,6 @@ QImage* QtCanvas::DirectImage(TRect* clip)
     return image;
 }
 
-void QtCanvas::FillSpan(QImage& image, const RowSpan& span, unsigned int rgb)
-{
-    // Written where the painter writes: its buffer, without detaching the
-    // image from copies made while it paints.
-    auto* row = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(span.Y)));
-    std::fill(row + span.Left, row + span.Right, static_cast<QRgb>(rgb));
-}
-
 void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool closed)
 {
     if (pen_.Style == psClear || count < 2) return;
@@ -287,9 +307,7 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
     if (QImage* image = DirectImage(&clip)) {
         // Wide pens are solid on the desktop whatever their style, with
         // round ends and joins.
-        const unsigned int rgb = ToQColor(pen_.Color).rgb();
-        RasterWidePolyline(points, count, pen_.Width, closed, clip,
-                           [&](const RowSpan& span) { FillSpan(*image, span, rgb); });
+        RasterWidePolyline(points, count, pen_.Width, closed, clip, SpanWriter(*image, ToQColor(pen_.Color)));
         return;
     }
     UseRop(p, true);
@@ -394,9 +412,8 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
     }
     TRect clip;
     if (QImage* image = DirectImage(&clip)) {
-        const unsigned int rgb = ToQColor(pen_.Color).rgb();
         RasterWideFrame(x1, y1, x2, y2, pen_.Width, pen_.Style == psInsideFrame, clip,
-                        [&](const RowSpan& span) { FillSpan(*image, span, rgb); });
+                        SpanWriter(*image, ToQColor(pen_.Color)));
         return;
     }
     QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);

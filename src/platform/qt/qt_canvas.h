@@ -94,7 +94,6 @@ class QtCanvas : public Canvas
     // The image this canvas writes wide pens into itself: its own painter on
     // a 32-bit image, pen mode copy; with the clip that applies to it.
     QImage* DirectImage(TRect* clip);
-    void FillSpan(QImage& image, const RowSpan& span, unsigned int rgb);
     void DrawImage(const QRect& target, const QImage& image);
 
     QPaintDevice* device_ = nullptr;
