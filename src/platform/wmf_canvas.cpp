@@ -381,7 +381,12 @@ void WmfCanvas::UsePen()
 {
     UseRop();
     const TPen want = NormalPen(pen_);
-    if (dc_.pen >= 0 && dc_.penValue == want) return;
+    if (dc_.pen >= 0 && dc_.penValue == want) {
+        if (penLost_) SelectObject(dc_.pen);
+        penLost_ = false;
+        return;
+    }
+    penLost_ = false;
     std::vector<std::uint16_t> p = {W(EncodePenStyle(want.Style)), W(want.Width), 0};
     PushColor(p, want.Color);
     const int index = CreateObject(META_CREATEPENINDIRECT, p);
@@ -506,6 +511,16 @@ void WmfCanvas::UsePolyFill()
     }
 }
 
+// Inkscape draws a filled shape whose thin pen has the brush's colour as a
+// fill alone, and then keeps drawing without an outline until a pen is
+// selected again: the next stroke selects the pen once more.
+void WmfCanvas::NoteFilledShape()
+{
+    if (dc_.pen >= 0 && dc_.brush >= 0 && dc_.penValue.Style != psClear && dc_.brushValue.Style == bsSolid &&
+        dc_.penValue.Color == dc_.brushValue.Color)
+        penLost_ = true;
+}
+
 bool WmfCanvas::Inside(int x, int y) const
 {
     return x >= 0 && y >= 0 && x <= width_ && y <= height_;
@@ -541,7 +556,12 @@ void WmfCanvas::PolylineClipped(const TPoint* points, int count, bool closed)
     const Box box{0.0, 0.0, static_cast<double>(width_), static_cast<double>(height_)};
     std::vector<TPoint> run;
     auto flush = [&]() {
-        if (run.size() >= 2) {
+        if (run.size() == 2) {
+            // ImageMagick leaves out polylines of two points; a move and a
+            // line draw the same pixels in every reader.
+            Record(META_MOVETO, {W(run[0].Y), W(run[0].X)});
+            Record(META_LINETO, {W(run[1].Y), W(run[1].X)});
+        } else if (run.size() > 2) {
             std::vector<std::uint16_t> p = {W(static_cast<int>(run.size()))};
             for (const TPoint& pt : run) {
                 p.push_back(W(pt.X));
@@ -591,6 +611,7 @@ void WmfCanvas::PolygonRecord(const std::vector<TPoint>& points)
         p.push_back(W(pt.Y));
     }
     Record(META_POLYGON, p);
+    NoteFilledShape();
 }
 
 // A closed shape reaching past the picture: its fill cut to the picture
@@ -638,10 +659,29 @@ void WmfCanvas::Rectangle(int x1, int y1, int x2, int y2)
         ShapeOutsideBox({{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}});
         return;
     }
+    if (pen_.Style == psSolid && NormalPen(pen_).Width == 1 && x2 - x1 > 1 && y2 - y1 > 1) {
+        // The desktop draws a thin outline on the rectangle's last column and
+        // row, x2 - 1 and y2 - 1; readers that stroke the outline as a path
+        // put it on x2 and y2, a pixel outside, where it doubles a line drawn
+        // beside the shape (the plot frame beside its background). The inside
+        // as a rectangle without an outline, then the outline as a closed
+        // line through the pixels the desktop covers, land alike in all.
+        if (brush_.Style == bsSolid && x2 - x1 > 2 && y2 - y1 > 2) {
+            UseNullPen();
+            UseBrush();
+            UseRop();
+            // Without an outline the desktop fills one pixel less each way.
+            Record(META_RECTANGLE, {W(y2), W(x2), W(y1 + 1), W(x1 + 1)});
+        }
+        const TPoint outline[5] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}, {x1, y1}};
+        PolylineClipped(outline, 5, false);
+        return;
+    }
     UsePen();
     UseBrush();
     if (pen_.Style != psSolid && pen_.Style != psClear) UseBackground();
     Record(META_RECTANGLE, {W(y2), W(x2), W(y1), W(x1)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::FillRect(const TRect& r)
@@ -673,6 +713,7 @@ void WmfCanvas::FillRect(const TRect& r)
     }
     const int grow = atEdge ? 0 : 1;
     Record(META_RECTANGLE, {W(b + grow), W(rr + grow), W(t), W(l)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -689,6 +730,7 @@ void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)
     UseBrush();
     if (pen_.Style != psSolid && pen_.Style != psClear) UseBackground();
     Record(META_ELLIPSE, {W(y2), W(x2), W(y1), W(x1)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::SetPixel(int x, int y, TColor color)
@@ -797,11 +839,17 @@ void WmfCanvas::ResetClip()
 {
     if (!Recording() || !clipped_) return;
     Record(META_RESTOREDC, {W(-1)});
-    // The device is back to its state at SaveDC, with that state's objects
-    // selected; what was made in between can go.
+    // The desktop's device is back to its state at SaveDC, objects included;
+    // libwmf keeps the pen, brush and font last selected inside the clip
+    // (a caption after it came out in the clip's regular weight). Selecting
+    // the saved ones again is right for both, and lets the objects made in
+    // between go without any reader still holding them.
     dc_ = saved_.back();
     saved_.pop_back();
     clipped_ = false;
+    for (int index : {dc_.pen, dc_.brush, dc_.font})
+        if (index >= 0) SelectObject(index);
+    penLost_ = false;
     CollectObjects();
 }
 

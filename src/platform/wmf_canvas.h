@@ -13,7 +13,10 @@
 // - fonts carry all 32 face-name bytes and ANSI_CHARSET; the desktop face
 //   name is kept, readers substitute their own fonts for it;
 // - a clip rectangle is an IntersectClipRect inside SaveDC/RestoreDC, after
-//   which text colour, background and modes are written again when used;
+//   which pen, brush and font are selected again and text colour,
+//   background and modes are written again when used;
+// - a thin solid outline of a rectangle is a closed line through the
+//   pixels the desktop covers, a line of two points a move and a line;
 // - text is written transparently with the advances this program measured
 //   (so it keeps its width in readers with other fonts); an opaque
 //   background is a rectangle of its own, drawn first.
@@ -105,6 +108,7 @@ class WmfCanvas : public Canvas
     void UseTextColor();
     void UseTextAlign(int align);
     void UsePolyFill();
+    void NoteFilledShape();
 
     bool Inside(int x, int y) const;
     void PolylineClipped(const TPoint* points, int count, bool closed);
@@ -123,6 +127,7 @@ class WmfCanvas : public Canvas
     DcState dc_;
     std::vector<DcState> saved_;
     bool clipped_ = false;
+    bool penLost_ = false; // some reader may have dropped the selected pen
     bool finished_ = false;
     std::vector<std::uint8_t> bytes_;
 };
