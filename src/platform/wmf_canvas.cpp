@@ -1,6 +1,7 @@
 #include "platform/wmf_canvas.h"
 
 #include "platform/fonts.h"
+#include "platform/rasterize.h"
 #include "platform/textmeasure.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ constexpr std::uint16_t META_POLYLINE = 0x0325;
 constexpr std::uint16_t META_INTERSECTCLIPRECT = 0x0416;
 constexpr std::uint16_t META_ELLIPSE = 0x0418;
 constexpr std::uint16_t META_RECTANGLE = 0x041B;
-constexpr std::uint16_t META_SETPIXEL = 0x041F;
 constexpr std::uint16_t META_EXTTEXTOUT = 0x0A32;
 constexpr std::uint16_t META_STRETCHDIB = 0x0F43;
 
@@ -536,6 +536,10 @@ void WmfCanvas::LineTo(int x, int y)
     const TPoint pts[2] = {penPos_, {x, y}};
     penPos_ = {x, y};
     if (!Recording() || pen_.Style == psClear) return;
+    if (ThinStyled()) {
+        StyledLine(pts, 2);
+        return;
+    }
     if (Inside(pts[0].X, pts[0].Y) && Inside(x, y)) {
         UsePen();
         if (pen_.Style != psSolid) UseBackground();
@@ -600,7 +604,40 @@ void WmfCanvas::Polyline(const TPoint* points, int count)
             Polyline(points + start, std::min(32000, count - start));
         return;
     }
-    PolylineClipped(points, count, false);
+    if (ThinStyled())
+        StyledLine(points, count);
+    else
+        PolylineClipped(points, count, false);
+}
+
+bool WmfCanvas::ThinStyled() const
+{
+    return pen_.Width <= 1 && !PenDashPattern(pen_.Style).empty();
+}
+
+// Readers draw a thin styled pen each their own way: LibreOffice solid,
+// Inkscape as a faint solid line, ImageMagick in long dashes. Its dashes as
+// lines of their own, on the pixels the desktop's pattern covers, look alike
+// in all of them. On an opaque background the gaps are a line in the
+// brush's colour below the dashes.
+void WmfCanvas::StyledLine(const TPoint* points, int count)
+{
+    const TPen styled = pen_;
+    if (brush_.Style == bsSolid && styled.Mode == pmCopy) {
+        pen_ = TPen{brush_.Color, psSolid, 1, pmCopy};
+        PolylineClipped(points, count, false);
+    }
+    pen_ = TPen{styled.Color, psSolid, 1, styled.Mode};
+    int phase = 0;
+    auto put = [&](const PixelRun& run) {
+        if (!run.On) return;
+        const TPoint dash[2] = {{run.X, run.Y},
+                                run.Horizontal ? TPoint{run.X + run.Length, run.Y} : TPoint{run.X, run.Y + run.Length}};
+        PolylineClipped(dash, 2, false);
+    };
+    for (int i = 0; i + 1 < count; ++i)
+        RasterThinLine(points[i], points[i + 1], PenDashPattern(styled.Style), &phase, put);
+    pen_ = styled;
 }
 
 void WmfCanvas::PolygonRecord(const std::vector<TPoint>& points)
@@ -736,11 +773,15 @@ void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)
 void WmfCanvas::SetPixel(int x, int y, TColor color)
 {
     if (!Recording() || x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::vector<std::uint16_t> p;
-    PushColor(p, color);
-    p.push_back(W(y));
-    p.push_back(W(x));
-    Record(META_SETPIXEL, p);
+    // Inkscape leaves SetPixel records out. A line one pixel long covers just
+    // that pixel on the desktop (a line leaves out its end) and shows as a
+    // dot in every reader. Setting a pixel ignores the pen's mode.
+    const TPen saved = pen_;
+    pen_ = TPen{color, psSolid, 1, pmCopy};
+    UsePen();
+    pen_ = saved;
+    Record(META_MOVETO, {W(y), W(x)});
+    Record(META_LINETO, {W(y), W(x + 1)});
 }
 
 TColor WmfCanvas::GetPixel(int, int) const

@@ -476,8 +476,8 @@ TEST_F(WmfWriter, PenRecords)
         w.Pen().Style = c.style;
         w.Pen().Width = c.width;
         w.Pen().Color = RGBColor(1, 2, 3);
-        w.MoveTo(1, 1);
-        w.LineTo(20, 1);
+        w.Brush().Style = bsClear;
+        w.Ellipse(1, 1, 20, 10);
         const WmfFile f = Walk(w);
         const auto pens = RecordsOf(f, fCreatePen);
         ASSERT_EQ(pens.size(), 1u) << int(c.style);
@@ -834,15 +834,13 @@ TEST_F(WmfWriter, XorModeIsTheRasterOperation)
     EXPECT_EQ(RecordsOf(f, fCreateBrush).at(0).S(0), 1) << "a clear brush is BS_NULL";
 }
 
-TEST_F(WmfWriter, StyledLinesGetTheBrushAsBackground)
+TEST_F(WmfWriter, StyledOutlinesGetTheBrushAsBackground)
 {
     wmf.Brush().Color = clYellow;
     wmf.Pen().Style = psDot;
-    wmf.MoveTo(0, 5);
-    wmf.LineTo(50, 5);
+    wmf.Ellipse(0, 5, 50, 30);
     wmf.Brush().Style = bsClear;
-    wmf.MoveTo(0, 9);
-    wmf.LineTo(50, 9);
+    wmf.Ellipse(0, 35, 50, 60);
     const WmfFile f = Walk(wmf);
     std::vector<int> modes;
     for (const WmfRecord& r : RecordsOf(f, fSetBkMode))
@@ -851,6 +849,41 @@ TEST_F(WmfWriter, StyledLinesGetTheBrushAsBackground)
     const auto bk = RecordsOf(f, fSetBkColor);
     ASSERT_EQ(bk.size(), 1u);
     EXPECT_EQ(bk[0].Params, (std::vector<std::uint16_t>{0xFFFF, 0x0000}));
+}
+
+// Readers draw styled pens each their own way (solid, faint, long dashes):
+// a thin styled line is written as its dashes, on the pixels the desktop's
+// pattern covers, over a line in the brush colour when the brush is solid.
+TEST_F(WmfWriter, ThinStyledLinesAreTheirDashes)
+{
+    using Run = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        const char* what;
+        TPenStyle style;
+        TBrushStyle brush;
+        TPoint from, to;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"dots", psDot, bsClear, {0, 5}, {20, 5}, {{{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}, {{12, 5}, {15, 5}}, {{18, 5}, {20, 5}}}},
+        {"upwards", psDot, bsClear, {4, 20}, {4, 10}, {{{4, 18}, {4, 21}}, {{4, 12}, {4, 15}}}},
+        {"dashes entering the picture", psDash, bsClear, {-20, 7}, {30, 7}, {{{4, 7}, {22, 7}}, {{28, 7}, {30, 7}}}},
+        {"dots on an opaque background", psDot, bsSolid, {0, 5}, {10, 5}, {{{0, 5}, {10, 5}}, {{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}}},
+    };
+    for (const Case& c : cases) {
+        WmfCanvas w(W, H);
+        w.Pen().Style = c.style;
+        w.Pen().Color = clGray;
+        w.Brush().Style = c.brush;
+        w.Brush().Color = clWhite;
+        w.MoveTo(c.from.X, c.from.Y);
+        w.LineTo(c.to.X, c.to.Y);
+        const WmfFile f = Walk(w);
+        EXPECT_EQ(LineRuns(f), c.runs) << c.what;
+        for (const WmfRecord& pen : RecordsOf(f, fCreatePen))
+            EXPECT_EQ(pen.S(0), 0) << c.what << ": solid pens only";
+    }
 }
 
 TEST_F(WmfWriter, FillRectIsAnOutlineFreeRectangleOnePixelLarger)
@@ -894,15 +927,20 @@ TEST_F(WmfWriter, FillRectAtThePictureEdgeCoversTheLastRowAndColumn)
     EXPECT_EQ(pens[0].Params[4], (clTeal >> 16) & 0xFF);
 }
 
-TEST_F(WmfWriter, PixelsAreSetInsideOnly)
+TEST_F(WmfWriter, PixelsAreSetInsideOnlyAsLinesOnePixelLong)
 {
     wmf.SetPixel(3, 4, RGBColor(10, 20, 30));
     wmf.SetPixel(W, 4, clRed); // one past the right edge
     wmf.SetPixel(-1, 0, clRed);
     const WmfFile f = Walk(wmf);
-    const auto px = RecordsOf(f, fSetPixel);
-    ASSERT_EQ(px.size(), 1u);
-    EXPECT_EQ(px[0].Params, (std::vector<std::uint16_t>{0x140A, 0x001E, 4, 3}));
+    // A line one pixel long in the pixel's colour, which Inkscape draws and
+    // a SetPixel record it does not.
+    using Run = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(LineRuns(f), (std::vector<Run>{{{3, 4}, {4, 4}}}));
+    EXPECT_EQ(CountOf(f, fSetPixel), 0);
+    const auto pens = RecordsOf(f, fCreatePen);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].Params, (std::vector<std::uint16_t>{0, 1, 0, 0x140A, 0x001E}));
 }
 
 TEST_F(WmfWriter, BitmapsAreStretchDibRecords)
