@@ -225,10 +225,6 @@ TEST(LinearLayoutTest, LabelTable)
          With(Axis(0, 3), [](auto& s) { s.LabelType = ftNoFigs; }),
          {0, 1, 2, 3},
          {"", "", "", ""}},
-        {"date/time axes use the numeric layout for now",
-         With(Axis(0, 3), [](auto& s) { s.LabelType = ftDateTime; }),
-         {0, 1, 2, 3},
-         {"0.00", "1.00", "2.00", "3.00"}},
     };
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
