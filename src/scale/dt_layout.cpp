@@ -45,8 +45,7 @@ const ClockTable& TableOf(TClockUnit unit)
 }
 
 // Index (0-based) of the largest step not above perTick; the first when none is.
-template <std::size_t N>
-std::size_t StepIndex(const std::array<int, N>& steps, double perTick)
+template <std::size_t N> std::size_t StepIndex(const std::array<int, N>& steps, double perTick)
 {
     for (std::size_t i = N; i-- > 0;)
         if (steps[i] <= perTick) return i;
