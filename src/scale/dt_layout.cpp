@@ -44,11 +44,18 @@ const ClockTable& TableOf(TClockUnit unit)
     return hours;
 }
 
+// A step that fits the range but for rounding still fits: an hour's range
+// with MinTicks 3 is 19.999999999 minutes per tick in binary arithmetic and
+// should get 20-minute labels, not 10-minute ones. Day values near the
+// present resolve about a microsecond, so a range of hundredths is known to
+// about 1e-4 of a unit: a thousandth of the level's unit covers that.
+constexpr double FitSlack = 1e-3;
+
 // Index (0-based) of the largest step not above perTick; the first when none is.
 template <std::size_t N> std::size_t StepIndex(const std::array<int, N>& steps, double perTick)
 {
     for (std::size_t i = N; i-- > 0;)
-        if (steps[i] <= perTick) return i;
+        if (steps[i] <= perTick + FitSlack) return i;
     return 0;
 }
 
@@ -175,7 +182,7 @@ std::vector<TCalendarTick> MonthTicks(const TCalendarRange& r)
 
 int YearStep(const TCalendarRange& r)
 {
-    const double q = std::max(1.0, (r.High - r.Low) / 365.25 / std::max(1, r.MinTicks));
+    const double q = std::max(1.0, (r.High - r.Low) / 365.25 / std::max(1, r.MinTicks) + FitSlack);
     const double lg = std::log10(q);
     const double k = std::floor(lg);
     const double mantissa = std::pow(10.0, lg - k);
