@@ -150,8 +150,8 @@ bool LayoutTimeOfDay(const TTickLayoutSettings& s, TTickLayout& out)
     if (a == 28 || a == 0) return false;
     const double d = TimeSteps[a] / TimeSubdivisions[a];
     const double lo = std::min(L, H), hi = std::max(L, H);
-    // Past 2^50 short steps from zero neighbouring ticks can no longer be
-    // told apart; the numeric layout copes with such offsets.
+    // Past 2^50 short steps from zero a tick's value is off by a quarter
+    // step or more; the numeric layout copes with such offsets.
     if (std::max(std::fabs(lo), std::fabs(hi)) / d > 0x1p50) return false;
     out.Kind = TTickLayoutKind::TimeOfDay;
 
