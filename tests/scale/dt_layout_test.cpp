@@ -164,20 +164,37 @@ TEST(DtLayoutTest, MessagesInsteadOfTicks)
     EXPECT_DOUBLE_EQ(LayoutTicks(DateAxis(1.5e308, 1.7e308)).MessageValue, 1.6e308);
 }
 
+// One drawn axis of a level: its ticks in order ("L" labelled, "s" short),
+// the labels, and the dates added to them (not checked when left out).
+struct LevelCase
+{
+    const char* name;
+    TTickLayoutSettings axis;
+    TDateTimeLevel level;
+    std::string pattern;
+    std::vector<std::string> labels;
+    std::vector<std::string> dates = {};
+};
+
+void Check(const LevelCase& c, bool vertical)
+{
+    SCOPED_TRACE(testing::Message() << c.name << (vertical ? ", vertical" : ", horizontal"));
+    TTickLayoutSettings s = c.axis;
+    s.Vertical = vertical;
+    const Drawn d = Draw(s);
+    EXPECT_EQ(d.level, c.level);
+    EXPECT_EQ(d.pattern, c.pattern);
+    EXPECT_EQ(d.labels, c.labels);
+    if (!c.dates.empty()) {
+        EXPECT_EQ(d.dates, c.dates);
+    }
+}
+
 TEST(DtLayoutTest, ClockLevels)
 {
-    struct Case
-    {
-        const char* name;
-        TTickLayoutSettings axis;
-        TDateTimeLevel level;
-        std::string pattern;
-        std::vector<std::string> labels;
-        std::vector<std::string> dates;
-    };
     using L = TDateTimeLevel;
     const double noon = Jan1st2000 + 0.5;
-    const Case cases[] = {
+    const LevelCase cases[] = {
         {"three days: 12-hour labels, 3-hour short ticks",
          DateAxis(Jan1st2000, Jan1st2000 + 3),
          L::Hours,
@@ -227,14 +244,8 @@ TEST(DtLayoutTest, ClockLevels)
          {"16:00", "00:00", "08:00", "16:00", "00:00", "08:00"},
          {"01-Jan-2000", "02-Jan-2000", "", "", "03-Jan-2000", ""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Drawn d = Draw(c.axis);
-        EXPECT_EQ(d.level, c.level);
-        EXPECT_EQ(d.pattern, c.pattern);
-        EXPECT_EQ(d.labels, c.labels);
-        EXPECT_EQ(d.dates, c.dates);
-    }
+    for (const LevelCase& c : cases)
+        Check(c, c.axis.Vertical);
 }
 
 TEST(DtLayoutTest, DateForTimeModes)
@@ -269,18 +280,10 @@ TEST(DtLayoutTest, DateForTimeModes)
 
 TEST(DtLayoutTest, CalendarLevels)
 {
-    struct Case
-    {
-        const char* name;
-        TTickLayoutSettings axis;
-        TDateTimeLevel level;
-        std::string pattern;
-        std::vector<std::string> labels;
-    };
     using L = TDateTimeLevel;
     const double jan11Noon = Jan1st2000 + 10.5;
     const double nov1st2000 = DayNumberOf(2000, 11, 1);
-    const Case cases[] = {
+    const LevelCase cases[] = {
         {"days: weekly labels counted from 1 January",
          DateAxis(Jan1st2000, Jan1st2000 + 30),
          L::Days,
@@ -344,17 +347,9 @@ TEST(DtLayoutTest, CalendarLevels)
          "LsLsLsLsLsL",
          {"00", "02", "04", "06", "08", "10"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (bool vertical : {false, true}) {
-            TTickLayoutSettings s = c.axis;
-            s.Vertical = vertical;
-            const Drawn d = Draw(s);
-            EXPECT_EQ(d.level, c.level);
-            EXPECT_EQ(d.pattern, c.pattern);
-            EXPECT_EQ(d.labels, c.labels);
-        }
-    }
+    for (const LevelCase& c : cases)
+        for (bool vertical : {false, true})
+            Check(c, vertical);
 }
 
 TEST(DtLayoutTest, EveryTickLiesInTheRangeAndEveryWalkEnds)
