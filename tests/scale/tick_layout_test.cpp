@@ -443,16 +443,19 @@ TEST(TimeLayoutTest, TickAtAnEndOfZeroIsKept)
     for (int i = 101; i <= 119; ++i)
         starts.push_back(-i / 100.0);
     for (double start : starts) {
-        for (bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << start << (reversed ? " reversed" : ""));
-            TTickLayoutSettings s = reversed ? Axis(0, start) : Axis(start, 0);
+        // The range itself, its reversal, and both mirrored to positive values.
+        const std::pair<double, double> ranges[] = {{start, 0}, {0, start}, {-start, 0}, {0, -start}};
+        for (const auto& [low, high] : ranges) {
+            SCOPED_TRACE(testing::Message() << low << " .. " << high);
+            TTickLayoutSettings s = Axis(low, high);
             s.LabelType = ftTime;
             const Summary r = Summarize(s);
             ASSERT_EQ(r.kind, TTickLayoutKind::TimeOfDay);
             ASSERT_FALSE(r.labelledValues.empty());
-            const double end = reversed ? r.labelledValues.front() : r.labelledValues.back();
-            EXPECT_EQ(end, 0.0);
-            EXPECT_EQ(reversed ? r.labels.front() : r.labels.back(), " 00:00:00.000");
+            // Ticks run from RangeLow to RangeHigh: 0 is the first or the last.
+            const bool zeroFirst = low == 0;
+            EXPECT_EQ(zeroFirst ? r.labelledValues.front() : r.labelledValues.back(), 0.0);
+            EXPECT_EQ(zeroFirst ? r.labels.front() : r.labels.back(), " 00:00:00.000");
         }
     }
 }
