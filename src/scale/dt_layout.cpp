@@ -74,6 +74,14 @@ bool NotPastHigh(double v, const TCalendarRange& r)
     return v - r.High < EndTolerance;
 }
 
+// The generators walk only ranges a date axis accepts, so every day number
+// they touch fits the calendar and the 64-bit counts.
+bool Walkable(const TCalendarRange& r)
+{
+    return std::isfinite(r.Low) && std::isfinite(r.High) && r.Low <= r.High && r.Low >= FirstCalendarDay &&
+           r.High <= LastAcceptedDay;
+}
+
 std::int64_t FloorDay(double v)
 {
     return static_cast<std::int64_t>(std::floor(v));
@@ -104,6 +112,7 @@ TDateTimeLevel ChooseDateTimeLevel(double rangeLow, double rangeHigh, int minTic
 
 std::vector<TCalendarTick> ClockTicks(TClockUnit unit, const TCalendarRange& r)
 {
+    if (!Walkable(r)) return {};
     const ClockTable& table = TableOf(unit);
     const double upd = static_cast<double>(table.unitsPerDay);
     const std::size_t i = StepIndex(table.major, PerTick(r) * upd);
@@ -123,13 +132,14 @@ std::vector<TCalendarTick> ClockTicks(TClockUnit unit, const TCalendarRange& r)
     for (int n = 0; n < MaxWalk; ++n, j += step) {
         const double v = static_cast<double>(day0) + static_cast<double>(j) / upd;
         if (!NotPastHigh(v, r)) break;
-        if (AtOrAfterLow(v, r)) ticks.push_back({v, !r.ShortTicks || j % major == 0});
+        if (AtOrAfterLow(v, r)) ticks.push_back({v, j % major == 0});
     }
     return ticks;
 }
 
 std::vector<TCalendarTick> DayTicks(const TCalendarRange& r)
 {
+    if (!Walkable(r)) return {};
     static constexpr std::array<int, 6> majors = {1, 2, 3, 7, 14, 28};
     const std::size_t i = StepIndex(majors, PerTick(r));
     const std::int64_t major = majors[i];
@@ -154,6 +164,7 @@ std::vector<TCalendarTick> DayTicks(const TCalendarRange& r)
 
 std::vector<TCalendarTick> MonthTicks(const TCalendarRange& r)
 {
+    if (!Walkable(r)) return {};
     static constexpr std::array<int, 5> steps = {1, 2, 3, 4, 6};
     const double q = (r.High - r.Low) / 30.4375 / std::max(1, r.MinTicks);
     const int major = steps[StepIndex(steps, q)];
@@ -192,6 +203,7 @@ int YearStep(const TCalendarRange& r)
 
 std::vector<TCalendarTick> YearTicks(const TCalendarRange& r)
 {
+    if (!Walkable(r)) return {};
     const int h = YearStep(r);
     // The mantissa of h: 1, 2 or 5 times a power of ten.
     int f = h;

@@ -352,6 +352,18 @@ TEST(DtLayoutTest, CalendarLevels)
             Check(c, vertical);
 }
 
+TEST(DtLayoutTest, GeneratorsRefuseRangesTheAxisRefuses)
+{
+    const TCalendarRange refused[] = {
+        {NAN, 1, 3, true}, {0, INFINITY, 3, true}, {10, 5, 3, true}, {FirstCalendarDay - 1, 0, 3, true}};
+    for (const TCalendarRange& r : refused) {
+        EXPECT_TRUE(ClockTicks(TClockUnit::Hours, r).empty());
+        EXPECT_TRUE(DayTicks(r).empty());
+        EXPECT_TRUE(MonthTicks(r).empty());
+        EXPECT_TRUE(YearTicks(r).empty());
+    }
+}
+
 TEST(DtLayoutTest, EveryTickLiesInTheRangeAndEveryWalkEnds)
 {
     struct Case
