@@ -76,5 +76,8 @@ struct TTickLayout
 };
 
 TTickLayout LayoutTicks(const TTickLayoutSettings& settings);
+// The part of LayoutTicks for ftDateTime axes: calendar ticks, or the
+// invalid-range or too-short message.
+void LayoutDateTime(const TTickLayoutSettings& settings, TTickLayout& out);
 
 } // namespace zyntra
