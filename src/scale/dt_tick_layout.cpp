@@ -9,30 +9,6 @@ namespace zyntra {
 
 namespace {
 
-std::vector<TCalendarTick> CalendarTicks(TDateTimeLevel level, const TCalendarRange& r)
-{
-    switch (level) {
-    case TDateTimeLevel::Hundredths:
-        return ClockTicks(TClockUnit::Hundredths, r);
-    case TDateTimeLevel::Seconds:
-        return ClockTicks(TClockUnit::Seconds, r);
-    case TDateTimeLevel::Minutes:
-        return ClockTicks(TClockUnit::Minutes, r);
-    case TDateTimeLevel::Hours:
-        return ClockTicks(TClockUnit::Hours, r);
-    case TDateTimeLevel::Days:
-        return DayTicks(r);
-    case TDateTimeLevel::Months:
-        return MonthTicks(r);
-    case TDateTimeLevel::Years:
-        return YearTicks(r);
-    case TDateTimeLevel::Invalid:
-    case TDateTimeLevel::TooShort:
-        break;
-    }
-    return {};
-}
-
 // The unit of a clock level; none for the calendar levels.
 std::optional<TClockUnit> ClockUnitOf(TDateTimeLevel level)
 {
@@ -47,6 +23,21 @@ std::optional<TClockUnit> ClockUnitOf(TDateTimeLevel level)
         return TClockUnit::Hours;
     default:
         return std::nullopt;
+    }
+}
+
+std::vector<TCalendarTick> CalendarTicks(TDateTimeLevel level, const TCalendarRange& r)
+{
+    if (const std::optional<TClockUnit> unit = ClockUnitOf(level)) return ClockTicks(*unit, r);
+    switch (level) {
+    case TDateTimeLevel::Days:
+        return DayTicks(r);
+    case TDateTimeLevel::Months:
+        return MonthTicks(r);
+    case TDateTimeLevel::Years:
+        return YearTicks(r);
+    default:
+        return {};
     }
 }
 
