@@ -8,6 +8,8 @@ pkgs=(cmake ninja-build g++ pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libqcustomplot-dev
       libwmf-bin fonts-urw-base35 fonts-dejavu-core fonts-liberation
       xvfb xauth x11-apps imagemagick libmagickcore-6.q16-6-extra poppler-utils librsvg2-bin)
+# Packages named on the command line are installed too (scripts/install-readers.sh).
+pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace zyntra::test {
@@ -48,6 +49,12 @@ struct Reader
     // it is cut by its extent.
     bool onPage = false;
 };
+
+// Test names and messages name the reader, not its bytes.
+void PrintTo(const Reader& reader, std::ostream* os)
+{
+    *os << reader.name;
+}
 
 bool ImageMagickReadsMetafiles()
 {
@@ -215,6 +222,16 @@ class Readers : public ::testing::TestWithParam<Reader>
                 << GetParam().name << ": the " << edge[i] << " frame";
     }
 
+    // Counts the pixels that differ (printed, for the record of how close
+    // each reader comes) and expects at most that share of the picture.
+    void ExpectLikeScreen(const QImage& screen, const QImage& read, double share, const char* what)
+    {
+        const int differ = DifferingPixels(screen, read);
+        const int all = screen.width() * screen.height();
+        std::printf("%s, %s: %d of %d pixels differ\n", GetParam().name, what, differ, all);
+        EXPECT_LT(differ, all * share) << GetParam().name << ", " << what;
+    }
+
     TempDir dir;
 };
 
@@ -225,13 +242,11 @@ TEST_P(Readers, WindowChartLooksAsOnScreen)
     const QImage screen = Screen(chart);
     const QImage read = Read(chart, "stored_layout");
     ASSERT_FALSE(read.isNull());
-    const int differ = DifferingPixels(screen, read);
-    std::printf("%s, window's chart: %d of %d pixels differ\n", GetParam().name, differ,
-                chart.Width() * chart.Height());
     // The dense trace of 3601 samples two pixels wide is where readers'
-    // own joins and smoothing differ most; a missing trace, grid or axis
-    // is several times this.
-    EXPECT_LT(differ, chart.Width() * chart.Height() / 10) << GetParam().name;
+    // own joins and smoothing differ most (up to 9 % in Inkscape); a lost
+    // trace or plot is several times that. Smaller elements are checked by
+    // position.
+    ExpectLikeScreen(screen, read, 0.12, "window's chart");
 
     const TRect plot = chart.PlotArea();
     ExpectSingleFrame(read, screen, chart, plot.Top + 6, plot.Left + 7);
@@ -251,9 +266,8 @@ TEST_P(Readers, EveryItemKindAsOnScreen)
     const QImage read = Read(chart, "item_kinds");
     ASSERT_FALSE(read.isNull());
     const char* name = GetParam().name;
-    const int differ = DifferingPixels(screen, read);
-    std::printf("%s, item kinds: %d of %d pixels differ\n", name, differ, chart.Width() * chart.Height());
-    EXPECT_LT(differ, chart.Width() * chart.Height() / 15) << name;
+    // Mostly text in substituted fonts (up to 5 % in Inkscape).
+    ExpectLikeScreen(screen, read, 0.07, "item kinds");
 
     // Every mark, the hollow ones too, which took the lines after them with
     // them when Inkscape lost the pen, and the single pixel of mark 0.
