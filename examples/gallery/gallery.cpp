@@ -98,7 +98,8 @@ bool WritePage(const GalleryPage& page, const fs::path& outDir)
             const std::string stem = c.name.empty() ? page.name : std::string(page.name) + "-" + c.name;
             ok = WriteChart(*c.chart, outDir / stem) && ok;
         }
-        if (charts.size() > 1) ok = WriteSheet(charts, page.columns, outDir / (std::string(page.name) + ".png")) && ok;
+        if (charts.size() > 1)
+            ok = WriteSheet(charts, page.columns, outDir / (std::string(page.name) + ".png")) && ok;
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);

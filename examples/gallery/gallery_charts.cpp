@@ -285,8 +285,7 @@ Charts Layers(const std::filesystem::path&)
 }
 
 // A page of one chart that a builder above fills.
-template <void (*Build)(TLinavo&)>
-Charts One(const std::filesystem::path&)
+template <void (*Build)(TLinavo&)> Charts One(const std::filesystem::path&)
 {
     Charts charts;
     charts.push_back({"", std::make_unique<TLinavo>()});
@@ -300,7 +299,8 @@ const std::vector<GalleryPage>& GalleryPages()
 {
     static const std::vector<GalleryPage> pages = {
         {"stored_layout", "the window's chart measuring 3601 samples", 1, One<BuildStoredLayout>},
-        {"item_kinds", "every item kind, a line and an ellipse reaching past the plot", 1, One<BuildItemKinds>},
+        {"item_kinds", "every item kind, a line and an ellipse reaching past the plot", 1,
+         One<BuildItemKinds>},
         {"grid_styles", "the eight grid styles", 4, GridStyles},
         {"shadow_caption", "shadow styles and caption anchors", 3, ShadowAndCaption},
         {"background", "a background picture in each fill mode", 3, Background},
@@ -318,4 +318,3 @@ const GalleryPage* FindGalleryPage(const std::string& name)
 }
 
 } // namespace zyntra::gallery
-

@@ -632,7 +632,8 @@ void WmfCanvas::StyledLine(const TPoint* points, int count)
     auto put = [&](const PixelRun& run) {
         if (!run.On) return;
         const TPoint dash[2] = {{run.X, run.Y},
-                                run.Horizontal ? TPoint{run.X + run.Length, run.Y} : TPoint{run.X, run.Y + run.Length}};
+                                run.Horizontal ? TPoint{run.X + run.Length, run.Y}
+                                               : TPoint{run.X, run.Y + run.Length}};
         PolylineClipped(dash, 2, false);
     };
     for (int i = 0; i + 1 < count; ++i)

@@ -245,7 +245,9 @@ std::vector<std::string> ToolsLostByReaders(const WmfFile& f)
     std::vector<Tools> saved;
     bool inkscapeStroke = true;
     std::vector<std::string> lost;
-    auto same = [&](int a, int b) { return a == b || (a >= 0 && b >= 0 && table[a].params == table[b].params); };
+    auto same = [&](int a, int b) {
+        return a == b || (a >= 0 && b >= 0 && table[a].params == table[b].params);
+    };
     for (const WmfRecord& r : f.Records) {
         switch (r.Function) {
         case fCreatePen:
@@ -866,10 +868,25 @@ TEST_F(WmfWriter, ThinStyledLinesAreTheirDashes)
         std::vector<Run> runs;
     };
     const Case cases[] = {
-        {"dots", psDot, bsClear, {0, 5}, {20, 5}, {{{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}, {{12, 5}, {15, 5}}, {{18, 5}, {20, 5}}}},
+        {"dots",
+         psDot,
+         bsClear,
+         {0, 5},
+         {20, 5},
+         {{{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}, {{12, 5}, {15, 5}}, {{18, 5}, {20, 5}}}},
         {"upwards", psDot, bsClear, {4, 20}, {4, 10}, {{{4, 18}, {4, 21}}, {{4, 12}, {4, 15}}}},
-        {"dashes entering the picture", psDash, bsClear, {-20, 7}, {30, 7}, {{{4, 7}, {22, 7}}, {{28, 7}, {30, 7}}}},
-        {"dots on an opaque background", psDot, bsSolid, {0, 5}, {10, 5}, {{{0, 5}, {10, 5}}, {{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}}},
+        {"dashes entering the picture",
+         psDash,
+         bsClear,
+         {-20, 7},
+         {30, 7},
+         {{{4, 7}, {22, 7}}, {{28, 7}, {30, 7}}}},
+        {"dots on an opaque background",
+         psDot,
+         bsSolid,
+         {0, 5},
+         {10, 5},
+         {{{0, 5}, {10, 5}}, {{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}}},
     };
     for (const Case& c : cases) {
         WmfCanvas w(W, H);

@@ -42,8 +42,8 @@ struct Reader
     TPictureFormat format;
     // The shell command that renders `in` as a PNG `out` of about w × h
     // pixels; `scratch` is a folder of the reader's own.
-    std::function<std::string(const std::string& in, const std::string& out, const std::string& scratch, int w,
-                              int h)>
+    std::function<std::string(const std::string& in, const std::string& out, const std::string& scratch,
+                              int w, int h)>
         command;
     // Whether the reader puts the picture on a page of its own, from which
     // it is cut by its extent.
@@ -147,7 +147,8 @@ double Ink(const QImage& image, const QRect& run)
 // reader smooths the mark's lines.
 double MarkInk(const QImage& image, TPoint at, TColor plot)
 {
-    const int bg = qGray(ColorToRGB(plot) & 0xFF, (ColorToRGB(plot) >> 8) & 0xFF, (ColorToRGB(plot) >> 16) & 0xFF);
+    const int bg =
+        qGray(ColorToRGB(plot) & 0xFF, (ColorToRGB(plot) >> 8) & 0xFF, (ColorToRGB(plot) >> 16) & 0xFF);
     double ink = 0;
     for (int y = at.Y - 4; y <= at.Y + 4; ++y)
         for (int x = at.X - 4; x <= at.X + 4; ++x)
@@ -193,7 +194,9 @@ class Readers : public ::testing::TestWithParam<Reader>
 
     static QImage Screen(TLinavo& chart)
     {
-        return dynamic_cast<const QtBitmap&>(chart.FrameBitmap()).Image().convertToFormat(QImage::Format_RGB32);
+        return dynamic_cast<const QtBitmap&>(chart.FrameBitmap())
+            .Image()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // Pictures kept under ZYNTRA_KEEP_PICTURES, named for the reader.
@@ -212,7 +215,8 @@ class Readers : public ::testing::TestWithParam<Reader>
     // The plot frame is one line on its right and bottom edges, as on
     // screen, not the frame doubled by the plot background's outline beside
     // it (a pixel's worth more ink across the edge).
-    void ExpectSingleFrame(const QImage& read, const QImage& screen, const TLinavo& chart, int row, int column)
+    void ExpectSingleFrame(const QImage& read, const QImage& screen, const TLinavo& chart, int row,
+                           int column)
     {
         const TRect plot = chart.PlotArea();
         const QRect across[] = {QRect(plot.Right - 3, row, 7, 1), QRect(column, plot.Bottom - 3, 1, 7)};
@@ -283,7 +287,8 @@ TEST_P(Readers, EveryItemKindAsOnScreen)
     }
     const TRect plot = chart.PlotArea();
     const int outsideRow = chart.WorldToPixel(1, -4, 50 + 16 * 30 / 140.0).Y;
-    EXPECT_FALSE(ColorNear(read, plot.Left - 20, outsideRow, clTeal, 3, 60)) << name << ": line left of the plot";
+    EXPECT_FALSE(ColorNear(read, plot.Left - 20, outsideRow, clTeal, 3, 60))
+        << name << ": line left of the plot";
     // The ellipse is cut at the plot's bottom edge; its top where the
     // screen has it (wmf2gd fills no ellipse: its outline is what every
     // reader shows).
@@ -297,7 +302,8 @@ TEST_P(Readers, EveryItemKindAsOnScreen)
     EXPECT_NEAR(edge(read), edge(screen), 2) << name << ": the ellipse's top";
     for (TColor c : {clTeal, clYellow})
         EXPECT_FALSE(ColorNear(read, top.X, plot.Bottom + 6, c, 2, 60)) << name << ": ellipse below the plot";
-    ExpectSingleFrame(read, screen, chart, chart.WorldToPixel(1, 0, 80).Y + 3, chart.WorldToPixel(1, 42, 0).X);
+    ExpectSingleFrame(read, screen, chart, chart.WorldToPixel(1, 0, 80).Y + 3,
+                      chart.WorldToPixel(1, 42, 0).X);
 }
 
 // The PNG is the screen's very pixels for every chart of the gallery, also
@@ -313,8 +319,9 @@ TEST(PngPictures, EveryGalleryChartHasTheScreensPixels)
             const std::vector<std::uint8_t> png = RenderPicture(*c.chart, pfPng, false);
             QImage read;
             ASSERT_TRUE(read.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
-            const QImage screen =
-                dynamic_cast<const QtBitmap&>(c.chart->FrameBitmap()).Image().convertToFormat(QImage::Format_RGB32);
+            const QImage screen = dynamic_cast<const QtBitmap&>(c.chart->FrameBitmap())
+                                      .Image()
+                                      .convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(read.size(), screen.size()) << page.name << " " << c.name;
             int differ = 0;
             for (int y = 0; y < read.height(); ++y)

@@ -290,9 +290,9 @@ bool SetExactPageBox(QByteArray& pdf, double width, double height)
         v[i] = box[i].toDouble(&ok);
     if (!ok) return false;
     // Qt's drawing runs down from the top edge, v[3].
-    const QByteArray exact = QByteArray::number(v[0], 'g', 10) + ' ' + QByteArray::number(v[3] - height, 'g', 10) +
-                             ' ' + QByteArray::number(v[0] + width, 'g', 10) + ' ' +
-                             QByteArray::number(v[3], 'g', 10);
+    const QByteArray exact =
+        QByteArray::number(v[0], 'g', 10) + ' ' + QByteArray::number(v[3] - height, 'g', 10) + ' ' +
+        QByteArray::number(v[0] + width, 'g', 10) + ' ' + QByteArray::number(v[3], 'g', 10);
     if (exact.size() > end - start) return false;
     pdf.replace(start, end - start, exact + QByteArray(end - start - exact.size(), ' '));
     return true;
