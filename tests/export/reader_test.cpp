@@ -156,6 +156,45 @@ double MarkInk(const QImage& image, TPoint at, TColor plot)
     return ink;
 }
 
+// How often ink and gap take turns along a horizontal line from x0 to x1,
+// where a reader may spread the line over the rows beside it.
+int InkTurns(const QImage& image, int row, int x0, int x1)
+{
+    int turns = 0;
+    bool inked = false;
+    for (int x = x0; x < x1; ++x) {
+        int darkest = 255;
+        for (int y = row - 1; y <= row + 1; ++y)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        const bool now = darkest < 215;
+        if (x > x0 && now != inked) ++turns;
+        inked = now;
+    }
+    return turns;
+}
+
+// A stretch of a dotted grid line of the screen with nothing else near it:
+// its row and first column, or row -1.
+std::pair<int, int> QuietGridStretch(const QImage& screen, const TRect& plot, TColor grid, int length)
+{
+    for (int y = plot.Top + 4; y < plot.Bottom - 4; ++y) {
+        int gridPixels = 0;
+        for (int x = plot.Left; x < plot.Right; ++x)
+            gridPixels += Near(screen.pixel(x, y), grid, 0);
+        if (gridPixels < (plot.Right - plot.Left) / 3) continue;
+        for (int x0 = plot.Left + 2; x0 + length < plot.Right - 2; ++x0) {
+            bool quiet = true;
+            for (int x = x0; x < x0 + length && quiet; ++x)
+                for (int dy = -3; dy <= 3 && quiet; ++dy) {
+                    const QRgb p = screen.pixel(x, y + dy);
+                    quiet = Near(p, clWhite, 0) || Near(p, grid, 0);
+                }
+            if (quiet) return {y, x0};
+        }
+    }
+    return {-1, 0};
+}
+
 class Readers : public ::testing::TestWithParam<Reader>
 {
   protected:
@@ -254,6 +293,13 @@ TEST_P(Readers, WindowChartLooksAsOnScreen)
 
     const TRect plot = chart.PlotArea();
     ExpectSingleFrame(read, screen, chart, plot.Top + 6, plot.Left + 7);
+    // The dotted grid is dotted, not a solid or faint line.
+    constexpr int kStretch = 48;
+    const auto [row, x0] = QuietGridStretch(screen, plot, chart.GridColor(), kStretch);
+    ASSERT_GE(row, 0) << "no stretch of grid line without the trace on screen";
+    const int dots = InkTurns(screen, row, x0, x0 + kStretch);
+    EXPECT_GE(dots, 12);
+    EXPECT_GE(InkTurns(read, row, x0, x0 + kStretch), dots / 2) << GetParam().name << ": grid at row " << row;
     // Readers substitute fonts of their own, of other sizes.
     const QRect caption(plot.Left, 0, plot.Right - plot.Left, plot.Top - 1);
     const QRect want = DarkBox(screen, caption), got = DarkBox(read, caption);
