@@ -15,10 +15,12 @@ class TScaleMap
   public:
     // Maps lo onto loPixel and hi onto hiPixel, by the values or by their
     // natural logarithms. A range that cannot be mapped (equal ends, an end
-    // not above zero on a logarithmic axis, infinities) is refused: the map
-    // stays as it was and false is returned.
+    // not above zero on a logarithmic axis, infinities) is refused: the
+    // factor and offset stay as they were and false is returned, while the
+    // kind of axis follows the setting, as the axis's own flag does.
     bool SetRange(double lo, double hi, bool logarithmic, double loPixel, double hiPixel)
     {
+        logarithmic_ = logarithmic;
         double a = lo, b = hi;
         if (logarithmic) {
             if (!(lo > 0 && hi > 0)) return false;
