@@ -145,7 +145,16 @@ class TDataStore
     int FirstBrokenBlock(int fromBlock, int lastBlock) const;
     void Compact();
 
-    std::unique_ptr<TDataItem[]> items_;
+    // Slots are allocated without being initialised, so that slots not yet
+    // used take no memory.
+    struct FreeItems
+    {
+        void operator()(TDataItem* items) const;
+    };
+    using ItemBuffer = std::unique_ptr<TDataItem[], FreeItems>;
+    static ItemBuffer AllocateItems(int count);
+
+    ItemBuffer items_;
     int head_ = 0; // slot of item 0
     int count_ = 0;
     int capacity_ = 0;

@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <type_traits>
 
 namespace zyntra {
 
 static_assert(std::is_trivially_copyable_v<TDataItem>, "items move as raw memory");
+static_assert(std::is_aggregate_v<TDataItem>, "items live in raw memory");
+
+void TDataStore::FreeItems::operator()(TDataItem* items) const
+{
+    std::free(items);
+}
+
+TDataStore::ItemBuffer TDataStore::AllocateItems(int count)
+{
+    // new[] would run the items' initialisers over the whole buffer and so
+    // make every page of a long list's spare room resident at once.
+    void* raw = std::malloc(static_cast<std::size_t>(count) * sizeof(TDataItem));
+    if (!raw) throw std::bad_alloc();
+    return ItemBuffer(static_cast<TDataItem*>(raw));
+}
 
 namespace {
 
@@ -87,7 +104,7 @@ TDataItem& TDataStore::Append(int step)
     const int used = capacity_ + Headroom(capacity_);
     if (storage_ < used) {
         const int size = std::max(used, storage_ + storage_ / 2);
-        auto grown = std::make_unique_for_overwrite<TDataItem[]>(static_cast<std::size_t>(size));
+        ItemBuffer grown = AllocateItems(size);
         std::copy_n(items_.get() + head_, count_, grown.get());
         items_ = std::move(grown);
         storage_ = size;
@@ -158,7 +175,7 @@ std::shared_ptr<TDataStore> TDataStore::Clone() const
     auto copy = std::make_shared<TDataStore>();
     if (capacity_ > 0) {
         copy->storage_ = capacity_ + Headroom(capacity_);
-        copy->items_ = std::make_unique_for_overwrite<TDataItem[]>(static_cast<std::size_t>(copy->storage_));
+        copy->items_ = AllocateItems(copy->storage_);
         std::copy_n(items_.get() + head_, count_, copy->items_.get());
     }
     copy->count_ = count_;
