@@ -2,6 +2,7 @@
 
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
+#include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zyntra {
@@ -68,6 +70,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 {
     Form1 = this;
     ui_->setupUi(this);
+    pointerReadout_ = new QLabel(this);
+    pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
+    const QRect chart = ui_->Linavo1->geometry();
+    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
+    pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
     timer1_ = CreateTimer();
@@ -141,6 +148,11 @@ void TForm1::WireEvents()
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
+    Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
+        Linavo1MouseMoveInChart(inChart, x, y);
+    };
+    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -170,16 +182,33 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::ShowMissedSamples()
+void TForm1::ShowGroupCaption()
 {
+    QStringList notes;
     const std::int32_t missed = measurement_->MissedCount();
-    if (missed == 0)
-        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
-    else
-        ui_->GroupBox1->setTitle(
-            QStringLiteral("Sync Graph (%1 %2 missed)")
-                .arg(missed)
-                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+    if (missed != 0)
+        notes << QStringLiteral("%1 %2 missed")
+                     .arg(missed)
+                     .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
+    if (chartView_->ViewHeld()) notes << QStringLiteral("view held: double click to follow");
+    ui_->GroupBox1->setTitle(notes.isEmpty() ? QStringLiteral("Sync Graph")
+                                             : QStringLiteral("Sync Graph (%1)").arg(notes.join("; ")));
+}
+
+void TForm1::HoldView(bool held)
+{
+    chartView_->HoldView(held);
+    ShowGroupCaption();
+}
+
+bool TForm1::ViewHeld() const
+{
+    return chartView_->ViewHeld();
+}
+
+std::string TForm1::PointerReadout() const
+{
+    return pointerReadout_->text().toStdString();
 }
 
 // ---- start, port choice, close ---------------------------------------------
@@ -202,7 +231,7 @@ void TForm1::FormCreate()
     if (!opened) return;
     measurement_->Reset();
     timer1_->SetEnabled(false);
-    ShowMissedSamples();
+    ShowGroupCaption();
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
@@ -269,10 +298,13 @@ void TForm1::Button_SwitchClick()
         timer1_->SetEnabled(false);
         measurement_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
+        // Nothing follows the data any more: the view is simply where it is.
+        HoldView(false);
     } else {
+        HoldView(false);
         measurement_->Start();
         ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
-        ShowMissedSamples();
+        ShowGroupCaption();
         timer1_->SetEnabled(true);
     }
 }
@@ -282,12 +314,34 @@ void TForm1::Timer1Timer()
     bool ok = false;
     const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
     measurement_->Sample(ok, raw);
-    if (!ok) ShowMissedSamples();
+    if (!ok) ShowGroupCaption();
 }
 
 void TForm1::Linavo1DblClick()
 {
+    HoldView(false);
     measurement_->Fit();
+}
+
+void TForm1::Linavo1ZoomPan()
+{
+    // Outside a run no fit moves the view, so there is nothing to hold.
+    if (measurement_->Measuring()) HoldView(true);
+}
+
+void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
+{
+    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+        pointerReadout_->clear();
+        return;
+    }
+    // Samples are whole seconds and whole microseconds; a tenth shows where
+    // the pointer lies between two values of a deep zoom. Adding zero turns
+    // a negative zero into "0".
+    const double sample = std::round(x) + 0.0;
+    const double offset = std::round(y * 10) / 10 + 0.0;
+    pointerReadout_->setText(
+        QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " + FormatGeneral(offset) + " us"));
 }
 
 void TForm1::Button1Click()

@@ -10,6 +10,7 @@
 // raise in the standard error box and lets the window carry on.
 #include "app/core/sync_measurement.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <exception>
@@ -46,6 +47,10 @@ class TForm1 : public QWidget
     void Button_SwitchClick();
     void Timer1Timer();
     void Linavo1DblClick();
+    // The operator zoomed or panned: during a run the view stays there.
+    void Linavo1ZoomPan();
+    // Shows the sample number and offset under the pointer over the plot.
+    void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
 
@@ -58,6 +63,10 @@ class TForm1 : public QWidget
     TLinavo& Linavo1();
     IntervalTimer& Timer1() { return *timer1_; }
     SyncMeasurement& Measurement() { return *measurement_; }
+    // The view stays where the operator zoomed it until a double click.
+    bool ViewHeld() const;
+    // The sample number and offset under the pointer, empty off the plot.
+    std::string PointerReadout() const;
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
 
@@ -73,9 +82,13 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
-    void ShowMissedSamples();
+    // "Sync Graph", with the missed samples and a held view when there are.
+    void ShowGroupCaption();
+    void HoldView(bool held);
 
     std::unique_ptr<Ui::TForm1> ui_;
+    // Above the chart's top right corner, in the band the layout leaves free.
+    QLabel* pointerReadout_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<SyncMeasurement> measurement_;
     std::unique_ptr<IntervalTimer> timer1_;
