@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zyntra {
 
@@ -29,6 +30,13 @@ class TLinavoHost
     // when it repaints (once for any number of requests), then shows
     // FrameBitmap().
     virtual void RequestRender() = 0;
+    // As RequestRender, when only this part of the picture (control pixels,
+    // right and bottom exclusive) changes.
+    virtual void RequestRender(const TRect& area)
+    {
+        (void)area;
+        RequestRender();
+    }
     // The chart wants this cursor set application-wide (over every control).
     virtual void SetScreenCursor(TChartCursor) {}
     // The zoom window outline appeared, moved or went: the host shows
@@ -408,6 +416,18 @@ class TCustomLinavo : public TObject
     // they are drawn again, the data are not.
     void RepaintOverlay();
     void RenderOverlay();
+    // The visible crosshair lines, as PaintCrossHairs draws them.
+    struct TCrossHairLine
+    {
+        TPoint from, to; // control pixels, the end pixel left out
+        const TCrossHair* hair;
+        int width;
+    };
+    std::vector<TCrossHairLine> CrossHairLines() const;
+    // What the crosshairs cover on the frame bitmap.
+    std::vector<TRect> CrossHairAreas() const;
+    // The last step of every repaint: the crosshairs on the frame bitmap.
+    void ShowCrossHairs();
     // mouse, see mouse.cpp
     bool InPlotArea(int x, int y) const;
     void ShowCursor(TChartCursor cursor);
@@ -503,6 +523,8 @@ class TCustomLinavo : public TObject
     // crosshairs and text labels
     std::array<std::unique_ptr<TCrossHair>, NumCrossHairs + 1> crossHairs_;
     std::array<std::unique_ptr<TTextLabel>, NumTextLabels + 1> textLabels_;
+    // Where the crosshairs are on the frame bitmap now.
+    std::vector<TRect> shownCrossHairs_;
 
     // mouse
     struct TLayerRanges

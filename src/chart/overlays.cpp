@@ -18,13 +18,9 @@ TTextLabel& TCustomLinavo::TextLabel(int number)
     return *textLabels_[std::clamp(number, 1, NumTextLabels)];
 }
 
-void TCustomLinavo::PaintCrossHairs(Canvas& canvas, int ox, int oy)
+std::vector<TCustomLinavo::TCrossHairLine> TCustomLinavo::CrossHairLines() const
 {
-    bool any = false;
-    for (int i = 1; i <= NumCrossHairs; ++i)
-        any = any || crossHairs_[i]->Mode() != chOff;
-    if (!any) return;
-    const TPen saved = canvas.Pen();
+    std::vector<TCrossHairLine> lines;
     const int right = width_ - rRim_ - shadowWidth_;
     const int bottom = height_ - bRim_ - shadowWidth_;
     for (int i = 1; i <= NumCrossHairs; ++i) {
@@ -35,24 +31,42 @@ void TCustomLinavo::PaintCrossHairs(Canvas& canvas, int ox, int oy)
         // pen (which has no negative widths).
         const int width = std::max(ch.LineWid(), 1);
         const int h = width / 2;
-        canvas.Pen().Color = ch.Color();
-        canvas.Pen().Width = width;
-        canvas.Pen().Style = ch.LineType();
-        canvas.Pen().Mode = pmCopy;
         // A line is drawn whole or not at all: never cut by the plot's edge.
-        if (ch.ShowsHorizontal() && tRim_ + h < p.Y && p.Y < bottom - h) {
-            canvas.MoveTo(lRim_ + h + 1 - ox, p.Y - oy);
-            canvas.LineTo(right - h - ox, p.Y - oy);
-        }
-        if (ch.ShowsVertical() && lRim_ + h < p.X && p.X < right - h) {
-            canvas.MoveTo(p.X - ox, tRim_ + h + 1 - oy);
-            canvas.LineTo(p.X - ox, bottom - h - oy);
-        }
+        if (ch.ShowsHorizontal() && tRim_ + h < p.Y && p.Y < bottom - h)
+            lines.push_back({{lRim_ + h + 1, p.Y}, {right - h, p.Y}, &ch, width});
+        if (ch.ShowsVertical() && lRim_ + h < p.X && p.X < right - h)
+            lines.push_back({{p.X, tRim_ + h + 1}, {p.X, bottom - h}, &ch, width});
     }
-    canvas.Pen().Color = saved.Color;
-    canvas.Pen().Width = saved.Width;
-    canvas.Pen().Style = saved.Style;
-    canvas.Pen().Mode = saved.Mode;
+    return lines;
+}
+
+std::vector<TRect> TCustomLinavo::CrossHairAreas() const
+{
+    std::vector<TRect> areas;
+    for (const TCrossHairLine& line : CrossHairLines()) {
+        // Wide pens reach half their width beyond the line and round its
+        // ends; a pixel more each way is cheaper than being exact.
+        const int reach = line.width / 2 + 1;
+        areas.push_back({std::min(line.from.X, line.to.X) - reach, std::min(line.from.Y, line.to.Y) - reach,
+                         std::max(line.from.X, line.to.X) + reach + 1, std::max(line.from.Y, line.to.Y) + reach + 1});
+    }
+    return areas;
+}
+
+void TCustomLinavo::PaintCrossHairs(Canvas& canvas, int ox, int oy)
+{
+    const std::vector<TCrossHairLine> lines = CrossHairLines();
+    if (lines.empty()) return;
+    const TPen saved = canvas.Pen();
+    for (const TCrossHairLine& line : lines) {
+        canvas.Pen().Color = line.hair->Color();
+        canvas.Pen().Width = line.width;
+        canvas.Pen().Style = line.hair->LineType();
+        canvas.Pen().Mode = pmCopy;
+        canvas.MoveTo(line.from.X - ox, line.from.Y - oy);
+        canvas.LineTo(line.to.X - ox, line.to.Y - oy);
+    }
+    canvas.Pen() = saved;
 }
 
 void TCustomLinavo::PaintTextLabels(Canvas& canvas, int dx, int dy)
@@ -158,10 +172,20 @@ void TCustomLinavo::RepaintOverlay()
     if (!(autoRedraw_ || designing_) || !CanPaint()) return;
     if (host_) {
         if (pending_ == Pending::None) pending_ = Pending::Overlay;
-        host_->RequestRender();
+        // Only where the crosshairs were and where they go changes.
+        for (const TRect& area : shownCrossHairs_)
+            host_->RequestRender(area);
+        for (const TRect& area : CrossHairAreas())
+            host_->RequestRender(area);
     } else {
         RenderOverlay();
     }
+}
+
+void TCustomLinavo::ShowCrossHairs()
+{
+    PaintCrossHairs(frame_->GetCanvas(), 0, 0);
+    shownCrossHairs_ = CrossHairAreas();
 }
 
 void TCustomLinavo::RenderOverlay()
@@ -173,9 +197,18 @@ void TCustomLinavo::RenderOverlay()
         RenderFull();
         return;
     }
+    // The plot comes back where the crosshairs were, and only there.
     Canvas& frame = frame_->GetCanvas();
-    frame.Draw(lRim_, tRim_, *plot_);
-    PaintCrossHairs(frame, 0, 0);
+    const TRect plot{lRim_, tRim_, lRim_ + plot_->Width(), tRim_ + plot_->Height()};
+    for (const TRect& area : shownCrossHairs_) {
+        const TRect r{std::max(area.Left, plot.Left), std::max(area.Top, plot.Top), std::min(area.Right, plot.Right),
+                      std::min(area.Bottom, plot.Bottom)};
+        if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+        frame.SetClipRect(r);
+        frame.Draw(lRim_, tRim_, *plot_);
+    }
+    frame.ResetClip();
+    ShowCrossHairs();
 }
 
 } // namespace zyntra

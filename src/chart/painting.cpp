@@ -96,7 +96,7 @@ void TCustomLinavo::RenderFull()
     PaintPlotBackground(plot, 0, 0);
     PaintData(plot, 0, 0, false);
     frame.Draw(lRim_, tRim_, *plot_);
-    PaintCrossHairs(frame, 0, 0);
+    ShowCrossHairs();
 }
 
 void TCustomLinavo::RenderPlot()
@@ -113,7 +113,7 @@ void TCustomLinavo::RenderPlot()
     // The frame bitmap is what the control shows. The crosshairs go over the
     // copy, so the plot bitmap keeps the plot without them.
     frame_->GetCanvas().Draw(lRim_, tRim_, *plot_);
-    PaintCrossHairs(frame_->GetCanvas(), 0, 0);
+    ShowCrossHairs();
 }
 
 void TCustomLinavo::PaintSurround(Canvas& canvas)

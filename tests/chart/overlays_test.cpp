@@ -385,8 +385,12 @@ TEST_F(LabelTest, EveryModeDrawsItsDecoration)
         }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].Brush.Style, k.textBrush) << int(k.mode) << k.transparent;
-        if (k.mode == tlsimple && !k.transparent) EXPECT_EQ(rects[0].Pen.Color, clYellow) << "no visible frame";
-        if (k.mode == tlBox) EXPECT_EQ(rects[0].Pen.Color, clBlue);
+        if (k.mode == tlsimple && !k.transparent) {
+            EXPECT_EQ(rects[0].Pen.Color, clYellow) << "no visible frame";
+        }
+        if (k.mode == tlBox) {
+            EXPECT_EQ(rects[0].Pen.Color, clBlue);
+        }
         if (k.mode == tlUnderline) {
             const CanvasCall line = rec.CallsOf(Op::LineTo)[0];
             EXPECT_EQ(line.Pen.Color, clBlue);

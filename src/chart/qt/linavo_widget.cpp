@@ -112,9 +112,41 @@ void TLinavoWidget::SetScreenCursor(TChartCursor cursor)
     overrideCursor_ = cursor;
 }
 
+void TLinavoWidget::RequestRender(const TRect& area)
+{
+    update(QRect(area.Left, area.Top, area.Width(), area.Height()));
+}
+
+namespace {
+
+// The pixels the outline of a zoom window covers: from the left/top corner
+// up to, not including, the right/bottom one. Empty for a line or a point.
+QRect OutlineRect(TPoint a, TPoint b)
+{
+    const int left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const int top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRegion OutlineRegion(const QRect& r)
+{
+    if (r.isEmpty()) return {};
+    QRegion edges(r.left(), r.top(), r.width(), 1);
+    edges += QRect(r.left(), r.bottom(), r.width(), 1);
+    edges += QRect(r.left(), r.top(), 1, r.height());
+    edges += QRect(r.right(), r.top(), 1, r.height());
+    return edges;
+}
+
+} // namespace
+
 void TLinavoWidget::ZoomWindowChanged()
 {
-    update();
+    // Only the old and the new edges are painted again.
+    TPoint a, b;
+    const QRegion now = chart_.ZoomWindowOutline(a, b) ? OutlineRegion(OutlineRect(a, b)) : QRegion();
+    update(outline_ + now);
+    outline_ = now;
 }
 
 bool TLinavoWidget::focusNextPrevChild(bool)
@@ -151,8 +183,8 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
 {
     const QImage& image = RenderedImage();
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r, image, r);
+    for (const QRect& r : event->region())
+        painter.drawImage(r, image, r);
     // Beyond a chart smaller than the widget (its minimum size is larger).
     const QRect shown = rect().intersected(image.rect());
     if (shown != rect()) {
@@ -166,13 +198,12 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
     // the right/bottom one.
     TPoint a, b;
     if (chart_.ZoomWindowOutline(a, b)) {
-        const int left = std::min(a.X, b.X), right = std::max(a.X, b.X);
-        const int top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
-        if (right > left && bottom > top) {
+        const QRect r = OutlineRect(a, b);
+        if (!r.isEmpty()) {
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
             painter.setPen(QPen(Qt::white, 0));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(left, top, right - left - 1, bottom - top - 1);
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "chart/linavo.h"
 
 #include <QCursor>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -43,11 +44,14 @@ class TLinavoWidget : public QWidget, private TLinavoHost
 
   private:
     void RequestRender() override;
+    void RequestRender(const TRect& area) override;
     void SetScreenCursor(TChartCursor cursor) override;
     void ZoomWindowChanged() override;
 
     // The chart's cursors 1..4, made once from the program's resources.
     std::array<QCursor, 5> cursors_;
+    // The outline of the zoom window as last shown: the four edges.
+    QRegion outline_;
     // Whether this widget has put a cursor on the application's override
     // stack, and which.
     bool overriding_ = false;
