@@ -4,6 +4,7 @@
 #include "stored_chart.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,22 @@ TEST_F(WidgetMouseTest, DoubleClickReachesTheOwnerAndZoomsNothing)
     EXPECT_FALSE(w.Chart().ZoomWindowActive());
     EXPECT_EQ(w.Chart().ScaleX(1).RangeHigh(), before);
     EXPECT_EQ(zoomPans, 0);
+}
+
+TEST_F(WidgetTest, ArrowKeysAndTabStayWithTheChart)
+{
+    for (const auto& [key, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_Tab, Qt::NoModifier},
+             {Qt::Key_Backtab, Qt::ShiftModifier},
+             {Qt::Key_Left, Qt::NoModifier},
+             {Qt::Key_Down, Qt::NoModifier}}) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&w, &e);
+        EXPECT_TRUE(e.isAccepted()) << key;
+    }
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&w, &other);
+    EXPECT_FALSE(other.isAccepted()) << "other keys go on to the parent";
 }
 
 } // namespace

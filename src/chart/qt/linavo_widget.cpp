@@ -3,6 +3,7 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -152,6 +153,22 @@ void TLinavoWidget::ZoomWindowChanged()
 bool TLinavoWidget::focusNextPrevChild(bool)
 {
     return false;
+}
+
+void TLinavoWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TLinavoWidget::RequestRender()

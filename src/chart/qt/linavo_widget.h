@@ -39,8 +39,9 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // Arrow keys and Tab reach the chart's key events while it has the focus
-    // instead of moving the focus on.
+    // instead of moving the focus on (neither here nor in the parent).
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void RequestRender() override;
