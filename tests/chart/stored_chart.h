@@ -53,6 +53,8 @@ inline void ApplyStoredLayout(TCustomLinavo& c)
     c.SetAutoRedraw(true);
     c.SetClassDefault(0);
     c.SetIsometric(false);
+    c.SetMouseAction(maZoomWindPos);
+    c.SetMouseCursorFixed(true);
     ApplyStoredFace(c.Scale1X(), 0, 22, taCenter, uaSclCenter, clBlack, true);
     c.Scale1X().SetScaleLocation(slBottom);
     ApplyStoredFace(c.Scale1Y(), 0, -16, taLeftJustify, uaSclTopLft, clBlack, true);
