@@ -51,12 +51,9 @@ void Show(TLinavo& c)
     c.Paint();
 }
 
-// The measurement window's chart with a simulated sync trace.
-void StoredLayout()
+// An hour of a simulated sync trace, fitted as the measurement fits it.
+void AddSyncTrace(TLinavo& c)
 {
-    TLinavo c;
-    testing::ApplyStoredLayout(c);
-    c.WindowCreated();
     for (int i = 0; i <= 3600; ++i) {
         const double v = 40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11;
         if (i == 0)
@@ -66,6 +63,15 @@ void StoredLayout()
     }
     testing::FitLayersToData(c);
     c.Redraw();
+}
+
+// The measurement window's chart with a simulated sync trace.
+void StoredLayout()
+{
+    TLinavo c;
+    testing::ApplyStoredLayout(c);
+    c.WindowCreated();
+    AddSyncTrace(c);
     Save(c.FrameBitmap(), "stored_layout.png");
 }
 
@@ -436,15 +442,7 @@ void Zoomed()
     TLinavo c;
     testing::ApplyStoredLayout(c);
     c.WindowCreated();
-    for (int i = 0; i <= 3600; ++i) {
-        const double v = 40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11;
-        if (i == 0)
-            c.MoveToPoint(i, v);
-        else
-            c.LineToPoint(i, v);
-    }
-    testing::FitLayersToData(c);
-    c.Redraw();
+    AddSyncTrace(c);
     c.SetMouseAction(maZoomWindPos);
     const TPoint from{300, 60}, to{420, 200};
     c.MouseDown(mbLeft, ssLeft, from.X, from.Y);

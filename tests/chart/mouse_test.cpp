@@ -24,17 +24,14 @@ std::ostream& operator<<(std::ostream& os, const Ranges& r)
     return os << "x " << r.xLow << ".." << r.xHigh << " y " << r.yLow << ".." << r.yHigh;
 }
 
-// The stored layout with world = pixel offsets: plot x 50..658 is world
-// 0..608, plot y 238..20 is world 0..218.
-class MouseTest : public ::testing::Test
+// The stored layout, world units one to one onto pixel offsets
+// (testing::ApplyPixelWorld).
+class MouseTest : public ::testing::Test, protected testing::StoredPlot
 {
   protected:
-    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
     void SetUp() override
     {
-        testing::ApplyStoredLayout(c);
-        c.SetLayerRange(0, 0, 0, Right - Left, Bottom - Top);
-        c.WindowCreated();
+        testing::ApplyPixelWorld(c);
         c.OnZoomPan = [this](TObject* s) {
             EXPECT_EQ(s, &c);
             ++zoomPans;

@@ -31,17 +31,14 @@ std::vector<Segment> Segments(const RecordingCanvas& rec)
     return out;
 }
 
-// The stored layout with world = pixel offsets: plot x 50..658 is world
-// 0..608, plot y 238..20 is world 0..218 on every layer.
-class OverlayTest : public ::testing::Test
+// The stored layout, world units one to one onto pixel offsets
+// (testing::ApplyPixelWorld).
+class OverlayTest : public ::testing::Test, protected testing::StoredPlot
 {
   protected:
-    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
     void SetUp() override
     {
-        testing::ApplyStoredLayout(c);
-        c.SetLayerRange(0, 0, 0, Right - Left, Bottom - Top);
-        c.WindowCreated();
+        testing::ApplyPixelWorld(c);
     }
     TLinavo c;
 };

@@ -79,4 +79,21 @@ inline void FitLayersToData(TCustomLinavo& c)
     c.SetLayerRange(0, minX, minY - margin, maxX, maxY + margin);
 }
 
+// The stored layout's plot area in control pixels (right and bottom the last
+// column and row), and a chart of that layout whose every layer maps world
+// units one to one onto those pixels: world x 0..608 is pixel x 50..658,
+// world y 0..218 is pixel y 238..20. Mouse and overlay tests read pixels as
+// world values this way.
+struct StoredPlot
+{
+    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
+};
+
+inline void ApplyPixelWorld(TCustomLinavo& c)
+{
+    ApplyStoredLayout(c);
+    c.SetLayerRange(0, 0, 0, StoredPlot::Right - StoredPlot::Left, StoredPlot::Bottom - StoredPlot::Top);
+    c.WindowCreated();
+}
+
 } // namespace zyntra::testing
