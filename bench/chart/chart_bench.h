@@ -83,7 +83,8 @@ inline void PrintRatio(const RatioReporter& reporter, const char* label, const s
 {
     const RatioReporter::Times x = reporter.Get(a), y = reporter.Get(b);
     if (x.real > 0 && y.real > 0 && y.cpu > 0)
-        std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, x.real / y.real, x.cpu / y.cpu, target);
+        std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, x.real / y.real, x.cpu / y.cpu,
+                    target);
 }
 
 // The whole of a chart benchmark's main: Qt without a display unless one is

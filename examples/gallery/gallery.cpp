@@ -312,7 +312,6 @@ void Layers()
     Save(c.FrameBitmap(), "layers.png");
 }
 
-
 // A sine trace on a 300 x 200 chart, for the crosshair pictures.
 std::unique_ptr<TLinavo> SineChart(const std::string& caption)
 {
@@ -343,8 +342,8 @@ void CrossHairs()
         TColor color;
     };
     const Page pages[] = {
-        {"chHoriz", chHoriz, 1, psSolid, clRed},        {"chVert", chVert, 1, psSolid, clRed},
-        {"chBoth", chBoth, 1, psSolid, clRed},          {"chBoth, LineWid 3", chBoth, 3, psSolid, clGreen},
+        {"chHoriz", chHoriz, 1, psSolid, clRed},       {"chVert", chVert, 1, psSolid, clRed},
+        {"chBoth", chBoth, 1, psSolid, clRed},         {"chBoth, LineWid 3", chBoth, 3, psSolid, clGreen},
         {"chBoth, psDot", chBoth, 1, psDot, clPurple}, {"two crosshairs", chBoth, 1, psDash, clMaroon},
     };
     std::vector<std::unique_ptr<TLinavo>> charts;

@@ -340,8 +340,8 @@ void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
     // a negative zero into "0".
     const double sample = std::round(x) + 0.0;
     const double offset = std::round(y * 10) / 10 + 0.0;
-    pointerReadout_->setText(
-        QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " + FormatGeneral(offset) + " us"));
+    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
+                                                    FormatGeneral(offset) + " us"));
 }
 
 void TForm1::Button1Click()

@@ -151,7 +151,8 @@ class WindowZoom : public WindowMeasurement
     View Current()
     {
         TLinavo& c = form->Linavo1();
-        return {c.ScaleX(1).RangeLow(), c.ScaleX(1).RangeHigh(), c.ScaleY(1).RangeLow(), c.ScaleY(1).RangeHigh()};
+        return {c.ScaleX(1).RangeLow(), c.ScaleX(1).RangeHigh(), c.ScaleY(1).RangeLow(),
+                c.ScaleY(1).RangeHigh()};
     }
 };
 
@@ -194,8 +195,8 @@ TEST_F(WindowZoom, ZoomDuringARunHoldsTheViewUntilADoubleClick)
     EXPECT_TRUE(form->ViewHeld());
 
     const QPointF inside(300, 100);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside), Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Ui().Linavo1, &doubleClick);
     Mouse(QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(form->ViewHeld());

@@ -107,8 +107,10 @@ TEST_F(MouseTest, DegenerateAndCancelledWindowsChangeNothingAndLeaveNoOutline)
         TPoint from, to;
         TMouseButton release;
     };
-    for (const Case& k : {Case{"point", {200, 100}, {200, 100}, mbLeft}, Case{"horizontal", {200, 100}, {300, 100}, mbLeft},
-                          Case{"vertical", {200, 100}, {200, 150}, mbLeft}, Case{"right button", {200, 100}, {300, 150}, mbRight}}) {
+    for (const Case& k :
+         {Case{"point", {200, 100}, {200, 100}, mbLeft}, Case{"horizontal", {200, 100}, {300, 100}, mbLeft},
+          Case{"vertical", {200, 100}, {200, 150}, mbLeft},
+          Case{"right button", {200, 100}, {300, 150}, mbRight}}) {
         Drag(k.from, k.to, k.release);
         EXPECT_EQ(R(), before) << k.name;
         EXPECT_EQ(zoomPans, 0) << k.name;
@@ -164,8 +166,9 @@ TEST_F(MouseTest, IsometricZoomWindowIsSquareUntilItMeetsAnEdge)
     {
         TPoint pointer, end;
     };
-    for (const Case& k : {Case{{200, 200}, {200, 110}}, Case{{200, 10}, {200, 20}}, Case{{100, 100}, {100, 110}},
-                          Case{{100, 30}, {100, 20}}, Case{{150, 100}, {150, 60}}, Case{{600, 70}, {600, 238}}}) {
+    for (const Case& k :
+         {Case{{200, 200}, {200, 110}}, Case{{200, 10}, {200, 20}}, Case{{100, 100}, {100, 110}},
+          Case{{100, 30}, {100, 20}}, Case{{150, 100}, {150, 60}}, Case{{600, 70}, {600, 238}}}) {
         c.MouseMove(ssLeft, k.pointer.X, k.pointer.Y);
         TPoint a, b;
         ASSERT_TRUE(c.ZoomWindowOutline(a, b));
@@ -212,8 +215,9 @@ TEST_F(MouseTest, PanFollowsThePointerOnLinearAndLogarithmicAxes)
         c.MouseMove(0, 0, 0); // no button: any earlier drag ends
         MoveDrag({k.from, k.to});
         const Ranges r = R();
-        for (const auto& [got, want] : {std::pair{r.xLow, k.expected.xLow}, std::pair{r.xHigh, k.expected.xHigh},
-                                        std::pair{r.yLow, k.expected.yLow}, std::pair{r.yHigh, k.expected.yHigh}})
+        for (const auto& [got, want] :
+             {std::pair{r.xLow, k.expected.xLow}, std::pair{r.xHigh, k.expected.xHigh},
+              std::pair{r.yLow, k.expected.yLow}, std::pair{r.yHigh, k.expected.yHigh}})
             EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << k.name << ": " << r;
         EXPECT_EQ(zoomPans, 1) << k.name;
     }
@@ -291,12 +295,27 @@ TEST_F(MouseTest, CrossHairPickingTakesTheNearestVisibleLine)
         int moved;
     };
     const std::vector<Case> cases = {
-        {"nearest vertical", {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {330, 50}, 2},
-        {"horizontal beats a farther vertical", {{chVert, 100, 0}, {chHoriz, 0, 150}, {chOff, 0, 0}, {chOff, 0, 0}}, {200, 90}, 2},
-        {"tie keeps the lower number", {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {250, 50}, 1},
-        {"off crosshairs are not picked", {{chOff, 250, 0}, {chOff, 0, 0}, {chVert, 10, 0}, {chOff, 0, 0}}, {300, 50}, 3},
+        {"nearest vertical",
+         {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {330, 50},
+         2},
+        {"horizontal beats a farther vertical",
+         {{chVert, 100, 0}, {chHoriz, 0, 150}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {200, 90},
+         2},
+        {"tie keeps the lower number",
+         {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {250, 50},
+         1},
+        {"off crosshairs are not picked",
+         {{chOff, 250, 0}, {chOff, 0, 0}, {chVert, 10, 0}, {chOff, 0, 0}},
+         {300, 50},
+         3},
         {"all off: crosshair 1", {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {300, 50}, 1},
-        {"no distance limit", {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chBoth, 1e9, -1e9}}, {300, 50}, 4},
+        {"no distance limit",
+         {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chBoth, 1e9, -1e9}},
+         {300, 50},
+         4},
     };
     c.SetMouseAction(maDragCrossH);
     std::vector<TCrossHair*> moved;
@@ -378,9 +397,9 @@ TEST_F(MouseTest, CursorByModeInsideAndOutsideThePlot)
         TChartCursor inside;
     };
     const std::vector<Case> cases = {
-        {maNone, crChartCross},         {maPan, crChartHand},         {maPanHoriz, crChartHand},
-        {maPanVert, crChartHand},       {maZoomWind, crChartZoomWind}, {maZoomWindPos, crChartZoomPos},
-        {maZoomDrag, crChartZoomDrag},  {maDragCrossH, crChartNormal}, {maDragLabel, crChartNormal},
+        {maNone, crChartCross},        {maPan, crChartHand},          {maPanHoriz, crChartHand},
+        {maPanVert, crChartHand},      {maZoomWind, crChartZoomWind}, {maZoomWindPos, crChartZoomPos},
+        {maZoomDrag, crChartZoomDrag}, {maDragCrossH, crChartNormal}, {maDragLabel, crChartNormal},
     };
     for (const Case& k : cases) {
         c.SetMouseAction(k.mode);
