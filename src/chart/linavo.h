@@ -32,7 +32,7 @@ class TLinavoHost
     virtual void RequestRender() = 0;
     // As RequestRender, when only this part of the picture (control pixels,
     // right and bottom exclusive) changes.
-    virtual void RequestRender(const TRect& area)
+    virtual void RequestRenderArea(const TRect& area)
     {
         (void)area;
         RequestRender();

@@ -178,9 +178,9 @@ void TCustomLinavo::RepaintOverlay()
         if (pending_ == Pending::None) pending_ = Pending::Overlay;
         // Only where the crosshairs were and where they go changes.
         for (const TRect& area : shownCrossHairs_)
-            host_->RequestRender(area);
+            host_->RequestRenderArea(area);
         for (const TRect& area : CrossHairAreas())
-            host_->RequestRender(area);
+            host_->RequestRenderArea(area);
     } else {
         RenderOverlay();
     }

@@ -97,6 +97,20 @@ TEST_F(MouseTest, ZoomWindowCornersByModeAndDragDirection)
     EXPECT_EQ(R(), (Ranges{508, 140, 308, 40}));
 }
 
+TEST_F(MouseTest, OtherLayersFollowTheMouseOnlyThroughTheirCoupling)
+{
+    c.JointLayers().SetXControlledBy(2, 1);
+    c.JointLayers().SetYControlledBy(3, 1);
+    c.SetMouseAction(maZoomWindPos);
+    paints = 0;
+    Drag({150, 60}, {350, 160});
+    EXPECT_EQ(R(1), (Ranges{100, 78, 300, 178}));
+    EXPECT_EQ(R(2), (Ranges{100, 0, 300, 218})) << "x follows layer 1";
+    EXPECT_EQ(R(3), (Ranges{0, 78, 608, 178})) << "y follows layer 1";
+    EXPECT_EQ(R(4), (Ranges{0, 0, 608, 218}));
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(MouseTest, DegenerateAndCancelledWindowsChangeNothingAndLeaveNoOutline)
 {
     c.SetMouseAction(maZoomWindPos);

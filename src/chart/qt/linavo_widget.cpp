@@ -113,7 +113,7 @@ void TLinavoWidget::SetScreenCursor(TChartCursor cursor)
     overrideCursor_ = cursor;
 }
 
-void TLinavoWidget::RequestRender(const TRect& area)
+void TLinavoWidget::RequestRenderArea(const TRect& area)
 {
     update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }

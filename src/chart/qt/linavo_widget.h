@@ -45,7 +45,7 @@ class TLinavoWidget : public QWidget, private TLinavoHost
 
   private:
     void RequestRender() override;
-    void RequestRender(const TRect& area) override;
+    void RequestRenderArea(const TRect& area) override;
     void SetScreenCursor(TChartCursor cursor) override;
     void ZoomWindowChanged() override;
 
