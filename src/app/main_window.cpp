@@ -184,15 +184,22 @@ void TForm1::SetEditText(const std::string& text)
 
 void TForm1::ShowGroupCaption()
 {
-    QStringList notes;
     const std::int32_t missed = measurement_->MissedCount();
-    if (missed != 0)
-        notes << QStringLiteral("%1 %2 missed")
+    const bool held = chartView_->ViewHeld();
+    QString title = QStringLiteral("Sync Graph");
+    // Both notes in full would not fit the group's width: then the hint goes
+    // to the tool tip.
+    if (missed != 0 && held)
+        title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0)
+        title += QStringLiteral(" (%1 %2 missed)")
                      .arg(missed)
                      .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
-    if (chartView_->ViewHeld()) notes << QStringLiteral("view held: double click to follow");
-    ui_->GroupBox1->setTitle(notes.isEmpty() ? QStringLiteral("Sync Graph")
-                                             : QStringLiteral("Sync Graph (%1)").arg(notes.join("; ")));
+    else if (held)
+        title += QStringLiteral(" (view held: double click to follow)");
+    ui_->GroupBox1->setTitle(title);
+    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
+                                    : QString());
 }
 
 void TForm1::HoldView(bool held)

@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -216,10 +217,18 @@ TEST_F(WindowZoom, HeldViewIsSaidBesideMissedSamplesAndEndsWithTheRun)
     box.SetFaults(faults);
     Tick();
     ZoomWindow({200, 60}, {500, 200});
-    EXPECT_EQ(Caption(), "Sync Graph (1 sample missed; view held: double click to follow)");
+    // Both in one caption would not fit the group box: the hint moves to the
+    // tool tip.
+    EXPECT_EQ(Caption(), "Sync Graph (1 missed; view held)");
+    EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), "Double click the graph to follow the data again");
+    const QFontMetrics metrics(Ui().GroupBox1->font());
+    for (const QString caption : {QStringLiteral("Sync Graph (view held: double click to follow)"),
+                                  QStringLiteral("Sync Graph (100000 missed; view held)")})
+        EXPECT_LE(metrics.horizontalAdvance(caption) + 20, Ui().GroupBox1->width()) << caption.toStdString();
     Ui().Button_Switch->click();
     EXPECT_FALSE(form->ViewHeld());
     EXPECT_EQ(Caption(), "Sync Graph (1 sample missed)");
+    EXPECT_TRUE(Ui().GroupBox1->toolTip().isEmpty());
     // Outside a run a zoom holds nothing: no fit would move the view.
     ZoomWindow({200, 60}, {500, 200});
     EXPECT_FALSE(form->ViewHeld());
