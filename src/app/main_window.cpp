@@ -106,6 +106,9 @@ void TForm1::ApplyStoredSettings()
     // they stay readable in light and dark themes alike. The sheet also gives
     // the controls at the left their stored font.
     FollowPalette();
+    // The sheet's fonts take effect when the controls are polished; the
+    // layout's metrics are wanted from the start.
+    ensurePolished();
     // Labels take the size of their text, as the layout's labels do.
     for (QLabel* label : {ui_->Label1, ui_->Label17, ui_->Label18})
         label->adjustSize();
@@ -168,7 +171,13 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) FollowPalette();
+    // A new sheet polishes the window again, which under an application
+    // style sheet reports a palette change of its own.
+    if (event->type() == QEvent::PaletteChange && !followingPalette_) {
+        followingPalette_ = true;
+        FollowPalette();
+        followingPalette_ = false;
+    }
 }
 
 void TForm1::FollowPalette()

@@ -120,6 +120,7 @@ class TForm1 : public QWidget
     int editTypedLimit_ = 8;
     bool closed_ = false;
     bool fittedOnShow_ = false;
+    bool followingPalette_ = false;
     WindowSetup setup_;
     RememberedSettings remembered_;
 };
