@@ -121,7 +121,9 @@ TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
 {
     test::TempDir dir;
     const std::string sheet = dir.File("magenta.qss");
-    test::WriteFileBytes(sheet, "QPushButton { background: #ff00ff; }\n");
+    // A sheet that changes the window's colours too, as dark themes do.
+    test::WriteFileBytes(sheet, "QWidget { background-color: #202020; color: #e0e0e0; }\n"
+                                "QPushButton { background: #ff00ff; }\n");
     const std::string png = dir.File("window.png");
     const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
                                 "' -stylesheet '" + sheet + "' --simulate --screenshot '" + png + "' --samples 1";
@@ -131,7 +133,11 @@ TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
     int magenta = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < 256; ++x)
-            magenta += picture.pixelColor(x, y) == QColor(255, 0, 255);
+        {
+            // The style shades the colour; magenta stays strong red and blue, weak green.
+            const QColor c = picture.pixelColor(x, y);
+            magenta += c.red() > 200 && c.blue() > 200 && c.green() < 140;
+        }
     EXPECT_GT(magenta, 1000);
 }
 

@@ -113,7 +113,7 @@ TEST_F(PictureFormats, ScaledPngsAreDrawnFinerAndKeepTheChartsSizeInInches)
 {
     const QImage screen = Screen();
     for (int scale : {2, 4}) {
-        SCOPED_TRACE(testing::Message() << scale << "x");
+        SCOPED_TRACE(::testing::Message() << scale << "x");
         const std::string name = SavePicture(chart, File("sync.png"), pfPng, false, scale);
         const QImage png(QString::fromStdString(name));
         ASSERT_FALSE(png.isNull());
