@@ -15,9 +15,15 @@
 #include <QImage>
 #include <QLocale>
 #include <QSettings>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zyntra {
 
@@ -71,6 +77,56 @@ void TakeThemeColours(const QPalette& palette)
     SetSystemColor(4, rgb(palette.color(QPalette::Window)));                          // menu
     SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
+
+// SIGINT and SIGTERM close the window as the operator would, so the port is
+// closed and the window's choices are kept. The handler only writes a byte;
+// the event loop reads it.
+int stopPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
+}
+
+class StopSignals
+{
+  public:
+    StopSignals()
+    {
+        if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        for (int& fd : stopPipe)
+            if (fd >= 0) close(std::exchange(fd, -1));
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Closes the window when a stop signal arrives (also one that came
+    // before the event loop ran).
+    void CloseOnSignal(QWidget& window)
+    {
+        if (stopPipe[0] < 0) return;
+        // A child of the window, so it goes before the application object.
+        auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char bytes[16];
+            while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            window.close();
+        });
+    }
+};
 
 } // namespace
 
@@ -181,6 +237,7 @@ int RunProgram(int argc, char** argv)
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    StopSignals stopSignals;
     QApplication app(argc, argv);
     SetUpApplicationIdentity();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
@@ -225,6 +282,7 @@ int RunProgram(int argc, char** argv)
                 result = 1;
             }
         } else {
+            stopSignals.CloseOnSignal(form);
             form.show();
             result = app.exec();
         }

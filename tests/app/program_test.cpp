@@ -5,9 +5,15 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -139,6 +145,43 @@ TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
             magenta += c.red() > 200 && c.blue() > 200 && c.green() < 140;
         }
     EXPECT_GT(magenta, 1000);
+}
+
+TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
+{
+    test::TempDir dir;
+    // The settings go to a folder of the test's own.
+    const std::string command = "XDG_CONFIG_HOME='" + dir.Path().string() + "' QT_QPA_PLATFORM='" + Platform() +
+                                "' exec '" + ZYNTRA_COMMUNICATOR + "' --simulate --start";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Well after the handlers are installed; a signal before the window
+        // is shown still closes it once the event loop runs.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(child, signal);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 300 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the program did not end within 30 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string settings = test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
+        EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+        std::filesystem::remove_all(dir.Path() / "Zyntra");
+    }
 }
 
 TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
