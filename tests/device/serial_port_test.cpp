@@ -144,25 +144,16 @@ TEST(SerialPortErrors, CausesAreKept)
     unlink(name);
 }
 
-// Denied access must name the device's group. Root may open anything, so a
-// root test run tries it from a child that has become "nobody".
-TEST(SerialPortErrors, PermissionDeniedNamesTheGroup)
+// The error text of an open that the device's owner and mode refuse. Root
+// may open anything, so a root run tries it from a child that has become
+// "nobody".
+std::string DeniedOpenText(const std::string& device)
 {
-    boxsim::BoxSimulator box;
-    std::string error;
-    ASSERT_TRUE(box.Start(&error)) << error;
-    const std::string device = box.DevicePath();
-    struct stat st
-    {
-    };
-    ASSERT_EQ(stat(device.c_str(), &st), 0);
-
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    if (pipe(pipeFds) != 0) return "pipe failed";
     const bool root = geteuid() == 0;
-    if (!root) chmod(device.c_str(), 0);
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return "fork failed";
     if (child == 0) {
         close(pipeFds[0]);
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
@@ -181,14 +172,61 @@ TEST(SerialPortErrors, PermissionDeniedNamesTheGroup)
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!root) chmod(device.c_str(), st.st_mode & 07777);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << text;
-    EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
-    const group* g = getgrgid(st.st_gid);
-    ASSERT_NE(g, nullptr);
-    EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
-    EXPECT_NE(text.find("log in again"), std::string::npos) << text;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "open not denied: " + text;
+    return text;
+}
+
+// Denied access names the group to join, unless that group is root's: then
+// the advice is a udev rule and the dialout group.
+TEST(SerialPortErrors, PermissionDeniedAdvice)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    const std::string device = box.DevicePath();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    const bool root = geteuid() == 0;
+    if (!root) {
+        // Only the device's own group can be tried; chmod takes the access away.
+        const group* g = getgrgid(st.st_gid);
+        ASSERT_NE(g, nullptr);
+        chmod(device.c_str(), 0);
+        const std::string text = DeniedOpenText(device);
+        chmod(device.c_str(), st.st_mode & 07777);
+        EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+        if (st.st_gid != 0) {
+            EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
+        }
+        return;
+    }
+    struct Case
+    {
+        const char* Group;
+        mode_t Mode;
+        std::vector<std::string> Wanted;
+        std::vector<std::string> Unwanted;
+    };
+    const Case cases[] = {
+        {"root", 0600, {"only root may open", "udev rule", "group 'dialout'", "log in again"}, {"group 'root'"}},
+        {"dialout", 0660, {"belongs to group 'dialout'", "usermod -aG dialout", "log in again"}, {"only root"}},
+    };
+    for (const Case& c : cases) {
+        const group* g = getgrnam(c.Group);
+        if (!g) continue; // a system without the group
+        ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), g->gr_gid), 0);
+        ASSERT_EQ(chmod(device.c_str(), c.Mode), 0);
+        const std::string text = DeniedOpenText(device);
+        EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+        for (const auto& w : c.Wanted)
+            EXPECT_NE(text.find(w), std::string::npos) << c.Group << ": " << text;
+        for (const auto& u : c.Unwanted)
+            EXPECT_EQ(text.find(u), std::string::npos) << c.Group << ": " << text;
+    }
+    chown(device.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    chmod(device.c_str(), st.st_mode & 07777);
 }
 
 TEST(PortMap, NamesMapToDevicePaths)

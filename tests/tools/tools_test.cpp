@@ -226,7 +226,9 @@ TEST(ZyntractlOpen, PermissionDeniedNamesTheGroupAndWhatToDo)
     const group* g = getgrgid(st.st_gid);
     ASSERT_NE(g, nullptr);
     EXPECT_NE(o.Err.find("permission denied"), std::string::npos) << o.Err;
-    EXPECT_NE(o.Err.find(std::string("group '") + g->gr_name + "'"), std::string::npos) << o.Err;
+    // Joining root's group is no advice to give.
+    const std::string group = st.st_gid == 0 ? "dialout" : g->gr_name;
+    EXPECT_NE(o.Err.find(std::string("group '") + group + "'"), std::string::npos) << o.Err;
     EXPECT_NE(o.Err.find("log in again"), std::string::npos) << o.Err;
 }
 
@@ -390,20 +392,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SimOptionCase{"FirstByteOnly", {"--first-byte-only"}, {"read", "1"}, 6, "", "", false},
                       SimOptionCase{"NakWrites", {"--nak-writes"}, {"write", "1", "2"}, 7, "", "", false},
                       SimOptionCase{"ReplyDelay", {"--reply-delay", "400"}, {"read", "1"}, 6, "", "", false},
+                      // A disconnect is told as the device gone, at once.
                       SimOptionCase{"HangUpAfter",
                                     {"--hang-up-after", "1"},
                                     {"read", "1", "read", "2"},
-                                    6,
+                                    3,
                                     "1 = 32 ($20)\n",
                                     "hung up",
                                     true},
-                      // The host discards the babble before it asks for a reply; the log shows it came.
+                      // Babble once the exchange has settled leaves its value standing; the log shows it came.
                       SimOptionCase{"GarbageLogged",
-                                    {"--log", "--garbage", "1,$02,0x7E", "--garbage-delay", "1"},
-                                    {"read", "1", "read", "2"},
+                                    {"--log", "--garbage", "1,$02,0x7E", "--garbage-delay", "50"},
+                                    {"read", "1"},
                                     0,
-                                    "1 = 32 ($20)\n2 = 64 ($40)\n",
+                                    "1 = 32 ($20)\n",
                                     "box->host  0x7E",
+                                    false},
+                      // Babble right after the reply could as well have come before it: no value.
+                      SimOptionCase{"GarbageInsideTheSettleTime",
+                                    {"--garbage", "$7E", "--garbage-delay", "1"},
+                                    {"read", "1"},
+                                    8,
+                                    "",
+                                    "",
                                     false},
                       SimOptionCase{"LogAndByteTime",
                                     {"--log", "--byte-time"},
