@@ -1,6 +1,7 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/program.h"
 #include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "temp_dir.h"
 
 #include <QImage>
@@ -109,12 +110,7 @@ TEST(ProgramSignals, StopSignalsCloseThePort)
         ASSERT_TRUE(measuring) << sig;
         ASSERT_TRUE(WIFEXITED(status)) << sig; // ended by itself, not by the signal
         EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
-        const int fd = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        int exclusive = 1;
-        EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
-        EXPECT_EQ(exclusive, 0) << sig;
-        ::close(fd);
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
     }
 }
 

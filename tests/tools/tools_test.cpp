@@ -1,5 +1,6 @@
 // The command-line programs, run as a user would run them.
 #include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "platform/serial_port.h"
 
 #include <gtest/gtest.h>
@@ -257,12 +258,7 @@ TEST(ZyntractlSignals, StopSignalsClearThePortsFlag)
         ASSERT_TRUE(asked) << sig;
         ASSERT_TRUE(WIFEXITED(status)) << sig;
         EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-        const int fd = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        int exclusive = 1;
-        EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
-        EXPECT_EQ(exclusive, 0) << sig;
-        ::close(fd);
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
     }
 }
 
