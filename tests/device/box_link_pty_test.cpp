@@ -10,13 +10,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -83,17 +83,18 @@ TEST_P(NoisyLine, NoWrongValue)
             wrong += r.Ok() && r.Value != box.Register(address);
         }
     }
-    std::printf("%s: %d exchanges, %d good, %d wrong, %llu stray bytes seen\n", c.Name, c.Exchanges, good, wrong,
-                static_cast<unsigned long long>(link.Counters().StrayBytes));
+    std::printf("%s: %d exchanges, %d good, %d wrong, %llu stray bytes seen\n", c.Name, c.Exchanges, good,
+                wrong, static_cast<unsigned long long>(link.Counters().StrayBytes));
     EXPECT_EQ(wrong, 0);
     EXPECT_GE(good, c.LeastGoodShare * c.Exchanges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulator, NoisyLine,
-                         ::testing::Values(NoiseCase{"CleanLine", 0, 0, 100, 1.0},
-                                           NoiseCase{"TwoGarbageBytesPerSecondAndLateReplies", 2, 0.1, 30, 0.0},
-                                           NoiseCase{"ThirtyGarbageBytesPerSecondAndLateReplies", 30, 0.1, 30, 0.0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, NoisyLine,
+    ::testing::Values(NoiseCase{"CleanLine", 0, 0, 100, 1.0},
+                      NoiseCase{"TwoGarbageBytesPerSecondAndLateReplies", 2, 0.1, 30, 0.0},
+                      NoiseCase{"ThirtyGarbageBytesPerSecondAndLateReplies", 30, 0.1, 30, 0.0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A device that writes without pause (64 KB at a time) must not hold the
 // host: each operation gives up within the drain's bound. The device is the
@@ -111,7 +112,8 @@ TEST(FloodingDevice, OperationsFailAsFloodWithinTheirBound)
         const std::vector<std::uint8_t> chunk(65536, 0x55);
         while (flooding) {
             pollfd p{master, POLLOUT, 0};
-            if (poll(&p, 1, 20) > 0 && write(master, chunk.data(), chunk.size()) < 0 && errno != EAGAIN) break;
+            if (poll(&p, 1, 20) > 0 && write(master, chunk.data(), chunk.size()) < 0 && errno != EAGAIN)
+                break;
         }
     });
     const auto bound = std::chrono::milliseconds(link.Timing().FloodLimitMs + link.Timing().LateHorizonMs);
@@ -149,7 +151,8 @@ TEST_P(Replug, HangUpIsDisconnectedAtOnceAndTheLinkReopens)
     const std::string linkPath = dir + "/box";
     const std::string idPath = dir + "/by-id/usb-Zyntra_Box_0042-if00-port0";
 
-    auto first = std::make_unique<boxsim::BoxSimulator>(boxsim::Options{.LinkPath = byIdentity ? "" : linkPath});
+    auto first =
+        std::make_unique<boxsim::BoxSimulator>(boxsim::Options{.LinkPath = byIdentity ? "" : linkPath});
     std::string error;
     ASSERT_TRUE(first->Start(&error)) << error;
     first->SetSignalConstant(-12);
