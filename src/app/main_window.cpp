@@ -8,6 +8,7 @@
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
+#include "device/link_worker.h"
 #include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -86,6 +88,10 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
     timer1_ = CreateTimer();
+    reconnectTimer_ = CreateTimer();
+    reconnectTimer_->SetInterval(1000);
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -312,6 +318,7 @@ void TForm1::WireEvents()
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
     Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
     Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
@@ -345,6 +352,67 @@ void TForm1::SetEditText(const std::string& text)
     const QString q = Q(text);
     ui_->Edit_E2PROM->setMaxLength(std::max(editTypedLimit_, static_cast<int>(q.size())));
     ui_->Edit_E2PROM->setText(q);
+}
+
+void TForm1::Posted(std::function<void()> continuation)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(continuation));
+    }
+    // One queued call takes everything posted until it runs.
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { RunPosted(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunPosted()
+{
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(postedMutex_);
+        now.swap(posted_);
+    }
+    for (auto& c : now)
+        Dispatch(c);
+}
+
+void TForm1::FinishExchanges()
+{
+    linkWorker_->WaitIdle();
+    RunPosted();
+}
+
+void TForm1::ShowLinkState(LinkError error)
+{
+    if (error == LinkError::Disconnected) {
+        if (showingDisconnected_) return;
+        // No dialog: the measurement goes on counting missed samples, and
+        // the device is looked for once a second until it is back.
+        showingDisconnected_ = true;
+        SetStatus(kStatusDisconnected);
+        reconnectTimer_->SetEnabled(true);
+    } else if (showingDisconnected_ && error != LinkError::NotOpen) {
+        showingDisconnected_ = false;
+        SetStatus(kStatusOk);
+        reconnectTimer_->SetEnabled(false);
+    }
+}
+
+void TForm1::TryReconnect()
+{
+    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
+    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
+    reconnectInFlight_ = true;
+    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
+        const bool back = link.Reconnect();
+        return [this, back] {
+            reconnectInFlight_ = false;
+            if (back) ShowLinkState(LinkError::None);
+        };
+    });
 }
 
 void TForm1::ShowGroupCaption()
@@ -388,17 +456,19 @@ std::string TForm1::PointerReadout() const
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = StartupOpen(
-        index, [this](const std::string& text) { SetStatus(text); },
-        [this](const std::string& comDeviceName) {
-            // The component leaves the port configured for the program's own
-            // open and is not needed afterwards.
-            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-            serialPortDriver1_->SetPortName(comDeviceName);
-            serialPortDriver1_->Connect();
-            serialPortDriver1_->Disconnect();
-            serialPortDriver1_.reset();
-        });
+    const bool opened = linkWorker_->Run([&](BoxLink&) {
+        return StartupOpen(
+            index, [this](const std::string& text) { SetStatus(text); },
+            [this](const std::string& comDeviceName) {
+                // The component leaves the port configured for the program's own
+                // open and is not needed afterwards.
+                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+                serialPortDriver1_->SetPortName(comDeviceName);
+                serialPortDriver1_->Connect();
+                serialPortDriver1_->Disconnect();
+                serialPortDriver1_.reset();
+            });
+    });
     serialPortDriver1_.reset();
     if (!opened) return;
     measurement_->Reset();
@@ -408,13 +478,21 @@ void TForm1::FormCreate()
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    // The port's own status text replaces a disconnect's.
+    showingDisconnected_ = false;
+    reconnectTimer_->SetEnabled(false);
+    linkWorker_->Run([&](BoxLink&) {
+        return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    });
 }
 
 void TForm1::FormClose()
 {
     closed_ = true;
     timer1_->SetEnabled(false);
+    reconnectTimer_->SetEnabled(false);
+    // A running exchange ends within its time-out; nothing queued runs after it.
+    linkWorker_->Stop();
     CloseLine();
     measurement_->ReleaseLines();
 }
@@ -433,7 +511,9 @@ void TForm1::ComboBox_E2PROMChange()
     SetE2promStatus("");
     const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
     if (!variable) return;
-    const std::string text = ReadVariableText(*variable);
+    // A short exchange the handler needs at once; it waits for the
+    // measurement's exchange, which never shares the line with it.
+    const std::string text = linkWorker_->Run([&](BoxLink&) { return ReadVariableText(*variable); });
     if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
     SetEditText(text);
 }
@@ -455,12 +535,14 @@ void TForm1::Button_E2PROMClick()
         SetE2promStatus(kValueOutOfRange);
         return;
     }
-    SetE2promStatus(WriteVariableValue(*variable, value.Raw) ? kValueStored : kCommError);
+    const bool stored = linkWorker_->Run([&](BoxLink&) { return WriteVariableValue(*variable, value.Raw); });
+    SetE2promStatus(stored ? kValueStored : kCommError);
 }
 
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(CopyE2promToWorking() ? kValuesCopied : kCommError);
+    const bool copied = linkWorker_->Run([](BoxLink&) { return CopyE2promToWorking(); });
+    SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -476,6 +558,7 @@ void TForm1::Button_SwitchClick()
         HoldView(false);
     } else {
         HoldView(false);
+        ++runId_;
         measurement_->Start();
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
@@ -485,10 +568,26 @@ void TForm1::Button_SwitchClick()
 
 void TForm1::Timer1Timer()
 {
-    bool ok = false;
-    const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
-    measurement_->Sample(ok, raw);
-    if (!ok) ShowGroupCaption();
+    // The read runs off the window's thread, which stays free to paint and
+    // take clicks. A tick that falls due while it runs is merged into it.
+    if (sampleInFlight_) return;
+    sampleInFlight_ = true;
+    const int run = runId_;
+    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
+        if (link.Disconnected()) link.Reconnect();
+        const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+        return [this, run, reading] { SampleTaken(run, reading); };
+    });
+}
+
+void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+{
+    sampleInFlight_ = false;
+    ShowLinkState(reading.Error);
+    // A reading that comes back after its run was stopped or restarted is no sample of it.
+    if (run != runId_ || !measurement_->Measuring()) return;
+    measurement_->Sample(reading.Ok(), reading.Value);
+    if (!reading.Ok()) ShowGroupCaption();
 }
 
 void TForm1::Linavo1DblClick()

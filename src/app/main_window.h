@@ -10,6 +10,7 @@
 // raise in the standard error box and lets the window carry on.
 #include "app/core/sync_measurement.h"
 #include "app/remembered_settings.h"
+#include "device/box_link.h"
 #include "platform/serial_devices.h"
 
 #include <QLabel>
@@ -18,7 +19,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -32,6 +35,7 @@ class IntervalTimer;
 class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
+class LinkWorker;
 
 // What the program hands the window beyond its stored layout.
 struct WindowSetup
@@ -87,6 +91,11 @@ class TForm1 : public QWidget
     std::string PointerReadout() const;
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
+    // Retries the open of a disconnected device once a second while it is away.
+    IntervalTimer& ReconnectTimer() { return *reconnectTimer_; }
+    // Waits until the exchanges running off the window's thread are done and
+    // hands their results to the window, as its event loop would.
+    void FinishExchanges();
 
     // The window drawn into an image of its own size, as it would appear on screen.
     QImage Snapshot();
@@ -123,6 +132,13 @@ class TForm1 : public QWidget
     void ShowGroupCaption();
     void HoldView(bool held);
     void PlacePointerReadout();
+    // The status line after an exchange: the device's loss and return.
+    void ShowLinkState(LinkError error);
+    void SampleTaken(int run, LinkResult<std::uint16_t> reading);
+    void TryReconnect();
+    // Continuations from the worker, taken on the window's thread.
+    void Posted(std::function<void()> continuation);
+    void RunPosted();
 
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
@@ -137,6 +153,17 @@ class TForm1 : public QWidget
     bool followingPalette_ = false;
     WindowSetup setup_;
     RememberedSettings remembered_;
+
+    // Register exchanges of the measurement and the reconnect run here; the
+    // window's own exchanges wait their turn through it.
+    std::unique_ptr<LinkWorker> linkWorker_;
+    std::unique_ptr<IntervalTimer> reconnectTimer_;
+    bool sampleInFlight_ = false;
+    bool reconnectInFlight_ = false;
+    bool showingDisconnected_ = false;
+    int runId_ = 0; // a result of an earlier run is not taken into a new one
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 // The one window of the program while it exists.
