@@ -9,6 +9,7 @@
 // 1,000,000 items.
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
+#include "chart_bench.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,16 +35,11 @@ namespace {
 
 constexpr long Sizes[] = {3601, 86400, 1000000};
 
-double Sample(long i)
-{
-    return std::round(40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11);
-}
-
 void FillChart(TCustomLinavo& c, long n)
 {
-    c.MoveToPoint(0, Sample(0));
+    c.MoveToPoint(0, SyncSample(0));
     for (long i = 1; i < n; ++i)
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
 }
 
 void BM_LinavoTick(benchmark::State& state)
@@ -64,7 +60,7 @@ void BM_LinavoTick(benchmark::State& state)
     long next = n;
     // One live tick before measuring: the first append to the full list
     // grows it, once.
-    c.LineToPoint(static_cast<double>(next), Sample(next));
+    c.LineToPoint(static_cast<double>(next), SyncSample(next));
     ++next;
     c.RemoveFirstItem();
     testing::FitLayersToData(c);
@@ -74,7 +70,7 @@ void BM_LinavoTick(benchmark::State& state)
     long ticks = 0;
     for (auto _ : state) {
         ++ticks;
-        c.LineToPoint(static_cast<double>(next), Sample(next));
+        c.LineToPoint(static_cast<double>(next), SyncSample(next));
         ++next;
         c.RemoveFirstItem();
         testing::FitLayersToData(c);
@@ -103,7 +99,7 @@ void BM_Floor(benchmark::State& state)
     std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
     for (long i = 0; i < n; ++i) {
         xs[static_cast<std::size_t>(i)] = static_cast<double>(i);
-        ys[static_cast<std::size_t>(i)] = Sample(i);
+        ys[static_cast<std::size_t>(i)] = SyncSample(i);
     }
     QImage image(width, height, QImage::Format_RGB32);
     std::vector<int> low(static_cast<std::size_t>(width)), high(static_cast<std::size_t>(width));
@@ -136,28 +132,17 @@ void BM_QCustomPlot(benchmark::State& state)
 {
     const long n = state.range(0);
     QCustomPlot plot;
-    plot.resize(681, 281);
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setAntialiasedElements(QCP::aeNone);
-    plot.plotLayout()->insertRow(0);
-    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, "Sync [us]"));
-    QCPGraph* graph = plot.addGraph();
-    graph->setPen(QPen(QColor(0, 0, 128), 2));
-    QPen grid(QColor(128, 128, 128), 1, Qt::DotLine);
-    plot.xAxis->grid()->setPen(grid);
-    plot.yAxis->grid()->setPen(grid);
-    for (long i = 0; i < n; ++i)
-        graph->addData(static_cast<double>(i), Sample(i));
+    QCPGraph* graph = SetUpSyncPlot(plot, n);
     plot.show();
     plot.rescaleAxes();
     plot.replot(QCustomPlot::rpImmediateRefresh);
     long next = n;
-    graph->addData(static_cast<double>(next), Sample(next));
+    graph->addData(static_cast<double>(next), SyncSample(next));
     graph->data()->removeBefore(static_cast<double>(next - n + 1));
     ++next;
     plot.replot(QCustomPlot::rpImmediateRefresh);
     for (auto _ : state) {
-        graph->addData(static_cast<double>(next), Sample(next));
+        graph->addData(static_cast<double>(next), SyncSample(next));
         graph->data()->removeBefore(static_cast<double>(next - n + 1));
         ++next;
         plot.rescaleAxes();
@@ -179,32 +164,6 @@ BENCHMARK(BM_LinavoTick)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's wall and CPU time per iteration for the ratios:
-// the median when the runs are repeated (--benchmark_repetitions), which a
-// busy machine disturbs least.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    struct Times
-    {
-        double real = 0, cpu = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            Times& t = times[run.run_name.function_name + "/" + run.run_name.args];
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !t.median))
-                t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-        }
-    }
-    std::map<std::string, Times> times;
-};
-
 long ResidentBytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -223,7 +182,7 @@ double BytesPerItem()
     FillChart(c, n);
     double minX, minY, maxX, maxY;
     for (long i = n; i < n + 86400; ++i) {
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
         c.RemoveFirstItem();
         c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
     }
@@ -255,10 +214,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto get = [&](const std::string& name, long n) {
-        const auto it = reporter.times.find(name + "/" + std::to_string(n));
-        return it == reporter.times.end() ? RatioReporter::Times{} : it->second;
-    };
+    const auto get = [&](const std::string& name, long n) { return reporter.Get(name + "/" + std::to_string(n)); };
     const auto small = get("BM_LinavoTick", Sizes[0]);
     std::printf("%9s %22s %22s %22s\n", "N", "tick / QCustomPlot", "tick / floor", "tick(N) / tick(3601)");
     for (long n : Sizes) {

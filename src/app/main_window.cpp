@@ -2,25 +2,36 @@
 
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
+#include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
+#include "device/link_worker.h"
 #include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/port_map.h"
 #include "platform/timer.h"
 #include "serial/serialdrv.h"
 #include "ui_form1.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zyntra {
@@ -28,13 +39,6 @@ namespace zyntra {
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QColor ToQt(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>((rgb >> 16) & 0xFF));
-}
 
 QString Q(const std::string& s)
 {
@@ -60,20 +64,40 @@ QFont StoredFont(QFont font)
     return font;
 }
 
+// Where the chart sits in the stored layout, as margins of the window's
+// client area; the chart takes whatever room the window gains or loses.
+constexpr int kChartLeft = 256, kChartTop = 16, kChartRight = 3, kChartBottom = 4;
+// A chart narrower than this has too few ticks to read; the left column's
+// controls end at 297, above the stored bottom margin.
+constexpr int kMinChartWidth = 240;
+constexpr int kLeftColumnBottom = 297;
+
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent, WindowSetup setup)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), setup_(std::move(setup))
 {
     Form1 = this;
     ui_->setupUi(this);
+    pointerReadout_ = new QLabel(this);
+    pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
+    pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlacePointerReadout();
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
     timer1_ = CreateTimer();
+    reconnectTimer_ = CreateTimer();
+    reconnectTimer_->SetInterval(1000);
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
+    ApplyRememberedSettings();
+    FitIntoScreen();
     WireEvents();
+    WireKeyboard();
     Dispatch([this] { FormCreate(); });
 }
 
@@ -88,22 +112,15 @@ void TForm1::ApplyStoredSettings()
     // The form file gives a top-level window only its size; the stored
     // position is applied here.
     move(200, 191);
-    setFont(StoredFont(font()));
-    // Colours of the layout: the window in the button face colour, the status
-    // label bold black on the menu colour.
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, ToQt(clBtnFace));
-    setPalette(windowPalette);
-    QPalette labelPalette = ui_->Label1->palette();
-    labelPalette.setColor(QPalette::Window, ToQt(clMenu));
-    labelPalette.setColor(QPalette::WindowText, ToQt(clBlack));
-    ui_->Label1->setPalette(labelPalette);
-    // Group captions sit on the frame line, where the layout's positions
-    // expect them.
-    setStyleSheet(
-        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
-                       " margin-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+    setMinimumSize(MinimumWindowSize());
+    // Texts, backgrounds and frames take the palette's roles (the status
+    // label's menu-coloured background is the window colour of a theme), so
+    // they stay readable in light and dark themes alike. The sheet also gives
+    // the controls at the left their stored font.
+    FollowPalette();
+    // The sheet's fonts take effect when the controls are polished; the
+    // layout's metrics are wanted from the start.
+    ensurePolished();
     // Labels take the size of their text, as the layout's labels do.
     for (QLabel* label : {ui_->Label1, ui_->Label17, ui_->Label18})
         label->adjustSize();
@@ -115,12 +132,173 @@ void TForm1::ApplyStoredSettings()
     ApplyTimer1Settings(*timer1_);
 }
 
+QSize TForm1::MinimumWindowSize()
+{
+    return {kChartLeft + kMinChartWidth + kChartRight, kLeftColumnBottom + kChartBottom};
+}
+
+QRect TForm1::FitWindowRect(const QRect& wanted, const QSize& minimum, const QRect& available,
+                            const QMargins& frame)
+{
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = wanted.size().boundedTo(room).expandedTo(minimum);
+    // Left and top win where even the minimum does not fit: the title bar and
+    // the controls at the left stay reachable.
+    const int left = available.left() + frame.left();
+    const int top = available.top() + frame.top();
+    const int x = std::max(left, std::min(wanted.x(), available.right() + 1 - frame.right() - size.width()));
+    const int y = std::max(top, std::min(wanted.y(), available.bottom() + 1 - frame.bottom() - size.height()));
+    return {QPoint(x, y), size};
+}
+
+void TForm1::FitIntoScreen()
+{
+    if (isMaximized() || isFullScreen()) return;
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) screen = this->screen();
+    if (!screen) return;
+    const QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+    const QRect fitted = FitWindowRect(geometry(), minimumSize(), screen->availableGeometry(), frame);
+    if (fitted != geometry()) setGeometry(fitted);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
+                                    QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
+    PlacePointerReadout();
+}
+
+void TForm1::PlacePointerReadout()
+{
+    // In the band above the chart, ending at its right edge.
+    const QRect chart = ui_->Linavo1->geometry();
+    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only now does the window know its frame.
+    if (!fittedOnShow_) {
+        fittedOnShow_ = true;
+        FitIntoScreen();
+    }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new sheet polishes the window again, which under an application
+    // style sheet reports a palette change of its own.
+    if (event->type() == QEvent::PaletteChange && !followingPalette_) {
+        followingPalette_ = true;
+        FollowPalette();
+        followingPalette_ = false;
+    }
+}
+
+void TForm1::FollowPalette()
+{
+    // Group frames halfway between background and text show in any theme;
+    // the style's own frame colours vanish on some dark palettes. Captions sit
+    // on the frame line, where the layout's positions expect them.
+    const QColor back = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor frame((back.red() + text.red()) / 2, (back.green() + text.green()) / 2,
+                       (back.blue() + text.blue()) / 2);
+    //
+    // The window keeps the desktop's font; the controls at the left stand at
+    // fixed places laid out for the stored face and size, so they keep those
+    // metrics. With a style sheet Qt passes a parent's font down over a
+    // child's own, so the sheet is what sets it.
+    const QString family = StoredFont(QFont()).family();
+    const QString sheet =
+        QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 3px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
+                       "QGroupBox, QGroupBox QWidget, QLabel#Label1 { font-family: \"%2\"; font-size: 11px; }"
+                       "QLabel#Label1 { font-weight: bold; }")
+            .arg(frame.name(), family);
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void TForm1::ApplyRememberedSettings()
+{
+    if (!setup_.Store) return;
+    remembered_ = LoadRememberedSettings(*setup_.Store);
+    for (int com : {1, 2})
+        if (!remembered_.Device(com).empty() && !(com == 1 ? setup_.Com1Given : setup_.Com2Given))
+            SetPortPath(com, remembered_.Device(com));
+    (remembered_.PortIndex == 1 ? ui_->RadioGroup1_COM2 : ui_->RadioGroup1_COM1)->setChecked(true);
+    if (!remembered_.Geometry.isEmpty()) restoreGeometry(remembered_.Geometry);
+    ShowPortDevices();
+}
+
+void TForm1::SaveRememberedSettings()
+{
+    if (!setup_.Store) return;
+    remembered_.PortIndex = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
+    remembered_.Geometry = saveGeometry();
+    zyntra::SaveRememberedSettings(*setup_.Store, remembered_);
+}
+
+void TForm1::ShowPortDevices()
+{
+    ui_->RadioGroup1_COM1->setToolTip(QStringLiteral("COM 1: %1").arg(Q(PortPath(1))));
+    ui_->RadioGroup1_COM2->setToolTip(QStringLiteral("COM 2: %1").arg(Q(PortPath(2))));
+}
+
+void TForm1::WireKeyboard()
+{
+    // Each shortcut clicks its button, so it takes the button's path and
+    // shows as a press.
+    const struct
+    {
+        QKeySequence Keys;
+        QAbstractButton* Button;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ui_->Button1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ui_->Button2},
+        {QKeySequence(Qt::Key_F5), ui_->Button_Switch},
+    };
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.Keys, this);
+        QAbstractButton* button = s.Button;
+        connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text().remove(QLatin1Char('&')),
+                                                          s.Keys.toString(QKeySequence::NativeText)));
+    }
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // Return and Enter press a focused button, as Space does.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::WireEvents()
 {
+    // The port chosen is remembered with the click, whatever the open gives.
     connect(ui_->RadioGroup1_COM1, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(0); }); });
     connect(ui_->RadioGroup1_COM2, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(1); }); });
+    connect(ui_->Button_Device, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button_DeviceClick(); }); });
     // Every choice the operator makes reads the variable, also choosing the
     // item already shown: that is how the box's value is seen again after a
     // write.
@@ -140,7 +318,13 @@ void TForm1::WireEvents()
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
+    Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
+        Linavo1MouseMoveInChart(inChart, x, y);
+    };
+    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -170,16 +354,101 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::ShowMissedSamples()
+void TForm1::Posted(std::function<void()> continuation)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(continuation));
+    }
+    // One queued call takes everything posted until it runs.
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { RunPosted(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunPosted()
+{
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(postedMutex_);
+        now.swap(posted_);
+    }
+    for (auto& c : now)
+        Dispatch(c);
+}
+
+void TForm1::FinishExchanges()
+{
+    linkWorker_->WaitIdle();
+    RunPosted();
+}
+
+void TForm1::ShowLinkState(LinkError error)
+{
+    if (error == LinkError::Disconnected) {
+        if (showingDisconnected_) return;
+        // No dialog: the measurement goes on counting missed samples, and
+        // the device is looked for once a second until it is back.
+        showingDisconnected_ = true;
+        SetStatus(kStatusDisconnected);
+        reconnectTimer_->SetEnabled(true);
+    } else if (showingDisconnected_ && error != LinkError::NotOpen) {
+        showingDisconnected_ = false;
+        SetStatus(kStatusOk);
+        reconnectTimer_->SetEnabled(false);
+    }
+}
+
+void TForm1::TryReconnect()
+{
+    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
+    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
+    reconnectInFlight_ = true;
+    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
+        const bool back = link.Reconnect();
+        return [this, back] {
+            reconnectInFlight_ = false;
+            if (back) ShowLinkState(LinkError::None);
+        };
+    });
+}
+
+void TForm1::ShowGroupCaption()
 {
     const std::int32_t missed = measurement_->MissedCount();
-    if (missed == 0)
-        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
-    else
-        ui_->GroupBox1->setTitle(
-            QStringLiteral("Sync Graph (%1 %2 missed)")
-                .arg(missed)
-                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+    const bool held = chartView_->ViewHeld();
+    QString title = QStringLiteral("Sync Graph");
+    // Both notes in full would not fit the group's width: then the hint goes
+    // to the tool tip.
+    if (missed != 0 && held)
+        title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0)
+        title += QStringLiteral(" (%1 %2 missed)")
+                     .arg(missed)
+                     .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
+    else if (held)
+        title += QStringLiteral(" (view held: double click to follow)");
+    ui_->GroupBox1->setTitle(title);
+    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
+                                    : QString());
+}
+
+void TForm1::HoldView(bool held)
+{
+    chartView_->HoldView(held);
+    ShowGroupCaption();
+}
+
+bool TForm1::ViewHeld() const
+{
+    return chartView_->ViewHeld();
+}
+
+std::string TForm1::PointerReadout() const
+{
+    return pointerReadout_->text().toStdString();
 }
 
 // ---- start, port choice, close ---------------------------------------------
@@ -187,39 +456,50 @@ void TForm1::ShowMissedSamples()
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = StartupOpen(
-        index, [this](const std::string& text) { SetStatus(text); },
-        [this](const std::string& comDeviceName) {
-            // The component leaves the port configured for the program's own
-            // open and is not needed afterwards.
-            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-            serialPortDriver1_->SetPortName(comDeviceName);
-            serialPortDriver1_->Connect();
-            serialPortDriver1_->Disconnect();
-            serialPortDriver1_.reset();
-        });
+    const bool opened = linkWorker_->Run([&](BoxLink&) {
+        return StartupOpen(
+            index, [this](const std::string& text) { SetStatus(text); },
+            [this](const std::string& comDeviceName) {
+                // The component leaves the port configured for the program's own
+                // open and is not needed afterwards.
+                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+                serialPortDriver1_->SetPortName(comDeviceName);
+                serialPortDriver1_->Connect();
+                serialPortDriver1_->Disconnect();
+                serialPortDriver1_.reset();
+            });
+    });
     serialPortDriver1_.reset();
     if (!opened) return;
     measurement_->Reset();
     timer1_->SetEnabled(false);
-    ShowMissedSamples();
+    ShowGroupCaption();
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    // The port's own status text replaces a disconnect's.
+    showingDisconnected_ = false;
+    reconnectTimer_->SetEnabled(false);
+    linkWorker_->Run([&](BoxLink&) {
+        return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    });
 }
 
 void TForm1::FormClose()
 {
     closed_ = true;
     timer1_->SetEnabled(false);
+    reconnectTimer_->SetEnabled(false);
+    // A running exchange ends within its time-out; nothing queued runs after it.
+    linkWorker_->Stop();
     CloseLine();
     measurement_->ReleaseLines();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    SaveRememberedSettings();
     Dispatch([this] { FormClose(); });
     QWidget::closeEvent(event);
 }
@@ -231,7 +511,9 @@ void TForm1::ComboBox_E2PROMChange()
     SetE2promStatus("");
     const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
     if (!variable) return;
-    const std::string text = ReadVariableText(*variable);
+    // A short exchange the handler needs at once; it waits for the
+    // measurement's exchange, which never shares the line with it.
+    const std::string text = linkWorker_->Run([&](BoxLink&) { return ReadVariableText(*variable); });
     if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
     SetEditText(text);
 }
@@ -253,41 +535,86 @@ void TForm1::Button_E2PROMClick()
         SetE2promStatus(kValueOutOfRange);
         return;
     }
-    SetE2promStatus(WriteVariableValue(*variable, value.Raw) ? kValueStored : kCommError);
+    const bool stored = linkWorker_->Run([&](BoxLink&) { return WriteVariableValue(*variable, value.Raw); });
+    SetE2promStatus(stored ? kValueStored : kCommError);
 }
 
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(CopyE2promToWorking() ? kValuesCopied : kCommError);
+    const bool copied = linkWorker_->Run([](BoxLink&) { return CopyE2promToWorking(); });
+    SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
 
 void TForm1::Button_SwitchClick()
 {
+    // Alt+S presses the button whatever its caption says.
     if (measurement_->Measuring()) {
         timer1_->SetEnabled(false);
         measurement_->Stop();
-        ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
+        ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
+        // Nothing follows the data any more: the view is simply where it is.
+        HoldView(false);
     } else {
+        HoldView(false);
+        ++runId_;
         measurement_->Start();
-        ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
-        ShowMissedSamples();
+        ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
+        ShowGroupCaption();
         timer1_->SetEnabled(true);
     }
 }
 
 void TForm1::Timer1Timer()
 {
-    bool ok = false;
-    const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
-    measurement_->Sample(ok, raw);
-    if (!ok) ShowMissedSamples();
+    // The read runs off the window's thread, which stays free to paint and
+    // take clicks. A tick that falls due while it runs is merged into it.
+    if (sampleInFlight_) return;
+    sampleInFlight_ = true;
+    const int run = runId_;
+    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
+        if (link.Disconnected()) link.Reconnect();
+        const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+        return [this, run, reading] { SampleTaken(run, reading); };
+    });
+}
+
+void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+{
+    sampleInFlight_ = false;
+    ShowLinkState(reading.Error);
+    // A reading that comes back after its run was stopped or restarted is no sample of it.
+    if (run != runId_ || !measurement_->Measuring()) return;
+    measurement_->Sample(reading.Ok(), reading.Value);
+    if (!reading.Ok()) ShowGroupCaption();
 }
 
 void TForm1::Linavo1DblClick()
 {
+    HoldView(false);
     measurement_->Fit();
+}
+
+void TForm1::Linavo1ZoomPan()
+{
+    // Outside a run no fit moves the view, so there is nothing to hold.
+    if (measurement_->Measuring()) HoldView(true);
+}
+
+void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
+{
+    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+        pointerReadout_->clear();
+        return;
+    }
+    // Samples are whole seconds and whole microseconds; a tenth shows where
+    // the pointer lies between two values of a deep zoom. Adding zero turns
+    // a negative zero into "0".
+    const double sample = std::round(x) + 0.0;
+    const double offset = std::round(y * 10) / 10 + 0.0;
+    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
+                                                    FormatGeneral(offset) + " us"));
 }
 
 void TForm1::Button1Click()
@@ -296,14 +623,46 @@ void TForm1::Button1Click()
         AppDialogs().ShowMessage(kNothingToSave);
         return;
     }
-    const SaveDialogResult chosen = AppDialogs().SaveFile(SaveDialog1Settings());
+    SaveDialogOptions options = SaveDialog1Settings();
+    options.InitialDir = remembered_.MeasurementFolder;
+    const SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted) return;
     SaveFileAtomically(chosen.FileName, MeasurementFileText(measurement_->MeasureLines()));
+    remembered_.MeasurementFolder = FolderOf(chosen.FileName);
+    SaveRememberedSettings();
 }
 
 void TForm1::Button2Click()
 {
-    SaveChartPicture(Linavo1());
+    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder);
+    if (written.empty()) return;
+    remembered_.PictureFolder = FolderOf(written);
+    SaveRememberedSettings();
+}
+
+void TForm1::Button_DeviceClick()
+{
+    const std::vector<SerialDevice> devices = ListSerialDevices(setup_.DeviceRoots);
+    const int com = ui_->RadioGroup1_COM2->isChecked() ? 2 : 1;
+    DeviceDialogOptions options;
+    options.ComNumber = com;
+    for (const SerialDevice& d : devices) {
+        if (d.StablePath() == PortPath(com) || d.Path == PortPath(com))
+            options.Selected = static_cast<int>(options.Items.size());
+        options.Items.push_back(d.Description());
+    }
+    const DeviceDialogResult chosen = AppDialogs().ChooseDevice(options);
+    if (!chosen.Accepted || chosen.Item < 0 || chosen.Item >= static_cast<int>(devices.size())) return;
+    const int target = chosen.ComNumber == 2 ? 2 : 1;
+    const std::string path = devices[chosen.Item].StablePath();
+    SetPortPath(target, path);
+    remembered_.SetDevice(target, path);
+    ShowPortDevices();
+    // The port is opened again on its new device, as choosing it does.
+    QAbstractButton* radio = target == 2 ? ui_->RadioGroup1_COM2 : ui_->RadioGroup1_COM1;
+    radio->setChecked(true);
+    RadioGroup1Click(target - 1);
+    SaveRememberedSettings();
 }
 
 // ---- chart display ---------------------------------------------------------

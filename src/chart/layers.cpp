@@ -505,4 +505,9 @@ void TCustomLinavo::SetStandardLayout(TlvLayout value)
     ResumePainting();
 }
 
+int TCustomLinavo::ControlPixel(long double value)
+{
+    return RoundTiesEven(static_cast<double>(value));
+}
+
 } // namespace zyntra
