@@ -282,6 +282,9 @@ QImage* QtCanvas::DirectImage(TRect* clip)
 {
     if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device_);
+    // An image of several device pixels per pixel is drawn through the
+    // painter's scaling.
+    if (image->devicePixelRatio() != 1.0 || !own_->transform().isIdentity()) return nullptr;
     switch (image->format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
