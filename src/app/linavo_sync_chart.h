@@ -1,5 +1,7 @@
 #pragma once
-// The measurement's view of the chart Linavo1.
+// The measurement's view of the chart Linavo1. It owns the view's policy:
+// after every sample the visible range is fitted to the data, and a double
+// click fits it again after the operator has zoomed or panned.
 #include "app/core/sync_measurement.h"
 #include "chart/linavo.h"
 
@@ -8,18 +10,25 @@ namespace zyntra {
 class LinavoSyncChart final : public SyncChart
 {
   public:
-    explicit LinavoSyncChart(TLinavo& chart) : chart_(chart) {}
+    // FitEachSample false leaves the view alone while samples come in (a
+    // chart nobody watches); Fit then makes it show the data once.
+    explicit LinavoSyncChart(TLinavo& chart, bool fitEachSample = true)
+        : chart_(chart), fitEachSample_(fitEachSample)
+    {
+    }
     void ClearData() override { chart_.ClearData(); }
     void MoveToPoint(double x, double y) override { chart_.MoveToPoint(x, y); }
     void LineToPoint(double x, double y) override { chart_.LineToPoint(x, y); }
     void RemoveFirstItem() override { chart_.RemoveFirstItem(); }
     void MakeFirstItemMove() override;
-    void FindDataRange(double& minX, double& minY, double& maxX, double& maxY) override;
-    void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) override;
-    void Redraw() override { chart_.Redraw(); }
+    void SampleTaken(std::int32_t sampleNumber) override;
+
+    // Sets every layer's range to FitToData of the chart's data and redraws.
+    void Fit();
 
   private:
     TLinavo& chart_;
+    bool fitEachSample_;
 };
 
 } // namespace zyntra

@@ -1,13 +1,11 @@
 #include "app/main_window.h"
 
-#include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
-#include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -69,8 +67,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     Form1 = this;
     ui_->setupUi(this);
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
-    measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
-    timer1_ = CreateTimer();
+    workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     WireEvents();
@@ -112,7 +109,7 @@ void TForm1::ApplyStoredSettings()
 
     ApplyLinavo1Settings(Linavo1());
     ApplySerialPortDriver1Settings(*serialPortDriver1_);
-    ApplyTimer1Settings(*timer1_);
+    ApplyTimer1Settings(Timer1());
 }
 
 void TForm1::WireEvents()
@@ -139,7 +136,10 @@ void TForm1::WireEvents()
             [this] { Dispatch([this] { Button_SwitchClick(); }); });
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
-    timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    workflow_->OnSample = [this](const SampleEvent& sample) {
+        if (!sample.Ok) ShowMissedSamples();
+    };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
 }
 
@@ -172,7 +172,7 @@ void TForm1::SetEditText(const std::string& text)
 
 void TForm1::ShowMissedSamples()
 {
-    const std::int32_t missed = measurement_->MissedCount();
+    const std::int32_t missed = Measurement().MissedCount();
     if (missed == 0)
         ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
     else
@@ -200,8 +200,8 @@ void TForm1::FormCreate()
         });
     serialPortDriver1_.reset();
     if (!opened) return;
-    measurement_->Reset();
-    timer1_->SetEnabled(false);
+    Measurement().Reset();
+    Timer1().SetEnabled(false);
     ShowMissedSamples();
 }
 
@@ -213,9 +213,9 @@ void TForm1::RadioGroup1Click(int itemIndex)
 void TForm1::FormClose()
 {
     closed_ = true;
-    timer1_->SetEnabled(false);
+    Timer1().SetEnabled(false);
     CloseLine();
-    measurement_->ReleaseLines();
+    Measurement().ReleaseLines();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -226,81 +226,98 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // ---- configuration variables -----------------------------------------------
 
+// The three handlers of "Read/Write to E2PROM" forward to the workflow and
+// show its outcome.
+
+// The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
     SetE2promStatus("");
-    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
-    if (!variable) return;
-    const std::string text = ReadVariableText(*variable);
-    if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
-    SetEditText(text);
+    const VariableReading reading = workflow_->ReadVariable(ui_->ComboBox_E2PROM->currentIndex());
+    if (!reading.Variable) return;
+    if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
+    SetEditText(reading.Text);
 }
 
+// "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
     SetE2promStatus("");
-    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
-    if (!variable) return;
-    if (variable->Confirm && AppDialogs().Confirm(kConfirmWrite) != DialogAnswer::Yes) return;
-    const EncodedValue value = EncodeVariable(*variable, text);
-    if (!value.InRange) {
+    ShowWriteOutcome(workflow_->WriteVariable(ui_->ComboBox_E2PROM->currentIndex(), text, [](const ConfigVariable&) {
+        return AppDialogs().Confirm(kConfirmWrite) == DialogAnswer::Yes;
+    }));
+}
+
+void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
+{
+    switch (outcome.Status) {
+    case WriteStatus::NoVariable:
+    case WriteStatus::Declined:
+        return;
+    case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
-        if (variable->Refusal == VarRefusal::Message)
-            AppDialogs().ShowMessage(variable->RefusalMessage);
+        if (outcome.Variable->Refusal == VarRefusal::Message)
+            AppDialogs().ShowMessage(outcome.Variable->RefusalMessage);
         else
             SetEditText(kReadError);
         SetE2promStatus(kValueOutOfRange);
         return;
+    case WriteStatus::Stored:
+        SetE2promStatus(kValueStored);
+        return;
+    case WriteStatus::CommError:
+        SetE2promStatus(kCommError);
+        return;
     }
-    SetE2promStatus(WriteVariableValue(*variable, value.Raw) ? kValueStored : kCommError);
 }
 
+// "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(CopyE2promToWorking() ? kValuesCopied : kCommError);
+    SetE2promStatus(workflow_->CopyE2promToWorking().Ok() ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
 
+// "Start measurement" / "Stop Measurement"
 void TForm1::Button_SwitchClick()
 {
-    if (measurement_->Measuring()) {
-        timer1_->SetEnabled(false);
-        measurement_->Stop();
+    if (workflow_->Measuring()) {
+        workflow_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
     } else {
-        measurement_->Start();
+        workflow_->Start();
         ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
         ShowMissedSamples();
-        timer1_->SetEnabled(true);
     }
 }
 
+// The measurement timer's tick: one sample.
 void TForm1::Timer1Timer()
 {
-    bool ok = false;
-    const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
-    measurement_->Sample(ok, raw);
-    if (!ok) ShowMissedSamples();
+    workflow_->Tick();
 }
 
+// Double click on the chart: fit the view to the data again.
 void TForm1::Linavo1DblClick()
 {
-    measurement_->Fit();
+    chartView_->Fit();
 }
 
+// "Save measurements"
 void TForm1::Button1Click()
 {
-    if (!measurement_->HasLines()) {
+    if (!workflow_->HasMeasurement()) {
         AppDialogs().ShowMessage(kNothingToSave);
         return;
     }
     const SaveDialogResult chosen = AppDialogs().SaveFile(SaveDialog1Settings());
     if (!chosen.Accepted) return;
-    SaveFileAtomically(chosen.FileName, MeasurementFileText(measurement_->MeasureLines()));
+    workflow_->SaveMeasurements(chosen.FileName);
 }
 
+// "Save picture"
 void TForm1::Button2Click()
 {
     SaveChartPicture(Linavo1());

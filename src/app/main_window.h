@@ -8,7 +8,7 @@
 // Handlers are public so that tests can drive the window as its events do.
 // Events from Qt reach them through Dispatch, which shows any error they
 // raise in the standard error box and lets the window carry on.
-#include "app/core/sync_measurement.h"
+#include "app/core/workflow.h"
 
 #include <QWidget>
 
@@ -56,8 +56,10 @@ class TForm1 : public QWidget
     // Components and controls, for the program and for tests.
     Ui::TForm1& Controls() { return *ui_; }
     TLinavo& Linavo1();
-    IntervalTimer& Timer1() { return *timer1_; }
-    SyncMeasurement& Measurement() { return *measurement_; }
+    IntervalTimer& Timer1() { return workflow_->Timer(); }
+    // The work the handlers forward to.
+    zyntra::Workflow& Workflow() { return *workflow_; }
+    SyncMeasurement& Measurement() { return workflow_->Measurement(); }
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
 
@@ -74,11 +76,11 @@ class TForm1 : public QWidget
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
     void ShowMissedSamples();
+    void ShowWriteOutcome(const WriteOutcome& outcome);
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::unique_ptr<LinavoSyncChart> chartView_;
-    std::unique_ptr<SyncMeasurement> measurement_;
-    std::unique_ptr<IntervalTimer> timer1_;
+    std::unique_ptr<zyntra::Workflow> workflow_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
     int editTypedLimit_ = 8;
     bool closed_ = false;
