@@ -35,8 +35,9 @@ const char* kRestoreHelp =
     "a list of what was and was not written. Needs --yes. The tele/wide command is\n"
     "read from register 102 but written to 98, so its backed-up value is what the\n"
     "box showed, not what was written; it is restored only with --tele-wide (and\n"
-    "cannot be checked by reading back). A file that is not a backup of this\n"
-    "layout is refused before anything is sent.\n";
+    "cannot be checked by reading back). When a value that differs is one the\n"
+    "window would refuse to write, nothing is written (exit status 10). A file\n"
+    "that is not a backup of this layout is refused before anything is sent.\n";
 
 struct Entry
 {
@@ -120,61 +121,83 @@ class RestoreJob : public Job
     int Run(JobContext& context) override
     {
         BoxLink& link = context.Link;
-        std::vector<std::string> written, unchanged;
+        // First what the box holds, so that a value the window would refuse
+        // to write stops the restore before anything is written.
+        std::vector<std::size_t> plan;
+        std::vector<std::uint32_t> before(entries_.size());
+        std::string refused;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const ConfigVariable& v = *entries_[i].Variable;
+            if (v.Index == kTeleWideRow) {
+                if (teleWide_)
+                    plan.push_back(i);
+                else
+                    std::printf("%s: not restored: it is read from register %u but written to %u; give "
+                                "--tele-wide to write %s\n",
+                                v.Key, v.ReadAddress, v.WriteAddress, FormatVariable(v, entries_[i].Raw).c_str());
+                continue;
+            }
+            const LinkResult<std::uint32_t> r = ReadVariableRaw(link, v);
+            if (!r.Ok())
+                return Fail(LinkFailureExit(r.Error), std::string("reading ") + v.Key + " failed: " +
+                                                          LinkErrorText(r.Error) + "; nothing was written");
+            before[i] = r.Value;
+            if (r.Value == entries_[i].Raw) continue;
+            // A box may hold what the window would not write (a factory
+            // value); the restore does not write such a value either.
+            if (!WritableRawValue(v, entries_[i].Raw))
+                refused += std::string("\n  ") + v.Key + " " + FormatVariable(v, entries_[i].Raw) + " (writing takes " +
+                           WriteLimitsText(v) + ")";
+            plan.push_back(i);
+        }
+        if (!refused.empty())
+            return Fail(kExitOutOfRange, "the backup holds values the window would refuse to write:" + refused +
+                                             "\nnothing was written");
+
+        std::vector<std::string> written;
+        for (std::size_t step = 0; step < plan.size(); ++step) {
+            const std::size_t i = plan[step];
             const ConfigVariable& v = *entries_[i].Variable;
             const std::uint32_t raw = entries_[i].Raw;
             const std::string shown = FormatVariable(v, raw);
+            const LinkResult<void> w = WriteVariableRaw(link, v, raw);
+            if (!w.Ok()) return Stop(plan, step, written, LinkFailureExit(w.Error), LinkErrorText(w.Error));
             if (v.Index == kTeleWideRow) {
-                if (!teleWide_) {
-                    std::printf("%s: not restored: it is read from register %u but written to %u; give "
-                                "--tele-wide to write %s\n",
-                                v.Key, v.ReadAddress, v.WriteAddress, shown.c_str());
-                    continue;
-                }
-                const LinkResult<void> w = WriteVariableRaw(link, v, raw);
-                if (!w.Ok()) return Stop(i, written, LinkFailureExit(w.Error), LinkErrorText(w.Error));
                 std::printf("%s := %s written to register %u (it cannot be read back to check)\n", v.Key,
                             shown.c_str(), v.WriteAddress);
                 written.push_back(v.Key);
                 continue;
             }
-            const LinkResult<std::uint32_t> before = ReadVariableRaw(link, v);
-            if (!before.Ok()) return Stop(i, written, LinkFailureExit(before.Error), LinkErrorText(before.Error));
-            if (before.Value == raw) {
-                unchanged.push_back(v.Key);
-                continue;
-            }
-            const LinkResult<void> w = WriteVariableRaw(link, v, raw);
-            if (!w.Ok()) return Stop(i, written, LinkFailureExit(w.Error), LinkErrorText(w.Error));
             const LinkResult<std::uint32_t> after = ReadVariableRaw(link, v);
             if (!after.Ok())
-                return Stop(i, written, LinkFailureExit(after.Error),
+                return Stop(plan, step, written, LinkFailureExit(after.Error),
                             std::string("reading it back: ") + LinkErrorText(after.Error));
             if (after.Value != raw)
-                return Stop(i, written, kExitRefused,
+                return Stop(plan, step, written, kExitRefused,
                             "the box holds " + FormatVariable(v, after.Value) + " after writing " + shown);
             std::printf("%s := %s (was %s) written and checked\n", v.Key, shown.c_str(),
-                        FormatVariable(v, before.Value).c_str());
+                        FormatVariable(v, before[i]).c_str());
             written.push_back(v.Key);
         }
-        std::printf("restored: %zu written, %zu already equal\n", written.size(), unchanged.size());
+        std::printf("restored: %zu written, %zu already equal\n", written.size(),
+                    entries_.size() - plan.size() - (teleWide_ ? 0 : 1));
         return kExitOk;
     }
 
   private:
-    int Stop(std::size_t failed, const std::vector<std::string>& written, int status, const std::string& why)
+    // Says which variables were written and which were not, from the failed one on.
+    int Stop(const std::vector<std::size_t>& plan, std::size_t failed, const std::vector<std::string>& written,
+             int status, const std::string& why)
     {
-        std::string list;
+        std::string done, rest;
         for (const auto& k : written)
-            list += (list.empty() ? "" : ", ") + k;
-        std::string rest;
-        for (std::size_t i = failed; i < entries_.size(); ++i)
-            rest += (rest.empty() ? "" : ", ") + std::string(entries_[i].Variable->Key);
+            done += (done.empty() ? "" : ", ") + k;
+        for (std::size_t step = failed; step < plan.size(); ++step)
+            rest += (rest.empty() ? "" : ", ") + std::string(entries_[plan[step]].Variable->Key);
         std::fprintf(stderr,
                      "zyntractl: restoring %s failed: %s\n"
                      "zyntractl: written: %s\nzyntractl: not written: %s\n",
-                     entries_[failed].Variable->Key, why.c_str(), list.empty() ? "none" : list.c_str(),
+                     entries_[plan[failed]].Variable->Key, why.c_str(), done.empty() ? "none" : done.c_str(),
                      rest.c_str());
         return status;
     }
@@ -234,11 +257,6 @@ std::optional<std::vector<Entry>> ReadBackup(const std::string& path, std::strin
         if (!SameNumbers(o.value("registers"), Registers(v, raw)) ||
             o.value("value").toString().toStdString() != FormatVariable(v, raw)) {
             error = where + "its registers, register value and value disagree";
-            return std::nullopt;
-        }
-        if (!WritableRawValue(v, raw)) {
-            error = where + FormatVariable(v, raw) + " is outside what writing " + v.Key + " accepts (" +
-                    WriteLimitsText(v) + ")";
             return std::nullopt;
         }
         entries.push_back({&v, raw});

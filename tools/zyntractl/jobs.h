@@ -48,7 +48,7 @@ class Job
 
 struct ParsedJob
 {
-    std::unique_ptr<Job> Job;
+    std::unique_ptr<Job> Work;
     int Exit = kExitOk; // without a job: the status to end with (help shown, or bad arguments)
 };
 

@@ -248,8 +248,8 @@ int main(int argc, char** argv)
         if (IsJobName(a) && commands.empty()) {
             // A job takes the rest of the arguments.
             ParsedJob parsed = ParseJob(a, std::vector<std::string>(argv + i + 1, argv + argc));
-            if (!parsed.Job) return parsed.Exit;
-            job = std::move(parsed.Job);
+            if (!parsed.Work) return parsed.Exit;
+            job = std::move(parsed.Work);
             break;
         }
         if (IsCommand(a)) {
