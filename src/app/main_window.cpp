@@ -6,6 +6,7 @@
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
+#include "device/link_worker.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +70,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     ui_->setupUi(this);
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
+    reconnectTimer_ = CreateTimer();
+    reconnectTimer_->SetInterval(1000);
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(), [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     WireEvents();
@@ -140,6 +145,7 @@ void TForm1::WireEvents()
     workflow_->OnSample = [this](const SampleEvent& sample) {
         if (!sample.Ok) ShowMissedSamples();
     };
+    reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
 }
 
@@ -170,6 +176,65 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
+void TForm1::Posted(std::function<void()> continuation)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(continuation));
+    }
+    // One queued call takes everything posted until it runs.
+    if (first) QMetaObject::invokeMethod(this, [this] { RunPosted(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunPosted()
+{
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(postedMutex_);
+        now.swap(posted_);
+    }
+    for (auto& c : now)
+        Dispatch(c);
+}
+
+void TForm1::FinishExchanges()
+{
+    linkWorker_->WaitIdle();
+    RunPosted();
+}
+
+void TForm1::ShowLinkState(LinkError error)
+{
+    if (error == LinkError::Disconnected) {
+        if (showingDisconnected_) return;
+        // No dialog: the measurement goes on counting missed samples, and
+        // the device is looked for once a second until it is back.
+        showingDisconnected_ = true;
+        SetStatus(kStatusDisconnected);
+        reconnectTimer_->SetEnabled(true);
+    } else if (showingDisconnected_ && error != LinkError::NotOpen) {
+        showingDisconnected_ = false;
+        SetStatus(kStatusOk);
+        reconnectTimer_->SetEnabled(false);
+    }
+}
+
+void TForm1::TryReconnect()
+{
+    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
+    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
+    reconnectInFlight_ = true;
+    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
+        const bool back = link.Reconnect();
+        return [this, back] {
+            reconnectInFlight_ = false;
+            if (back) ShowLinkState(LinkError::None);
+        };
+    });
+}
+
 void TForm1::ShowMissedSamples()
 {
     const std::int32_t missed = Measurement().MissedCount();
@@ -187,17 +252,19 @@ void TForm1::ShowMissedSamples()
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = StartupOpen(
-        index, [this](const std::string& text) { SetStatus(text); },
-        [this](const std::string& comDeviceName) {
-            // The component leaves the port configured for the program's own
-            // open and is not needed afterwards.
-            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-            serialPortDriver1_->SetPortName(comDeviceName);
-            serialPortDriver1_->Connect();
-            serialPortDriver1_->Disconnect();
-            serialPortDriver1_.reset();
-        });
+    const bool opened = linkWorker_->Run([&](BoxLink&) {
+        return StartupOpen(
+            index, [this](const std::string& text) { SetStatus(text); },
+            [this](const std::string& comDeviceName) {
+                // The component leaves the port configured for the program's own
+                // open and is not needed afterwards.
+                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+                serialPortDriver1_->SetPortName(comDeviceName);
+                serialPortDriver1_->Connect();
+                serialPortDriver1_->Disconnect();
+                serialPortDriver1_.reset();
+            });
+    });
     serialPortDriver1_.reset();
     if (!opened) return;
     Measurement().Reset();
@@ -207,13 +274,20 @@ void TForm1::FormCreate()
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    // The port's own status text replaces a disconnect's.
+    showingDisconnected_ = false;
+    reconnectTimer_->SetEnabled(false);
+    linkWorker_->Run(
+        [&](BoxLink&) { return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); }); });
 }
 
 void TForm1::FormClose()
 {
     closed_ = true;
     Timer1().SetEnabled(false);
+    reconnectTimer_->SetEnabled(false);
+    // A running exchange ends within its time-out; nothing queued runs after it.
+    linkWorker_->Stop();
     CloseLine();
     Measurement().ReleaseLines();
 }
@@ -227,13 +301,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 // ---- configuration variables -----------------------------------------------
 
 // The three handlers of "Read/Write to E2PROM" forward to the workflow and
-// show its outcome.
+// show its outcome. Their exchanges are short and needed at once; each waits
+// for the measurement's exchange, which never shares the line with it.
 
 // The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
     SetE2promStatus("");
-    const VariableReading reading = workflow_->ReadVariable(ui_->ComboBox_E2PROM->currentIndex());
+    const int row = ui_->ComboBox_E2PROM->currentIndex();
+    const VariableReading reading = linkWorker_->Run([&](BoxLink&) { return workflow_->ReadVariable(row); });
     if (!reading.Variable) return;
     if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
     SetEditText(reading.Text);
@@ -244,9 +320,13 @@ void TForm1::Button_E2PROMClick()
 {
     SetE2promStatus("");
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
-    ShowWriteOutcome(workflow_->WriteVariable(ui_->ComboBox_E2PROM->currentIndex(), text, [](const ConfigVariable&) {
-        return AppDialogs().Confirm(kConfirmWrite) == DialogAnswer::Yes;
-    }));
+    // The confirmation is asked without holding the line, so that the
+    // measurement goes on while the dialog is open.
+    const WriteOutcome prepared =
+        workflow_->PrepareWrite(ui_->ComboBox_E2PROM->currentIndex(), text, [](const ConfigVariable&) {
+            return AppDialogs().Confirm(kConfirmWrite) == DialogAnswer::Yes;
+        });
+    ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
 }
 
 void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
@@ -254,6 +334,7 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
     switch (outcome.Status) {
     case WriteStatus::NoVariable:
     case WriteStatus::Declined:
+    case WriteStatus::Ready:
         return;
     case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
@@ -275,7 +356,8 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 // "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(workflow_->CopyE2promToWorking().Ok() ? kValuesCopied : kCommError);
+    const bool copied = linkWorker_->Run([this](BoxLink&) { return workflow_->CopyE2promToWorking().Ok(); });
+    SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -287,6 +369,7 @@ void TForm1::Button_SwitchClick()
         workflow_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
     } else {
+        ++runId_;
         workflow_->Start();
         ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
         ShowMissedSamples();
@@ -296,7 +379,24 @@ void TForm1::Button_SwitchClick()
 // The measurement timer's tick: one sample.
 void TForm1::Timer1Timer()
 {
-    workflow_->Tick();
+    // The read runs off the window's thread, which stays free to paint and
+    // take clicks. A tick that falls due while it runs is merged into it.
+    if (sampleInFlight_) return;
+    sampleInFlight_ = true;
+    const int run = runId_;
+    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
+        const LinkResult<std::uint16_t> reading = zyntra::Workflow::ReadSample(link);
+        return [this, run, reading] { SampleTaken(run, reading); };
+    });
+}
+
+void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+{
+    sampleInFlight_ = false;
+    ShowLinkState(reading.Error);
+    // A reading that comes back after its run was stopped or restarted is no sample of it.
+    if (run != runId_ || !workflow_->Measuring()) return;
+    workflow_->TakeSample(reading);
 }
 
 // Double click on the chart: fit the view to the data again.

@@ -9,13 +9,16 @@
 // Events from Qt reach them through Dispatch, which shows any error they
 // raise in the standard error box and lets the window carry on.
 #include "app/core/workflow.h"
+#include "device/box_link.h"
 
 #include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -27,6 +30,7 @@ class IntervalTimer;
 class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
+class LinkWorker;
 
 class TForm1 : public QWidget
 {
@@ -62,6 +66,11 @@ class TForm1 : public QWidget
     SyncMeasurement& Measurement() { return workflow_->Measurement(); }
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
+    // Retries the open of a disconnected device once a second while it is away.
+    IntervalTimer& ReconnectTimer() { return *reconnectTimer_; }
+    // Waits until the exchanges running off the window's thread are done and
+    // hands their results to the window, as its event loop would.
+    void FinishExchanges();
 
     // The window drawn into an image of its own size, as it would appear on screen.
     QImage Snapshot();
@@ -77,6 +86,13 @@ class TForm1 : public QWidget
     void SetEditText(const std::string& text);
     void ShowMissedSamples();
     void ShowWriteOutcome(const WriteOutcome& outcome);
+    // The status line after an exchange: the device's loss and return.
+    void ShowLinkState(LinkError error);
+    void SampleTaken(int run, LinkResult<std::uint16_t> reading);
+    void TryReconnect();
+    // Continuations from the worker, taken on the window's thread.
+    void Posted(std::function<void()> continuation);
+    void RunPosted();
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::unique_ptr<LinavoSyncChart> chartView_;
@@ -84,6 +100,17 @@ class TForm1 : public QWidget
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
     int editTypedLimit_ = 8;
     bool closed_ = false;
+
+    // Register exchanges of the measurement and the reconnect run here; the
+    // window's own exchanges wait their turn through it.
+    std::unique_ptr<LinkWorker> linkWorker_;
+    std::unique_ptr<IntervalTimer> reconnectTimer_;
+    bool sampleInFlight_ = false;
+    bool reconnectInFlight_ = false;
+    bool showingDisconnected_ = false;
+    int runId_ = 0; // a result of an earlier run is not taken into a new one
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 // The one window of the program while it exists.

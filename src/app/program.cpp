@@ -156,7 +156,7 @@ int RunProgram(int argc, char** argv)
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the
-            // same workflow the timer drives.
+            // same workflow the timer drives; nothing else uses the line now.
             for (int i = 0; i < options->Samples; ++i)
                 form.Dispatch([&form] { form.Workflow().Tick(); });
             const QImage picture = form.Snapshot();

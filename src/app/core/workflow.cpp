@@ -32,6 +32,11 @@ VariableReading Workflow::ReadVariable(int row)
 
 WriteOutcome Workflow::WriteVariable(int row, const std::string& text, const Confirmation& confirm)
 {
+    return WritePrepared(PrepareWrite(row, text, confirm));
+}
+
+WriteOutcome Workflow::PrepareWrite(int row, const std::string& text, const Confirmation& confirm) const
+{
     WriteOutcome outcome;
     outcome.Variable = FindConfigVariable(row);
     if (!outcome.Variable) return outcome;
@@ -42,11 +47,15 @@ WriteOutcome Workflow::WriteVariable(int row, const std::string& text, const Con
     }
     const EncodedValue value = EncodeVariable(variable, text);
     outcome.Raw = value.Raw;
-    if (!value.InRange) {
-        outcome.Status = WriteStatus::OutOfRange;
-        return outcome;
-    }
-    const LinkResult<void> written = WriteVariableRaw(link_, variable, value.Raw);
+    outcome.Status = value.InRange ? WriteStatus::Ready : WriteStatus::OutOfRange;
+    return outcome;
+}
+
+WriteOutcome Workflow::WritePrepared(const WriteOutcome& prepared)
+{
+    if (prepared.Status != WriteStatus::Ready) return prepared;
+    WriteOutcome outcome = prepared;
+    const LinkResult<void> written = WriteVariableRaw(link_, *prepared.Variable, prepared.Raw);
     outcome.Status = written.Ok() ? WriteStatus::Stored : WriteStatus::CommError;
     outcome.Error = written.Error;
     return outcome;
@@ -71,7 +80,17 @@ void Workflow::Stop()
 
 void Workflow::Tick()
 {
-    const LinkResult<std::uint16_t> r = link_.ReadReg16(kSyncOffsetRegister);
+    TakeSample(ReadSample(link_));
+}
+
+LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link)
+{
+    if (link.Disconnected()) link.Reconnect();
+    return link.ReadReg16(kSyncOffsetRegister);
+}
+
+void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
+{
     SampleEvent event;
     event.Number = measurement_.SampleCount();
     event.Ok = r.Ok();
