@@ -411,6 +411,18 @@ TEST_F(ZyntractlJobs, ASignalEndsTheRunAndKeepsEverySample)
     }
 }
 
+TEST_F(ZyntractlJobs, AReaderThatGoesAwayEndsTheRunWithTheFileWritten)
+{
+    const std::string dat = dir.File("head.dat");
+    const std::string status = dir.File("status");
+    const std::string command = "bash -c '\"$0\" --port \"$1\" measure --interval-ms 20 --dat \"$2\" | head -n 5 "
+                                ">/dev/null; echo ${PIPESTATUS[0]} > \"$3\"' '" +
+                                kCtl + "' '" + box.DevicePath() + "' '" + dat + "' '" + status + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(status), std::to_string(128 + SIGPIPE) + "\n");
+    EXPECT_GE(Lines(ReadFileBytes(dat)).size(), 5u) << "the samples of a run whose reader left were lost";
+}
+
 TEST_F(ZyntractlJobs, SecondsBoundTheRun)
 {
     const Outcome o = Ctl({"measure", "--interval-ms", "100", "--seconds", "0.5"});
