@@ -135,6 +135,7 @@ TEST_F(ZyntractlJobs, BadInputIsRefusedBeforeAnythingIsSent)
         {{"measure", "--seconds", "-1"}, "--seconds takes"},
         {{"measure", "--picture", dir.File("m.bmp")}, "--picture needs"},
         {{"measure", "--dat", noDir}, "cannot write"},
+        {{"measure", "--picture", dir.File("no-such-dir/m.svg")}, "cannot write"},
         {{"measure", "--dat", dir.Path().string()}, "is a directory"},
         {{"measure", "--samples"}, "needs a value"},
         {{"backup", noDir}, "cannot write"},
