@@ -13,9 +13,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLocale>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace zyntra {
 
@@ -108,6 +112,44 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
     return o;
 }
 
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(stopPipe[1], &c, 1);
+}
+
+// SIGINT, SIGTERM and SIGHUP close the window as the operator would, so the
+// port is closed and its exclusive flag cleared (left set on a
+// pseudo-terminal, it keeps every later user out). The handler only writes
+// to a pipe; the window's thread does the rest.
+std::unique_ptr<QSocketNotifier> CloseOnStopSignals(QWidget& window)
+{
+    if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+        char buf[16];
+        while (::read(stopPipe[0], buf, sizeof buf) > 0) {
+        }
+        window.close();
+        QApplication::quit();
+    });
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    return notifier;
+}
+
+} // namespace
+
 int RunProgram(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -165,6 +207,7 @@ int RunProgram(int argc, char** argv)
                 result = 1;
             }
         } else {
+            const auto stopNotifier = CloseOnStopSignals(form);
             form.show();
             result = app.exec();
         }

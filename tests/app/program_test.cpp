@@ -1,12 +1,20 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/program.h"
+#include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "temp_dir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -76,6 +84,34 @@ TEST(ProgramScreenshot, HelpAndBadOptionsExitAsAToolShould)
     const int bad = std::system((exe + " --bogus 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));
     EXPECT_EQ(WEXITSTATUS(bad), 2);
+}
+
+// A stop signal closes the window, and with it the port: its exclusive flag
+// is cleared, so the next program is not turned away as "busy".
+TEST(ProgramSignals, StopSignalsCloseThePort)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        boxsim::BoxSimulator box;
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--com1", box.DevicePath().c_str(), "--start",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The first sample's request shows that the window runs with the port open.
+        const bool measuring = box.WaitForLog(1, std::chrono::milliseconds(20000));
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(measuring) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig; // ended by itself, not by the signal
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
 }
 
 } // namespace
