@@ -81,7 +81,8 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
-    linkWorker_ = std::make_unique<LinkWorker>(LineLink(), [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -343,7 +344,9 @@ void TForm1::Posted(std::function<void()> continuation)
         posted_.push_back(std::move(continuation));
     }
     // One queued call takes everything posted until it runs.
-    if (first) QMetaObject::invokeMethod(this, [this] { RunPosted(); }, Qt::QueuedConnection);
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { RunPosted(); }, Qt::QueuedConnection);
 }
 
 void TForm1::RunPosted()
@@ -435,8 +438,9 @@ void TForm1::RadioGroup1Click(int itemIndex)
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
-    linkWorker_->Run(
-        [&](BoxLink&) { return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); }); });
+    linkWorker_->Run([&](BoxLink&) {
+        return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    });
 }
 
 void TForm1::FormClose()

@@ -21,9 +21,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <utility>
-
 #include <unistd.h>
+#include <utility>
 
 namespace zyntra {
 
@@ -78,10 +77,11 @@ void TakeThemeColours(const QPalette& palette)
     SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
 
-// SIGINT, SIGTERM and SIGHUP close the window as the operator would, so the
-// port is closed (and its exclusive flag cleared: left set on a
-// pseudo-terminal, it keeps every later user out) and the window's choices
-// are kept. The handler only writes a byte; the event loop reads it.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) close the window as the
+// operator would, so the port is closed (its exclusive flag cleared: left set
+// on a pseudo-terminal, it keeps every later user out) and the window's
+// choices are kept. The handler only writes a byte;
+// the event loop reads it.
 int stopPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int)
@@ -216,7 +216,6 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
     }
     return o;
 }
-
 
 int RunProgram(int argc, char** argv)
 {
