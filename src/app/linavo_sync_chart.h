@@ -1,7 +1,9 @@
 #pragma once
 // The measurement's view of the chart Linavo1. It owns the view's policy:
-// after every sample the visible range is fitted to the data, and a double
-// click fits it again after the operator has zoomed or panned.
+// after every sample the visible range is fitted to the data, unless the
+// operator holds the view (he zoomed or panned during a run): then the
+// samples are still drawn and the ranges left alone. A double click fits it
+// again.
 #include "app/core/sync_measurement.h"
 #include "chart/linavo.h"
 
@@ -31,10 +33,14 @@ class LinavoSyncChart final : public SyncChart
     // latest sample taken, and redraws.
     void Fit();
 
+    bool ViewHeld() const { return viewHeld_; }
+    void HoldView(bool held) { viewHeld_ = held; }
+
   private:
     TLinavo& chart_;
     bool fitEachSample_;
     std::int32_t lastSample_ = -1; // since the chart was last cleared
+    bool viewHeld_ = false;
 };
 
 } // namespace zyntra

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/core/config_variables.h"
+#include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zyntra {
@@ -77,6 +79,10 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
 {
     Form1 = this;
     ui_->setupUi(this);
+    pointerReadout_ = new QLabel(this);
+    pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
+    pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlacePointerReadout();
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     reconnectTimer_ = CreateTimer();
@@ -159,6 +165,14 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
                                     QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
+    PlacePointerReadout();
+}
+
+void TForm1::PlacePointerReadout()
+{
+    // In the band above the chart, ending at its right edge.
+    const QRect chart = ui_->Linavo1->geometry();
+    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -302,10 +316,15 @@ void TForm1::WireEvents()
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     workflow_->OnSample = [this](const SampleEvent& sample) {
-        if (!sample.Ok) ShowMissedSamples();
+        if (!sample.Ok) ShowGroupCaption();
     };
     reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
+    Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
+        Linavo1MouseMoveInChart(inChart, x, y);
+    };
+    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -396,16 +415,40 @@ void TForm1::TryReconnect()
     });
 }
 
-void TForm1::ShowMissedSamples()
+void TForm1::ShowGroupCaption()
 {
     const std::int32_t missed = Measurement().MissedCount();
-    if (missed == 0)
-        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
-    else
-        ui_->GroupBox1->setTitle(
-            QStringLiteral("Sync Graph (%1 %2 missed)")
-                .arg(missed)
-                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+    const bool held = chartView_->ViewHeld();
+    QString title = QStringLiteral("Sync Graph");
+    // Both notes in full would not fit the group's width: then the hint goes
+    // to the tool tip.
+    if (missed != 0 && held)
+        title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0)
+        title += QStringLiteral(" (%1 %2 missed)")
+                     .arg(missed)
+                     .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
+    else if (held)
+        title += QStringLiteral(" (view held: double click to follow)");
+    ui_->GroupBox1->setTitle(title);
+    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
+                                    : QString());
+}
+
+void TForm1::HoldView(bool held)
+{
+    chartView_->HoldView(held);
+    ShowGroupCaption();
+}
+
+bool TForm1::ViewHeld() const
+{
+    return chartView_->ViewHeld();
+}
+
+std::string TForm1::PointerReadout() const
+{
+    return pointerReadout_->text().toStdString();
 }
 
 // ---- start, port choice, close ---------------------------------------------
@@ -430,7 +473,7 @@ void TForm1::FormCreate()
     if (!opened) return;
     Measurement().Reset();
     Timer1().SetEnabled(false);
-    ShowMissedSamples();
+    ShowGroupCaption();
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
@@ -532,11 +575,14 @@ void TForm1::Button_SwitchClick()
     if (workflow_->Measuring()) {
         workflow_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
+        // Nothing follows the data any more: the view is simply where it is.
+        HoldView(false);
     } else {
+        HoldView(false);
         ++runId_;
         workflow_->Start();
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
-        ShowMissedSamples();
+        ShowGroupCaption();
     }
 }
 
@@ -566,7 +612,29 @@ void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
 // Double click on the chart: fit the view to the data again.
 void TForm1::Linavo1DblClick()
 {
+    HoldView(false);
     chartView_->Fit();
+}
+
+void TForm1::Linavo1ZoomPan()
+{
+    // Outside a run no fit moves the view, so there is nothing to hold.
+    if (workflow_->Measuring()) HoldView(true);
+}
+
+void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
+{
+    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+        pointerReadout_->clear();
+        return;
+    }
+    // Samples are whole seconds and whole microseconds; a tenth shows where
+    // the pointer lies between two values of a deep zoom. Adding zero turns
+    // a negative zero into "0".
+    const double sample = std::round(x) + 0.0;
+    const double offset = std::round(y * 10) / 10 + 0.0;
+    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
+                                                    FormatGeneral(offset) + " us"));
 }
 
 // "Save measurements"

@@ -13,6 +13,7 @@
 #include "device/box_link.h"
 #include "platform/serial_devices.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <exception>
@@ -66,6 +67,10 @@ class TForm1 : public QWidget
     void Button_SwitchClick();
     void Timer1Timer();
     void Linavo1DblClick();
+    // The operator zoomed or panned: during a run the view stays there.
+    void Linavo1ZoomPan();
+    // Shows the sample number and offset under the pointer over the plot.
+    void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
     // "Device...": picks a serial device present and makes it COM1 or COM2.
@@ -82,6 +87,10 @@ class TForm1 : public QWidget
     // The work the handlers forward to.
     zyntra::Workflow& Workflow() { return *workflow_; }
     SyncMeasurement& Measurement() { return workflow_->Measurement(); }
+    // The view stays where the operator zoomed it until a double click.
+    bool ViewHeld() const;
+    // The sample number and offset under the pointer, empty off the plot.
+    std::string PointerReadout() const;
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
     // Retries the open of a disconnected device once a second while it is away.
@@ -121,8 +130,11 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
-    void ShowMissedSamples();
     void ShowWriteOutcome(const WriteOutcome& outcome);
+    // "Sync Graph", with the missed samples and a held view when there are.
+    void ShowGroupCaption();
+    void HoldView(bool held);
+    void PlacePointerReadout();
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);
     void SampleTaken(int run, LinkResult<std::uint16_t> reading);
@@ -132,6 +144,8 @@ class TForm1 : public QWidget
     void RunPosted();
 
     std::unique_ptr<Ui::TForm1> ui_;
+    // Above the chart's top right corner, in the band the layout leaves free.
+    QLabel* pointerReadout_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<zyntra::Workflow> workflow_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
