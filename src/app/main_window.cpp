@@ -8,7 +8,7 @@
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
 #include "device/link_worker.h"
-#include "device/serial_line.h"
+#include "device/port_status.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -84,10 +84,11 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PlacePointerReadout();
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
-    workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
+    workflow_ = std::make_unique<zyntra::Workflow>(*chartView_);
+    workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
-    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+    linkWorker_ = std::make_unique<LinkWorker>(workflow_->Link(),
                                                [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
@@ -457,9 +458,7 @@ void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
     const bool opened = linkWorker_->Run([&](BoxLink&) {
-        return StartupOpen(
-            index, [this](const std::string& text) { SetStatus(text); },
-            [this](const std::string& comDeviceName) {
+        return workflow_->OpenPort(index, PortOpening::Startup, [this](const std::string& comDeviceName) {
                 // The component leaves the port configured for the program's own
                 // open and is not needed afterwards.
                 if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
@@ -467,7 +466,7 @@ void TForm1::FormCreate()
                 serialPortDriver1_->Connect();
                 serialPortDriver1_->Disconnect();
                 serialPortDriver1_.reset();
-            });
+            }).Ok;
     });
     serialPortDriver1_.reset();
     if (!opened) return;
@@ -481,9 +480,7 @@ void TForm1::RadioGroup1Click(int itemIndex)
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
-    linkWorker_->Run([&](BoxLink&) {
-        return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
-    });
+    linkWorker_->Run([&](BoxLink&) { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
 }
 
 void TForm1::FormClose()
@@ -493,7 +490,7 @@ void TForm1::FormClose()
     reconnectTimer_->SetEnabled(false);
     // A running exchange ends within its time-out; nothing queued runs after it.
     linkWorker_->Stop();
-    CloseLine();
+    workflow_->ClosePort();
     Measurement().ReleaseLines();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The process-wide serial line: the one handle through which the register
-// protocol talks to the controller box, its two open paths (start-up and port
-// change) and its close. One thread at a time: the window runs its exchanges
-// on a worker and serialises its own calls with it.
+// The process-wide serial line under the free register functions: their
+// default link, its two open paths (start-up and port change) and its close.
+// Kept for code written against those functions; the programs choose and open
+// their port through the workflow (app/core/workflow.h), whose link is their
+// own. One thread at a time.
 //
 // Status texts for the window's status label go to a sink: "Status: OK" after
 // a successful open, "Status: Error" after a failed one.
 #include "device/box_link.h"
+#include "device/port_status.h"
 #include "platform/serial_port.h"
 
 #include <functional>
@@ -15,11 +17,6 @@
 namespace zyntra {
 
 using StatusSink = std::function<void(const std::string& text)>;
-
-inline constexpr const char* kStatusOk = "Status: OK";
-inline constexpr const char* kStatusError = "Status: Error";
-// The open port's device went away (unplugged, or its line hung up).
-inline constexpr const char* kStatusDisconnected = "Status: Error - device disconnected";
 
 struct SerialLineState
 {

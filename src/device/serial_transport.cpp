@@ -65,10 +65,10 @@ SerialTransport::SerialTransport() : owned_(std::make_unique<SerialPort>()), por
 
 SerialTransport::SerialTransport(SerialPort& port) : port_(&port) {}
 
-bool SerialTransport::Open(const std::string& path)
+bool SerialTransport::Open(const std::string& path, bool dropModemLines)
 {
     if (!port_->Open(path)) return false;
-    SetBoxLine(*port_, true);
+    SetBoxLine(*port_, dropModemLines);
     NoteDevice();
     return true;
 }

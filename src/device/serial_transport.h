@@ -28,9 +28,10 @@ class SerialTransport : public ByteTransport
     // Borrows Port, which its owner opens and closes as well.
     explicit SerialTransport(SerialPort& port);
 
-    // Opens the device and sets the box's line (DTR and RTS dropped). False
-    // with Port().LastError() and Port().ErrorText() when it fails.
-    bool Open(const std::string& path);
+    // Opens the device and sets the box's line (DTR and RTS dropped unless
+    // told to keep them as the device has them). False with Port().LastError()
+    // and Port().ErrorText() when it fails.
+    bool Open(const std::string& path, bool dropModemLines = true);
     SerialPort& Port() { return *port_; }
     // The by-id name the transport will look for on Reopen (empty: none known).
     const std::string& Identity() const { return identity_; }

@@ -4,7 +4,7 @@
 #include "app/remembered_settings.h"
 #include "chart/linavo.h"
 #include "device/fake_sysfs.h"
-#include "device/serial_line.h"
+#include "device/port_status.h"
 #include "platform/port_map.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
@@ -197,7 +197,7 @@ TEST_F(KeyboardFixture, EachShortcutPressesItsButton)
 
     QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(Line().PortHandle.IsOpen());
+    EXPECT_FALSE(form->Workflow().PortOpen());
 }
 
 TEST_F(KeyboardFixture, ReturnAndEnterPressTheFocusedButton)
@@ -289,7 +289,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     EXPECT_EQ(PortPath(2), byId);
     EXPECT_TRUE(Ui().RadioGroup1_COM2->isChecked());
     // Opened again on the device chosen: the fake one cannot be opened.
-    EXPECT_EQ(Line().ComName, "Com2");
+    EXPECT_EQ(form->Workflow().ComName(), "Com2");
     EXPECT_EQ(PortStatus(), "Status: Error");
 
     form->setGeometry(300, 200, 1000, 420);

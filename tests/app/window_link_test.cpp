@@ -1,7 +1,7 @@
 // The window's link to the box: the measurement's reads off the window's
 // thread, an unplugged device shown in the status line and reopened on its
 // own, against simulated boxes on pseudo-terminals.
-#include "device/serial_line.h"
+#include "device/port_status.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // box; ticks are driven by calling the tick handler, not by waiting.
 #include "app/core/atomic_file.h"
 #include "chart/linavo.h"
-#include "device/serial_line.h"
+#include "device/port_status.h"
 #include "no_dac_override.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
@@ -343,7 +343,7 @@ TEST_F(WindowMeasurement, ClosingDuringAMeasurementClosesThePort)
     Ui().Button_Switch->click();
     Tick();
     form->close();
-    EXPECT_FALSE(Line().PortHandle.IsOpen());
+    EXPECT_FALSE(form->Workflow().PortOpen());
     EXPECT_FALSE(form->Timer1().Enabled());
     EXPECT_FALSE(form->Measurement().HasLines());
 }

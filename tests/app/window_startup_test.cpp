@@ -1,7 +1,7 @@
 // Start-up of the window, its port choice and its picture.
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
-#include "device/serial_line.h"
+#include "device/port_status.h"
 #include "platform/graphics.h"
 #include "serial/serialdrv.h"
 #include "window_fixture.h"
@@ -26,7 +26,7 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_EQ(form->objectName().toStdString(), "Form1");
     EXPECT_EQ(Form1, form.get());
     EXPECT_EQ(PortStatus(), "Status: OK");
-    EXPECT_EQ(Line().ComName, "Com1");
+    EXPECT_EQ(form->Workflow().ComName(), "Com1");
     EXPECT_FALSE(form->HasSerialPortDriver1()); // used to prime the port, then gone
     EXPECT_EQ(SwitchCaption(), "Start measurement");
     EXPECT_EQ(Ui().ComboBox_E2PROM->count(), 19);

@@ -6,6 +6,7 @@
 #include "app/core/number_format.h"
 #include "boxsim/boxsim.h"
 #include "device/serial_transport.h"
+#include "platform/port_map.h"
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
 #include "temp_dir.h"
@@ -158,6 +159,87 @@ TEST_F(WorkflowTest, TicksSampleTheOffsetAndReportMisses)
     const std::string path = dir.File("run.dat");
     flow->SaveMeasurements(path);
     EXPECT_EQ(test::ReadFileBytes(path), "0\t-12\r\n1\t8\r\n3\t" + FormatGeneral(samples[3].Value) + "\r\n");
+}
+
+// Choosing and opening the port through a workflow that owns its link, as the
+// window's start-up and port choice and the command line do.
+class WorkflowPortTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        SetPortPath(1, box.DevicePath());
+        SetPortPath(2, temp.File("no-such-device"));
+        flow.OnStatus = [this](const PortStatus& s) { statuses.push_back(s); };
+    }
+    void TearDown() override { ResetPortMap(); }
+
+    boxsim::BoxSimulator box;
+    test::TempDir temp;
+    test::FakeSyncChart chart;
+    Workflow flow{chart, std::make_unique<test::ManualTimer>()};
+    std::vector<PortStatus> statuses;
+};
+
+TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
+{
+    struct Case
+    {
+        const char* what;
+        int index;      // -1: open the path below instead
+        std::string path;
+        PortOpening how;
+        bool ok;
+        const char* comName;
+        SerialError error;
+        LinkError linkAfter; // a register read afterwards
+    };
+    const std::string missing = temp.File("no-such-device");
+    const Case cases[] = {
+        {"COM1 at start-up", 0, "", PortOpening::Startup, true, "Com1", SerialError::None, LinkError::None},
+        {"the same port again", 0, "", PortOpening::Change, true, "Com1", SerialError::None, LinkError::None},
+        {"COM2, not there", 1, "", PortOpening::Change, false, "Com2", SerialError::Missing, LinkError::NotOpen},
+        {"another index keeps COM2", 7, "", PortOpening::Change, false, "Com2", SerialError::Missing,
+         LinkError::NotOpen},
+        {"back to COM1", 0, "", PortOpening::Change, true, "Com1", SerialError::None, LinkError::None},
+        {"a path given directly", -1, box.DevicePath(), PortOpening::Startup, true, "Com1", SerialError::None,
+         LinkError::None},
+        {"a missing path", -1, missing, PortOpening::Startup, false, "Com1", SerialError::Missing,
+         LinkError::NotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statuses.clear();
+        const PortStatus s = c.index >= 0 ? flow.OpenPort(c.index, c.how) : flow.OpenPath(c.path, c.how);
+        EXPECT_EQ(s.Ok, c.ok);
+        EXPECT_EQ(s.Text, c.ok ? "Status: OK" : "Status: Error");
+        EXPECT_EQ(s.Error, c.error);
+        EXPECT_EQ(s.Cause.empty(), c.ok); // a failure says why
+        EXPECT_EQ(flow.ComName(), c.comName);
+        EXPECT_EQ(flow.PortOpen(), c.ok);
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].Text, s.Text);
+        EXPECT_EQ(statuses[0].Device, s.Device);
+        EXPECT_EQ(flow.Link().ReadReg16(1).Error, c.linkAfter);
+    }
+    flow.ClosePort();
+    EXPECT_FALSE(flow.PortOpen());
+    EXPECT_EQ(flow.Link().ReadReg16(1).Error, LinkError::NotOpen);
+}
+
+TEST_F(WorkflowPortTest, PrimesWithThePortsSystemNameBeforeTheOpen)
+{
+    std::vector<std::string> primed;
+    auto prime = [&](const std::string& name) {
+        primed.push_back(name);
+        EXPECT_TRUE(statuses.empty()); // before the open's outcome
+    };
+    flow.OpenPort(0, PortOpening::Startup, prime);
+    statuses.clear();
+    flow.OpenPort(1, PortOpening::Startup, prime);
+    EXPECT_EQ(primed, (std::vector<std::string>{"\\\\.\\COM1", "\\\\.\\COM2"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/core/workflow.h"
 
 #include "app/core/atomic_file.h"
+#include "platform/port_map.h"
 
 #include <utility>
 
@@ -18,6 +19,49 @@ Workflow::Workflow(std::unique_ptr<BoxLink> link, SyncChart& chart, std::unique_
     : Workflow(*link, chart, std::move(timer))
 {
     ownedLink_ = std::move(link);
+}
+
+Workflow::Workflow(SyncChart& chart, std::unique_ptr<IntervalTimer> timer)
+    : Workflow(std::make_unique<BoxLink>(), chart, std::move(timer))
+{
+}
+
+PortStatus Workflow::OpenPort(int portIndex, PortOpening how,
+                              const std::function<void(const std::string& comDeviceName)>& prime)
+{
+    if (portIndex == 0)
+        comName_ = "Com1";
+    else if (portIndex == 1)
+        comName_ = "Com2";
+    if (prime) prime(comName_ == "Com2" ? "\\\\.\\COM2" : "\\\\.\\COM1");
+    return OpenPath(MapPortName(comName_), how);
+}
+
+PortStatus Workflow::OpenPath(const std::string& path, PortOpening how)
+{
+    // The old device is let go first, so that choosing the same port again
+    // reopens it.
+    link_.Close();
+    auto serial = std::make_unique<SerialTransport>();
+    PortStatus status;
+    status.Device = path;
+    status.Ok = serial->Open(path, how == PortOpening::Startup);
+    status.Text = status.Ok ? kStatusOk : kStatusError;
+    if (!status.Ok) {
+        status.Error = serial->Port().LastError();
+        status.Cause = serial->Port().ErrorText();
+    }
+    // Attached also when closed: the link then fails as NotOpen instead of
+    // talking to the device it had.
+    serial_ = serial.get();
+    link_.Attach(std::move(serial));
+    if (OnStatus) OnStatus(status);
+    return status;
+}
+
+void Workflow::ClosePort()
+{
+    link_.Close();
 }
 
 VariableReading Workflow::ReadVariable(int row)

@@ -5,7 +5,9 @@
 // refused here, before anything is sent), the copy command, the sync
 // measurement driven by a timer, and saving it.
 //
-//   Workflow flow(link, chartView);            // or own a link: Workflow(std::move(link), ...)
+//   Workflow flow(chartView);                  // owns its link; or Workflow(link, chartView)
+//   flow.OnStatus = [](const PortStatus& s) { ... };
+//   if (!flow.OpenPort(0).Ok) ...               // COM1 through the port map, or OpenPath(path)
 //   flow.OnSample = [](const SampleEvent& e) { ... };
 //   flow.Start();                              // the timer then calls Tick
 //
@@ -14,6 +16,8 @@
 #include "app/core/config_variables.h"
 #include "app/core/sync_measurement.h"
 #include "device/box_link.h"
+#include "device/port_status.h"
+#include "device/serial_transport.h"
 #include "platform/timer.h"
 
 #include <cstdint>
@@ -56,6 +60,24 @@ struct SampleEvent
     LinkError Error = LinkError::None;
 };
 
+// How a port is opened: at start-up DTR and RTS are dropped; a port change
+// keeps the modem lines as the device has them.
+enum class PortOpening
+{
+    Startup,
+    Change,
+};
+
+// The outcome of opening a port, also raised as the status event.
+struct PortStatus
+{
+    bool Ok = false;
+    std::string Text;   // kStatusOk or kStatusError, for the status line
+    std::string Device; // the path opened or tried
+    SerialError Error = SerialError::None;
+    std::string Cause; // why it failed, a sentence for the user; empty when Ok
+};
+
 class Workflow
 {
   public:
@@ -66,6 +88,8 @@ class Workflow
     // one it owns. The timer comes from the installed timer factory unless one
     // is given; it is stored disabled at 1000 ms and ticks call Tick.
     Workflow(BoxLink& link, SyncChart& chart, std::unique_ptr<IntervalTimer> timer = nullptr);
+    // Owns a link without a device until OpenPort or OpenPath.
+    explicit Workflow(SyncChart& chart, std::unique_ptr<IntervalTimer> timer = nullptr);
     Workflow(std::unique_ptr<BoxLink> link, SyncChart& chart, std::unique_ptr<IntervalTimer> timer = nullptr);
     Workflow(const Workflow&) = delete;
     Workflow& operator=(const Workflow&) = delete;
@@ -74,6 +98,25 @@ class Workflow
     IntervalTimer& Timer() { return *timer_; }
     SyncMeasurement& Measurement() { return measurement_; }
     const SyncMeasurement& Measurement() const { return measurement_; }
+
+    // Chooses the port: index 0 COM1, 1 COM2 (through the port map); any
+    // other index keeps the last choice. Prime is called with the chosen
+    // port's system name ("\\.\COM1") before the open. Closes the port the
+    // link had, opens the chosen one, sets the box's line and raises OnStatus.
+    // The link forgets the old line's history; after a failure its
+    // operations fail as NotOpen.
+    PortStatus OpenPort(int portIndex, PortOpening how = PortOpening::Startup,
+                        const std::function<void(const std::string& comDeviceName)>& prime = {});
+    // The same for a device path given directly.
+    PortStatus OpenPath(const std::string& path, PortOpening how = PortOpening::Startup);
+    // Closes the port (program end); nothing when none is open.
+    void ClosePort();
+    // "Com1" or "Com2"; empty until a port is chosen by index.
+    const std::string& ComName() const { return comName_; }
+    bool PortOpen() const { return serial_ && serial_->IsOpen(); }
+    // The serial port under the link (a signal handler closes it); nullptr
+    // before the first OpenPort or OpenPath.
+    SerialPort* Port() { return serial_ ? &serial_->Port() : nullptr; }
 
     // Variables by their list position; a position outside the list reads
     // and writes nothing.
@@ -109,10 +152,13 @@ class Workflow
     void SaveMeasurements(const std::string& path) const;
 
     std::function<void(const SampleEvent&)> OnSample;
+    std::function<void(const PortStatus&)> OnStatus;
 
   private:
     std::unique_ptr<BoxLink> ownedLink_;
     BoxLink& link_;
+    SerialTransport* serial_ = nullptr; // the transport OpenPath attached, owned by the link
+    std::string comName_;
     SyncMeasurement measurement_;
     std::unique_ptr<IntervalTimer> timer_;
 };
