@@ -10,9 +10,9 @@
 // port is opened: a bad one sends nothing.
 #include "boxsim/boxsim.h"
 #include "zyntractl/jobs.h"
+#include "app/core/workflow.h"
 #include "device/box_link.h"
-#include "device/serial_transport.h"
-#include "platform/port_map.h"
+#include "zyntractl/chart_sink.h"
 
 #include <csignal>
 #include <cstdint>
@@ -278,38 +278,29 @@ int main(int argc, char** argv)
     if (commands.empty() && !job) return UsageError("no command given");
 
     boxsim::BoxSimulator box;
-    int index = 0;
-    switch (choice) {
-    case PortChoice::Simulate: {
+    if (choice == PortChoice::Simulate) {
         std::string error;
         if (!box.Start(&error)) {
             std::fprintf(stderr, "zyntractl: cannot start the simulated box: %s\n", error.c_str());
             return kExitOther;
         }
-        SetPortPath(1, box.DevicePath());
-        break;
-    }
-    case PortChoice::Path:
-        SetPortPath(1, path);
-        break;
-    case PortChoice::Com1:
-        if (!path.empty()) SetPortPath(1, path);
-        break;
-    case PortChoice::Com2:
-        index = 1;
-        if (!path.empty()) SetPortPath(2, path);
-        break;
+        path = box.DevicePath();
     }
 
-    const std::string device = MapPortName(index == 0 ? "Com1" : "Com2");
-    auto serial = std::make_unique<SerialTransport>();
+    // The port is chosen and opened as the window does it, through the
+    // workflow that owns the link; the jobs work over that link.
+    ChartSink sink;
+    Workflow flow(sink.View(), std::make_unique<LoopTimer>());
     InstallSignalHandlers();
-    if (!serial->Open(device)) {
-        std::fprintf(stderr, "zyntractl: %s\n", serial->Port().ErrorText().c_str());
-        return OpenFailureExit(serial->Port().LastError());
+    const zyntra::PortStatus opened =
+        path.empty() ? flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0) : flow.OpenPath(path);
+    if (!opened.Ok) {
+        std::fprintf(stderr, "zyntractl: %s\n", opened.Cause.c_str());
+        return OpenFailureExit(opened.Error);
     }
-    openPortFd = serial->Port().Fd();
-    BoxLink link(std::move(serial));
+    const std::string device = opened.Device;
+    openPortFd = flow.Port()->Fd();
+    BoxLink& link = flow.Link();
     int status = kExitOk;
     if (job) {
         JobContext context{link, device};
@@ -320,6 +311,6 @@ int main(int argc, char** argv)
         if (status != kExitOk) break;
     }
     openPortFd = -1;
-    link.Close();
+    flow.ClosePort();
     return status;
 }
