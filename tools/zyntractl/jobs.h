@@ -3,6 +3,7 @@
 // the box's backup and restore, and the unattended measurement. Each job's
 // arguments are checked by its Parse before the port is opened, so bad input
 // sends nothing; Run then works over the open link.
+#include "app/core/workflow.h"
 #include "device/box_link.h"
 
 #include <functional>
@@ -35,6 +36,8 @@ int Fail(int status, const std::string& message);
 
 struct JobContext
 {
+    // The workflow that opened the port, and its link.
+    Workflow& Flow;
     BoxLink& Link;
     std::string Device; // the port's path, for messages and backups
 };

@@ -303,7 +303,7 @@ int main(int argc, char** argv)
     BoxLink& link = flow.Link();
     int status = kExitOk;
     if (job) {
-        JobContext context{link, device};
+        JobContext context{flow, link, device};
         status = job->Run(context);
     }
     for (const Command& c : commands) {

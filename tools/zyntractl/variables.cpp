@@ -2,7 +2,6 @@
 // shows and writes them, through the same workflow.
 #include "app/core/number_format.h"
 #include "app/core/workflow.h"
-#include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
 
 #include <QJsonArray>
@@ -35,34 +34,23 @@ const char* kCopyHelp = "usage: zyntractl [PORT] copy-e2prom\n"
 
 // Jobs on the variables work through the workflow; its measurement chart
 // stays empty.
-class VariablesJob : public Job
-{
-  protected:
-    // The workflow over the link, with a chart nobody sees.
-    struct Flow
-    {
-        explicit Flow(BoxLink& link) : workflow(link, sink.View(), std::make_unique<LoopTimer>()) {}
-        ChartSink sink;
-        Workflow workflow;
-    };
-};
 
 std::string Confirmation(const ConfigVariable& v)
 {
     return v.Confirm ? "needs --yes" : "";
 }
 
-class VarsJob : public VariablesJob
+class VarsJob : public Job
 {
   public:
     explicit VarsJob(bool json) : json_(json) {}
     int Run(JobContext& context) override
     {
-        Flow flow(context.Link);
+        Workflow& flow = context.Flow;
         int status = kExitOk;
         QJsonArray array;
         for (const ConfigVariable& v : ConfigVariables()) {
-            const VariableReading r = flow.workflow.ReadVariable(v.Index);
+            const VariableReading r = flow.ReadVariable(v.Index);
             if (!r.Raw.Ok() && status == kExitOk) status = LinkFailureExit(r.Raw.Error);
             if (json_) {
                 QJsonObject o;
@@ -91,14 +79,14 @@ class VarsJob : public VariablesJob
     bool json_;
 };
 
-class GetJob : public VariablesJob
+class GetJob : public Job
 {
   public:
     explicit GetJob(const ConfigVariable& v) : v_(v) {}
     int Run(JobContext& context) override
     {
-        Flow flow(context.Link);
-        const VariableReading r = flow.workflow.ReadVariable(v_.Index);
+        Workflow& flow = context.Flow;
+        const VariableReading r = flow.ReadVariable(v_.Index);
         if (!r.Raw.Ok())
             return Fail(LinkFailureExit(r.Raw.Error),
                         std::string("reading ") + v_.Key + " failed: " + LinkErrorText(r.Raw.Error) + " (the window shows " +
@@ -112,17 +100,17 @@ class GetJob : public VariablesJob
     const ConfigVariable& v_;
 };
 
-class SetJob : public VariablesJob
+class SetJob : public Job
 {
   public:
     SetJob(const ConfigVariable& v, std::string text, bool yes) : v_(v), text_(std::move(text)), yes_(yes) {}
     int Run(JobContext& context) override
     {
-        Flow flow(context.Link);
+        Workflow& flow = context.Flow;
         // The value was checked before the port was opened; the workflow
         // checks it again in the window's order.
         const WriteOutcome o =
-            flow.workflow.WriteVariable(v_.Index, text_, [this](const ConfigVariable&) { return yes_; });
+            flow.WriteVariable(v_.Index, text_, [this](const ConfigVariable&) { return yes_; });
         switch (o.Status) {
         case WriteStatus::Stored:
             std::printf("%s := %s stored\n", v_.Key, text_.c_str());
@@ -152,13 +140,13 @@ class SetJob : public VariablesJob
     bool yes_;
 };
 
-class CopyJob : public VariablesJob
+class CopyJob : public Job
 {
   public:
     int Run(JobContext& context) override
     {
-        Flow flow(context.Link);
-        const LinkResult<void> r = flow.workflow.CopyE2promToWorking();
+        Workflow& flow = context.Flow;
+        const LinkResult<void> r = flow.CopyE2promToWorking();
         if (!r.Ok())
             return Fail(LinkFailureExit(r.Error), std::string(kCommError) + ": " + LinkErrorText(r.Error));
         std::printf("%s\n", kValuesCopied);
