@@ -22,6 +22,15 @@ int RoundHalfEven(double v)
     return static_cast<int>(std::nearbyint(std::clamp(v, -2147483647.0, 2147483647.0)));
 }
 
+// A relative move from Pen by Offset pixels, kept to the window the mapped
+// items keep (CoordLimit about Origin): a NaN offset moves nothing, and no
+// offset or sum of offsets can carry the pen beyond what an int holds.
+int MovedBy(int pen, double offset, int origin)
+{
+    const double to = std::isnan(offset) ? pen : pen + offset;
+    return std::clamp(RoundHalfEven(to), origin - CoordLimit, origin + CoordLimit);
+}
+
 class ItemPainter
 {
   public:
@@ -340,14 +349,14 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
             // Relative to where the pending run ends, as for ikLineRel.
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            p.MoveTo({pen.X + RoundHalfEven(it.X), pen.Y + RoundHalfEven(it.Y)});
+            p.MoveTo({MovedBy(pen.X, it.X, ox), MovedBy(pen.Y, it.Y, oy)});
             break;
         }
 
         case ikLineRel: {
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            const TPoint to{pen.X + RoundHalfEven(it.X), pen.Y + RoundHalfEven(it.Y)};
+            const TPoint to{MovedBy(pen.X, it.X, ox), MovedBy(pen.Y, it.Y, oy)};
             p.SetPenColor(line);
             p.SetPenStyle(it.PenStyle);
             canvas.LineTo(to.X, to.Y);

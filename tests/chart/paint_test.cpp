@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,21 @@ TEST_F(PaintTest, GridDxBelowMinusThreeIsIgnored)
     EXPECT_EQ(c.GridDx(), -3);
     c.SetGridDx(-4);
     EXPECT_EQ(c.GridDx(), -3);
+}
+
+TEST_F(PaintTest, GridStepsThatAreNoFiniteNumberAreRefused)
+{
+    c.SetGridStyle(gsLines);
+    c.SetGridDx(0.25);
+    c.SetGridDy(0.5);
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        c.SetGridDx(v);
+        c.SetGridDy(v);
+        EXPECT_EQ(c.GridDx(), 0.25) << v;
+        EXPECT_EQ(c.GridDy(), 0.5) << v;
+    }
+    c.Paint(); // with the steps kept, under the sanitizers: no overflow
 }
 
 TEST_F(PaintTest, LogarithmicGridSteps)
