@@ -138,10 +138,9 @@ namespace {
 
 // Hands each line of a data file to Take, without its comment ('#' on) and
 // skipping empty ones. Stops at the first line Take refuses, naming the file
-// and the line in Error.
-// Files are read in blocks with both limits checked as bytes come, so that a
-// device such as /dev/zero, or a huge file without line breaks, is refused
-// at once instead of being held in memory.
+// and the line in Error. The file is read in blocks with both limits checked
+// as bytes come, so that a device such as /dev/zero, or a huge file without
+// line breaks, is refused at once instead of being held in memory.
 bool ForEachDataLine(const std::string& path, std::string* error,
                      const std::function<bool(const std::string& text, std::string& why)>& take)
 {
@@ -215,7 +214,7 @@ struct BoxSimulator::Impl
     std::deque<LoggedByte> log;
     std::uint64_t logFirst = 0; // number of the byte at the log's front
     std::uint64_t droppedReplies = 0;
-    std::size_t queuedReplies = 0; // bytes in Outgoing that Reply scheduled
+    std::size_t queuedReplies = 0; // bytes in Outgoing sent for exchanges
 
     SignalMode signalMode = SignalMode::RandomWalk;
     std::mt19937_64 rng{1};
