@@ -439,7 +439,7 @@ TEST_F(BoxSimFiles, DataFilesOutsideTheLimitsAreRefused)
     } cases[] = {
         {dir, "is a directory"},
         {"/dev/zero", "line longer than"},
-        {Write("1 2\n" + longLine + "\n"), ":2: line longer than"},
+        {Write("# a comment\n" + longLine + "\n"), ":2: line longer than"},
         {Write(huge), "larger than"},
     };
     for (const auto& c : cases) {
