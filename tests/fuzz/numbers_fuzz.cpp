@@ -5,6 +5,8 @@
 #include "boxsim/boxsim.h"
 #include "fuzz_input.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -15,6 +17,9 @@ void CheckFormatReadsBack(double v)
 {
     const std::string text = FormatGeneral(v);
     if (!std::isfinite(v)) return;
+    // Fifteen digits of the very largest doubles round up past the range
+    // ("1.79769313486232E308"), which the parser rightly refuses.
+    if (std::fabs(v) >= 1.797693134862315e308) return;
     const double back = ParseFloat(text); // must not throw
     // Fifteen significant digits; below the normal range fewer bits remain.
     ZYNTRA_FUZZ_CHECK(std::fabs(back - v) <= std::fabs(v) * 1e-14 + 1e-320);
@@ -42,6 +47,59 @@ void CheckFloat(const std::string& text)
     }
     ZYNTRA_FUZZ_CHECK(std::isfinite(v));
     CheckFormatReadsBack(v);
+}
+
+// Whether Text is a plain decimal as the parser's grammar has it with "."
+// (blanks around, a sign, digits with one point, an exponent).
+bool IsPlainDecimal(const std::string& text)
+{
+    std::size_t i = 0, end = text.size();
+    const auto blank = [&](std::size_t at) { return text[at] == ' ' || text[at] == '\t'; };
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < end && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    while (i < end && blank(i))
+        ++i;
+    while (end > i && blank(end - 1))
+        --end;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < end && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == end;
+}
+
+// The C library reads the same plain decimals independently: its value where
+// it has one, zero (or the smallest subnormals) below the range whatever the
+// form of the text, a refusal only above the range.
+void CheckAgainstCLibrary(const std::string& text)
+{
+    if (DecimalSeparator() != "." || !IsPlainDecimal(text)) return;
+    errno = 0;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const bool overflow = errno == ERANGE && std::isinf(expected);
+    const bool underflow = errno == ERANGE && !overflow;
+    try {
+        const double v = ParseFloat(text);
+        ZYNTRA_FUZZ_CHECK(!overflow);
+        if (underflow)
+            ZYNTRA_FUZZ_CHECK(std::fabs(v) <= std::numeric_limits<double>::min());
+        else
+            ZYNTRA_FUZZ_CHECK(v == expected);
+    } catch (const EConvertError&) {
+        ZYNTRA_FUZZ_CHECK(overflow);
+    }
 }
 
 void CheckRounding(double v)
@@ -88,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZYNTRA_FUZZ_CHECK(static_cast<std::uint32_t>(ParseInteger(FormatHex(pattern, digits))) == pattern);
     CheckInteger(text);
     CheckFloat(text);
+    CheckAgainstCLibrary(text);
     CheckToolNumbers(text, max);
     return 0;
 }
