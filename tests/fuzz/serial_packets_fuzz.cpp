@@ -3,6 +3,7 @@
 // packet handler may reconnect with other sizes. Every packet handed over
 // fits the receive buffer and has the packet size of the moment (shorter
 // only when a timed-out rest is passed on).
+#include "app/manual_timer.h"
 #include "fuzz_input.h"
 #include "platform/port_map.h"
 #include "platform/tick.h"
@@ -21,19 +22,6 @@
 namespace {
 
 using namespace zyntra;
-
-class HandTimer : public IntervalTimer
-{
-  public:
-    void SetInterval(std::uint32_t ms) override { interval_ = ms; }
-    std::uint32_t Interval() const override { return interval_; }
-    void SetEnabled(bool on) override { enabled_ = on; }
-    bool Enabled() const override { return enabled_; }
-
-  private:
-    std::uint32_t interval_ = 0;
-    bool enabled_ = false;
-};
 
 // The far end of the line, open for the whole run; the driver opens the
 // other end as COM3 for every input.
@@ -85,7 +73,7 @@ struct Reconnect
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetTimerFactory([] { return std::make_unique<HandTimer>(); });
+    static test::ManualTimers timers; // the harness polls by hand
     TheLine();
     return 0;
 }
