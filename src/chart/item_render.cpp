@@ -15,7 +15,6 @@ namespace zyntra {
 namespace {
 
 constexpr int PolylineCapacity = 200;
-constexpr int CoordLimit = 30000;
 
 int RoundHalfEven(double v)
 {
@@ -28,7 +27,8 @@ int RoundHalfEven(double v)
 int MovedBy(int pen, double offset, int origin)
 {
     const double to = std::isnan(offset) ? pen : pen + offset;
-    return std::clamp(RoundHalfEven(to), origin - CoordLimit, origin + CoordLimit);
+    constexpr int limit = TCustomLinavo::CoordLimit;
+    return std::clamp(RoundHalfEven(to), origin - limit, origin + limit);
 }
 
 class ItemPainter

@@ -29,7 +29,8 @@ std::vector<double> GridValues(const TScale& axis, double rangeLow, double range
     const double hi = std::max(rangeLow, rangeHigh);
     if (!(hi > lo)) return values;
     const auto add = [&](double v) {
-        if (v >= hi || values.size() >= MaxGridValues) return false;
+        // A step too small for the range gives no finite position.
+        if (!std::isfinite(v) || v >= hi || values.size() >= MaxGridValues) return false;
         values.push_back(v);
         return true;
     };
@@ -263,8 +264,12 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     canvas.Pen().Width = 1;
     canvas.Pen().Mode = pmCopy;
 
-    const auto px = [&](double v) { return WorldToPixel(layer, v, fy.RangeLow()).X + ox; };
-    const auto py = [&](double v) { return WorldToPixel(layer, fx.RangeLow(), v).Y + oy; };
+    const auto px = [&](double v) {
+        return std::clamp(WorldToPixel(layer, v, fy.RangeLow()).X, -CoordLimit, CoordLimit) + ox;
+    };
+    const auto py = [&](double v) {
+        return std::clamp(WorldToPixel(layer, fx.RangeLow(), v).Y, -CoordLimit, CoordLimit) + oy;
+    };
 
     if (gridStyle_ == gsPoints) {
         int drawn = 0;

@@ -289,6 +289,30 @@ TEST_F(PaintTest, GridStepsThatAreNoFiniteNumberAreRefused)
     c.Paint(); // with the steps kept, under the sanitizers: no overflow
 }
 
+// Ranges at the edge of what a double holds map the grid to pixels beyond any
+// bitmap; adding the plot's offset to them must not wrap round.
+TEST_F(PaintTest, GridOfExtremeRangesStaysNearThePlot)
+{
+    const double max = std::numeric_limits<double>::max();
+    c.SetLayerRange(1, -max, -max, max, max);
+    c.SetGridStyle(gsLines);
+    c.SetGridColor(clRed);
+    c.SetGridDx(1e300);
+    c.SetGridDy(std::numeric_limits<double>::denorm_min()); // the first line at -inf
+    RecordingCanvas rec;
+    c.PaintData(rec, 0, 0, false);
+    int lines = 0;
+    for (const CanvasCall& call : rec.CallsOf(CanvasCall::LineTo)) {
+        if (call.Pen.Color != clRed) continue;
+        ++lines;
+        for (const TPoint p : {call.PenPos, call.Points[0]}) {
+            EXPECT_LE(std::abs(p.X + c.LRim()), TCustomLinavo::CoordLimit) << p.X;
+            EXPECT_LE(std::abs(p.Y + c.TRim()), TCustomLinavo::CoordLimit) << p.Y;
+        }
+    }
+    EXPECT_GT(lines, 0);
+}
+
 TEST_F(PaintTest, LogarithmicGridSteps)
 {
     c.SetLayerRange(1, 1, 0, 1000, 1);
