@@ -5,8 +5,15 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -32,6 +39,32 @@ TEST(ProgramOptions, ParsesWhatTheOperatorTypes)
     EXPECT_TRUE(o->Help);
 }
 
+TEST(ProgramOptions, PassesQtsStandardOptionsToTheApplication)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* com1; // what the program itself took
+    } cases[] = {
+        {{"-stylesheet", "dark.qss", "--com1", "/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {{"--style", "fusion", "-reverse", "--com1", "/dev/ttyACM0"}, "/dev/ttyACM0"},
+        {{"-style=fusion", "-platform", "xcb", "-qwindowgeometry", "800x600+0+0"}, ""},
+        {{"--com1", "/dev/ttyS4", "-widgetcount", "-platformtheme", "gtk3"}, "/dev/ttyS4"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto o = ParseProgramOptions(c.args, error);
+        ASSERT_TRUE(o) << c.args[0] << ": " << error;
+        EXPECT_EQ(o->Com1, c.com1) << c.args[0];
+    }
+    // A value is taken as Qt's even when it looks like an option of ours.
+    std::string error;
+    const auto o = ParseProgramOptions({"-title", "--start"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_FALSE(o->Start);
+    EXPECT_TRUE(ParseProgramOptions({"--version"}, error)->Version);
+}
+
 TEST(ProgramOptions, RefusesMistakesWithAReason)
 {
     const struct
@@ -42,6 +75,8 @@ TEST(ProgramOptions, RefusesMistakesWithAReason)
         {{"--com1"}, "--com1 needs a value"},
         {{"--com2", ""}, "--com2 needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-reverse=yes"}, "unknown option '-reverse=yes'"},
+        {{"-stylesheets", "x"}, "unknown option '-stylesheets'"},
         {{"--samples", "ten"}, "--samples needs a whole number, not 'ten'"},
         {{"--simulate", "--com1", "/dev/ttyS0"}, "--simulate and --com1 both choose the device of COM1"},
     };
@@ -52,11 +87,30 @@ TEST(ProgramOptions, RefusesMistakesWithAReason)
     }
 }
 
+std::string Platform()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && *platform ? platform : "offscreen";
+}
+
+std::string Output(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    status = pclose(pipe);
+    return out;
+}
+
 TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
 {
     test::TempDir dir;
     const std::string png = dir.File("window.png");
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + ZYNTRA_COMMUNICATOR +
+    // On the suite's screen, which holds the stored layout.
+    const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
                                 "' --simulate --screenshot '" + png + "' --samples 15";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage picture;
@@ -69,9 +123,75 @@ TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
     EXPECT_GT(navy, 50);
 }
 
-TEST(ProgramScreenshot, HelpAndBadOptionsExitAsAToolShould)
+TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
+{
+    test::TempDir dir;
+    const std::string sheet = dir.File("magenta.qss");
+    // A sheet that changes the window's colours too, as dark themes do.
+    test::WriteFileBytes(sheet, "QWidget { background-color: #202020; color: #e0e0e0; }\n"
+                                "QPushButton { background: #ff00ff; }\n");
+    const std::string png = dir.File("window.png");
+    const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
+                                "' -stylesheet '" + sheet + "' --simulate --screenshot '" + png + "' --samples 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(png)));
+    int magenta = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // The style shades the colour; magenta stays strong red and blue, weak green.
+            const QColor c = picture.pixelColor(x, y);
+            magenta += c.red() > 200 && c.blue() > 200 && c.green() < 140;
+        }
+    EXPECT_GT(magenta, 1000);
+}
+
+TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
+{
+    test::TempDir dir;
+    // The settings go to a folder of the test's own.
+    const std::string command = "XDG_CONFIG_HOME='" + dir.Path().string() + "' QT_QPA_PLATFORM='" + Platform() +
+                                "' exec '" + ZYNTRA_COMMUNICATOR + "' --simulate --start";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Well after the handlers are installed; a signal before the window
+        // is shown still closes it once the event loop runs.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(child, signal);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 300 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the program did not end within 30 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string settings = test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
+        EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+        std::filesystem::remove_all(dir.Path() / "Zyntra");
+    }
+}
+
+TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
 {
     const std::string exe = std::string("'") + ZYNTRA_COMMUNICATOR + "'";
+    int status = -1;
+    // No display is needed to ask.
+    EXPECT_EQ(Output("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + exe + " --version", status),
+              "zyntra-communicator 0.20\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
     const int bad = std::system((exe + " --bogus 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));

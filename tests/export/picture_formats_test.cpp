@@ -109,6 +109,40 @@ TEST_F(PictureFormats, PngHasTheChartsSizeAndTheScreensPixels)
     EXPECT_EQ(differ, 0);
 }
 
+TEST_F(PictureFormats, ScaledPngsAreDrawnFinerAndKeepTheChartsSizeInInches)
+{
+    const QImage screen = Screen();
+    for (int scale : {2, 4}) {
+        SCOPED_TRACE(::testing::Message() << scale << "x");
+        const std::string name = SavePicture(chart, File("sync.png"), pfPng, false, scale);
+        const QImage png(QString::fromStdString(name));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), QSize(chart.Width() * scale, chart.Height() * scale));
+        EXPECT_NEAR(png.dotsPerMeterX(), 3780 * scale, scale) << "the same inches as the 1x picture";
+        // The same picture: each screen pixel's colour is found in its block
+        // for nearly every pixel (edges move by less than a screen pixel).
+        int same = 0, total = 0;
+        for (int y = 0; y < chart.Height(); y += 2)
+            for (int x = 0; x < chart.Width(); x += 2, ++total)
+                same += (png.pixel(x * scale + scale / 2, y * scale + scale / 2) & 0xFFFFFF) ==
+                        (screen.pixel(x, y) & 0xFFFFFF);
+        EXPECT_GT(same, total * 9 / 10);
+        // Not the screen's pixels magnified: text and the slanted line split
+        // the blocks.
+        int split = 0;
+        for (int y = 0; y < chart.Height(); ++y)
+            for (int x = 0; x < chart.Width(); ++x) {
+                const QRgb first = png.pixel(x * scale, y * scale);
+                bool uniform = true;
+                for (int dy = 0; dy < scale && uniform; ++dy)
+                    for (int dx = 0; dx < scale && uniform; ++dx)
+                        uniform = png.pixel(x * scale + dx, y * scale + dy) == first;
+                split += !uniform;
+            }
+        EXPECT_GT(split, 200);
+    }
+}
+
 TEST_F(PictureFormats, ABackgroundPictureStaysInsideThePlotAsOnScreen)
 {
     // Tiles and a picture drawn at its own size reach past the plot area;
@@ -241,21 +275,22 @@ TEST_F(PictureFormats, PdfIsOnePageOfTheChartsSizeThatPopplerRenders)
     EXPECT_EQ(std::sscanf(info.c_str() + pagesAt, "Pages: %d", &pages), 1);
     EXPECT_EQ(pages, 1);
     EXPECT_NE(info.find("Zyntra Communicator"), std::string::npos) << info;
-    // The page is the chart at 96 pixels per inch (whole points).
+    // The page is the chart at 96 pixels per inch exactly: 510.75 x 210.75
+    // points, not the whole points Qt gives a page.
     double w = 0, h = 0;
     const std::size_t at = info.find("Page size:");
     ASSERT_NE(at, std::string::npos) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts", &w, &h), 2) << info;
-    EXPECT_NEAR(w, chart.Width() * 0.75, 0.5);
-    EXPECT_NEAR(h, chart.Height() * 0.75, 0.5);
+    EXPECT_NEAR(w, chart.Width() * 0.75, 0.001);
+    EXPECT_NEAR(h, chart.Height() * 0.75, 0.001);
 
     const std::string base = File("sync.pdf-page");
     ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + name + "' '" + base + "'").c_str()), 0);
     Keep(base + ".png", "sync.pdf.png");
     const QImage read(QString::fromStdString(base + ".png"));
     ASSERT_FALSE(read.isNull());
-    EXPECT_NEAR(read.width(), chart.Width(), 1);
-    EXPECT_NEAR(read.height(), chart.Height(), 1);
+    EXPECT_EQ(read.width(), chart.Width());
+    EXPECT_EQ(read.height(), chart.Height());
     ExpectLine(read, clNavy, "pdf");
     const TRect plot = chart.PlotArea();
     const QRect caption(plot.Left, 0, plot.Right - plot.Left, plot.Top - 1);

@@ -269,6 +269,35 @@ QByteArray RenderSvg(TCustomLinavo& chart, bool blackAndWhite)
     return surroundBytes;
 }
 
+// Qt gives a page its size in whole points (511 x 211 for a chart of
+// 681 x 281 pixels, which is 510.75 x 210.75), so the page would show a
+// strip beyond the chart and render a pixel larger. The page's box is
+// written again at the exact size, keeping the top edge where Qt's drawing
+// starts, and padded to its old length so that the file's offsets hold.
+bool SetExactPageBox(QByteArray& pdf, double width, double height)
+{
+    static const QByteArray key = QByteArrayLiteral("/MediaBox [");
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0 || pdf.indexOf(key, at + 1) >= 0) return false;
+    const qsizetype start = at + key.size();
+    const qsizetype end = pdf.indexOf(']', start);
+    if (end < 0) return false;
+    const QList<QByteArray> box = pdf.mid(start, end - start).simplified().split(' ');
+    if (box.size() != 4) return false;
+    bool ok = true;
+    double v[4];
+    for (int i = 0; i < 4 && ok; ++i)
+        v[i] = box[i].toDouble(&ok);
+    if (!ok) return false;
+    // Qt's drawing runs down from the top edge, v[3].
+    const QByteArray exact =
+        QByteArray::number(v[0], 'g', 10) + ' ' + QByteArray::number(v[3] - height, 'g', 10) + ' ' +
+        QByteArray::number(v[0] + width, 'g', 10) + ' ' + QByteArray::number(v[3], 'g', 10);
+    if (exact.size() > end - start) return false;
+    pdf.replace(start, end - start, exact + QByteArray(end - start - exact.size(), ' '));
+    return true;
+}
+
 QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
 {
     QByteArray bytes;
@@ -286,13 +315,18 @@ QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
     QPainter painter;
     if (!painter.begin(&pdf)) CannotDraw(pfPdf);
     PaintThrough(chart, painter, blackAndWhite);
+    buffer.close();
+    if (!SetExactPageBox(bytes, points.width(), points.height())) CannotDraw(pfPdf);
     return bytes;
 }
 
-QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite)
+QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite, int scale)
 {
-    QImage image(chart.Width(), chart.Height(), QImage::Format_RGB32);
+    scale = std::clamp(scale, 1, 4);
+    QImage image(chart.Width() * scale, chart.Height() * scale, QImage::Format_RGB32);
     if (image.isNull()) CannotDraw(pfPng);
+    // The painter works in chart pixels and lays `scale` image pixels on each.
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     {
         // The screen's raster rules, so the file has the pixels the window shows.
@@ -300,7 +334,7 @@ QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite)
         TLinavoPicture picture(chart, canvas, blackAndWhite);
         picture.Paint();
     }
-    const int dotsPerMeter = static_cast<int>(std::lround(kPixelsPerInch / 0.0254));
+    const int dotsPerMeter = static_cast<int>(std::lround(kPixelsPerInch * scale / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QByteArray bytes;
@@ -351,7 +385,8 @@ std::string PictureFileName(const std::string& fileName, TPictureFormat format)
     return ReplaceLastExtension(fileName, PictureExtension(format));
 }
 
-std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite)
+std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite,
+                                        int pngScale)
 {
     switch (format) {
     case pfSvg:
@@ -359,7 +394,7 @@ std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat for
     case pfPdf:
         return ToBytes(RenderPdf(chart, blackAndWhite));
     case pfPng:
-        return ToBytes(RenderPng(chart, blackAndWhite));
+        return ToBytes(RenderPng(chart, blackAndWhite, pngScale));
     case pfWmf:
     default:
         return RenderMetafile(chart, blackAndWhite);
@@ -367,14 +402,14 @@ std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat for
 }
 
 std::string SavePicture(TCustomLinavo& chart, const std::string& fileName, TPictureFormat format,
-                        bool blackAndWhite)
+                        bool blackAndWhite, int pngScale)
 {
     if (format == pfWmf) {
         chart.SaveMetafile(fileName, blackAndWhite);
         return MetafileName(fileName);
     }
     const std::string name = PictureFileName(fileName, format);
-    const std::vector<std::uint8_t> bytes = RenderPicture(chart, format, blackAndWhite);
+    const std::vector<std::uint8_t> bytes = RenderPicture(chart, format, blackAndWhite, pngScale);
     try {
         WriteFileAtomically(name, bytes);
     } catch (const EFileWriteError& e) {
