@@ -12,19 +12,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
-if ! command -v clang++ >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang
-fi
-# libFuzzer's runtime comes with clang's runtime libraries.
-if ! clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends libclang-rt-14-dev
-fi
-bash scripts/deps.sh
+# clang, and libFuzzer's runtime with clang's runtime libraries: needed here
+# only, so not installed for the test run.
+bash scripts/deps.sh clang libclang-rt-14-dev
 
 root=$PWD
 targets=("$@")
