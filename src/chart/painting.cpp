@@ -264,11 +264,16 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     canvas.Pen().Width = 1;
     canvas.Pen().Mode = pmCopy;
 
+    // Positions beyond the plot (extreme ranges) go just outside it, where
+    // nothing shows: no sum that overflows, no line thousands of pixels long.
+    const int right = x0 + PlotBitmapWidth(), bottom = y0 + PlotBitmapHeight();
     const auto px = [&](double v) {
-        return std::clamp(WorldToPixel(layer, v, fy.RangeLow()).X, -CoordLimit, CoordLimit) + ox;
+        const int x = std::clamp(WorldToPixel(layer, v, fy.RangeLow()).X, -CoordLimit, CoordLimit) + ox;
+        return std::clamp(x, x0 - 1, right);
     };
     const auto py = [&](double v) {
-        return std::clamp(WorldToPixel(layer, fx.RangeLow(), v).Y, -CoordLimit, CoordLimit) + oy;
+        const int y = std::clamp(WorldToPixel(layer, fx.RangeLow(), v).Y, -CoordLimit, CoordLimit) + oy;
+        return std::clamp(y, y0 - 1, bottom);
     };
 
     if (gridStyle_ == gsPoints) {

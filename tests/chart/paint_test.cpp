@@ -290,7 +290,8 @@ TEST_F(PaintTest, GridStepsThatAreNoFiniteNumberAreRefused)
 }
 
 // Ranges at the edge of what a double holds map the grid to pixels beyond any
-// bitmap; adding the plot's offset to them must not wrap round.
+// bitmap; adding the plot's offset to them must not wrap round, nor give
+// lines far longer than the plot (drawn dot by dot, they took seconds).
 TEST_F(PaintTest, GridOfExtremeRangesStaysNearThePlot)
 {
     const double max = std::numeric_limits<double>::max();
@@ -306,8 +307,10 @@ TEST_F(PaintTest, GridOfExtremeRangesStaysNearThePlot)
         if (call.Pen.Color != clRed) continue;
         ++lines;
         for (const TPoint p : {call.PenPos, call.Points[0]}) {
-            EXPECT_LE(std::abs(p.X + c.LRim()), TCustomLinavo::CoordLimit) << p.X;
-            EXPECT_LE(std::abs(p.Y + c.TRim()), TCustomLinavo::CoordLimit) << p.Y;
+            EXPECT_GE(p.X, -1);
+            EXPECT_LE(p.X, c.PlotBitmapWidth());
+            EXPECT_GE(p.Y, -1);
+            EXPECT_LE(p.Y, c.PlotBitmapHeight());
         }
     }
     EXPECT_GT(lines, 0);
