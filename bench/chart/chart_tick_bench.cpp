@@ -6,6 +6,7 @@
 // the end (targets: tick <= 1.0 x QCustomPlot, <= 4 x the bare polyline).
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
+#include "chart_bench.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,7 +17,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,11 +25,6 @@ using namespace zyntra;
 namespace {
 
 constexpr int Samples = 3601;
-
-double Sample(long i)
-{
-    return std::round(40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11);
-}
 
 void BM_LinavoTick(benchmark::State& state)
 {
@@ -41,9 +36,9 @@ void BM_LinavoTick(benchmark::State& state)
     QApplication::processEvents();
     long renders = 0;
     c.OnBeforeRenderData = [&renders](TObject*, Canvas*&, int, int) { ++renders; };
-    c.MoveToPoint(0, Sample(0));
+    c.MoveToPoint(0, SyncSample(0));
     for (long i = 1; i < Samples; ++i)
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
     testing::FitLayersToData(c);
     c.Redraw();
     w.repaint();
@@ -52,7 +47,7 @@ void BM_LinavoTick(benchmark::State& state)
     long ticks = 0;
     for (auto _ : state) {
         ++ticks;
-        c.LineToPoint(static_cast<double>(next), Sample(next));
+        c.LineToPoint(static_cast<double>(next), SyncSample(next));
         ++next;
         c.RemoveFirstItem();
         testing::FitLayersToData(c);
@@ -68,9 +63,9 @@ void BM_BarePolyline(benchmark::State& state)
     // The same points, mapped by the chart, onto an image of the plot's size.
     TLinavo c;
     testing::ApplyStoredLayout(c);
-    c.MoveToPoint(0, Sample(0));
+    c.MoveToPoint(0, SyncSample(0));
     for (long i = 1; i < Samples; ++i)
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
     testing::FitLayersToData(c);
     std::vector<QPoint> points;
     for (int i = 0; i < c.ItemCount(); ++i) {
@@ -92,24 +87,13 @@ void BM_BarePolyline(benchmark::State& state)
 void BM_QCustomPlot(benchmark::State& state)
 {
     QCustomPlot plot;
-    plot.resize(681, 281);
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setAntialiasedElements(QCP::aeNone);
-    plot.plotLayout()->insertRow(0);
-    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, "Sync [us]"));
-    QCPGraph* graph = plot.addGraph();
-    graph->setPen(QPen(QColor(0, 0, 128), 2));
-    QPen grid(QColor(128, 128, 128), 1, Qt::DotLine);
-    plot.xAxis->grid()->setPen(grid);
-    plot.yAxis->grid()->setPen(grid);
-    for (long i = 0; i < Samples; ++i)
-        graph->addData(static_cast<double>(i), Sample(i));
+    QCPGraph* graph = SetUpSyncPlot(plot, Samples);
     plot.show();
     plot.rescaleAxes();
     plot.replot(QCustomPlot::rpImmediateRefresh);
     long next = Samples;
     for (auto _ : state) {
-        graph->addData(static_cast<double>(next), Sample(next));
+        graph->addData(static_cast<double>(next), SyncSample(next));
         graph->data()->removeBefore(static_cast<double>(next - Samples + 1));
         ++next;
         plot.rescaleAxes();
@@ -125,53 +109,12 @@ BENCHMARK(BM_LinavoTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's wall and CPU time per iteration for the ratios:
-// the median when the runs are repeated (--benchmark_repetitions), which a
-// busy machine disturbs least.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    struct Times
-    {
-        double real = 0, cpu = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            Times& t = times[run.run_name.function_name];
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !t.median))
-                t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-        }
-    }
-    std::map<std::string, Times> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto get = [&](const char* name) {
-        const auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? RatioReporter::Times{} : it->second;
-    };
-    const auto tick = get("BM_LinavoTick"), bare = get("BM_BarePolyline"), qcp = get("BM_QCustomPlot");
-    const auto ratio = [&](const char* label, const RatioReporter::Times& other, const char* target) {
-        if (tick.real > 0 && other.real > 0 && other.cpu > 0)
-            std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, tick.real / other.real,
-                        tick.cpu / other.cpu, target);
-    };
-    ratio("tick / QCustomPlot  ", qcp, "<= 1.0");
-    ratio("tick / bare polyline", bare, "<= 4.0");
-    return 0;
+    return RunChartBenchmarks(argc, argv, [](const RatioReporter& r) {
+        PrintRatio(r, "tick / QCustomPlot  ", "BM_LinavoTick", "BM_QCustomPlot", "<= 1.0");
+        PrintRatio(r, "tick / bare polyline", "BM_LinavoTick", "BM_BarePolyline", "<= 4.0");
+    });
 }

@@ -14,6 +14,7 @@ void LinavoSyncChart::FindDataRange(double& minX, double& minY, double& maxX, do
 
 void LinavoSyncChart::SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh)
 {
+    if (viewHeld_) return;
     chart_.SetLayerRange(0, xLow, yLow, xHigh, yHigh);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The measurement's view of the chart Linavo1.
+// The measurement's view of the chart Linavo1. While the operator holds the
+// view (he zoomed or panned during a run) the per-sample fit leaves the
+// ranges alone; the samples are still drawn.
 #include "app/core/sync_measurement.h"
 #include "chart/linavo.h"
 
@@ -18,8 +20,12 @@ class LinavoSyncChart final : public SyncChart
     void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) override;
     void Redraw() override { chart_.Redraw(); }
 
+    bool ViewHeld() const { return viewHeld_; }
+    void HoldView(bool held) { viewHeld_ = held; }
+
   private:
     TLinavo& chart_;
+    bool viewHeld_ = false;
 };
 
 } // namespace zyntra

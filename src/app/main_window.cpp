@@ -2,11 +2,13 @@
 
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
+#include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
+#include "device/link_worker.h"
 #include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
@@ -22,12 +24,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zyntra {
@@ -77,9 +81,17 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
 {
     Form1 = this;
     ui_->setupUi(this);
+    pointerReadout_ = new QLabel(this);
+    pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
+    pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlacePointerReadout();
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
     timer1_ = CreateTimer();
+    reconnectTimer_ = CreateTimer();
+    reconnectTimer_->SetInterval(1000);
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -156,6 +168,14 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
                                     QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
+    PlacePointerReadout();
+}
+
+void TForm1::PlacePointerReadout()
+{
+    // In the band above the chart, ending at its right edge.
+    const QRect chart = ui_->Linavo1->geometry();
+    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -298,7 +318,13 @@ void TForm1::WireEvents()
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
+    Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
+        Linavo1MouseMoveInChart(inChart, x, y);
+    };
+    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -328,16 +354,101 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::ShowMissedSamples()
+void TForm1::Posted(std::function<void()> continuation)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(continuation));
+    }
+    // One queued call takes everything posted until it runs.
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { RunPosted(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunPosted()
+{
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(postedMutex_);
+        now.swap(posted_);
+    }
+    for (auto& c : now)
+        Dispatch(c);
+}
+
+void TForm1::FinishExchanges()
+{
+    linkWorker_->WaitIdle();
+    RunPosted();
+}
+
+void TForm1::ShowLinkState(LinkError error)
+{
+    if (error == LinkError::Disconnected) {
+        if (showingDisconnected_) return;
+        // No dialog: the measurement goes on counting missed samples, and
+        // the device is looked for once a second until it is back.
+        showingDisconnected_ = true;
+        SetStatus(kStatusDisconnected);
+        reconnectTimer_->SetEnabled(true);
+    } else if (showingDisconnected_ && error != LinkError::NotOpen) {
+        showingDisconnected_ = false;
+        SetStatus(kStatusOk);
+        reconnectTimer_->SetEnabled(false);
+    }
+}
+
+void TForm1::TryReconnect()
+{
+    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
+    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
+    reconnectInFlight_ = true;
+    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
+        const bool back = link.Reconnect();
+        return [this, back] {
+            reconnectInFlight_ = false;
+            if (back) ShowLinkState(LinkError::None);
+        };
+    });
+}
+
+void TForm1::ShowGroupCaption()
 {
     const std::int32_t missed = measurement_->MissedCount();
-    if (missed == 0)
-        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
-    else
-        ui_->GroupBox1->setTitle(
-            QStringLiteral("Sync Graph (%1 %2 missed)")
-                .arg(missed)
-                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+    const bool held = chartView_->ViewHeld();
+    QString title = QStringLiteral("Sync Graph");
+    // Both notes in full would not fit the group's width: then the hint goes
+    // to the tool tip.
+    if (missed != 0 && held)
+        title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0)
+        title += QStringLiteral(" (%1 %2 missed)")
+                     .arg(missed)
+                     .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
+    else if (held)
+        title += QStringLiteral(" (view held: double click to follow)");
+    ui_->GroupBox1->setTitle(title);
+    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
+                                    : QString());
+}
+
+void TForm1::HoldView(bool held)
+{
+    chartView_->HoldView(held);
+    ShowGroupCaption();
+}
+
+bool TForm1::ViewHeld() const
+{
+    return chartView_->ViewHeld();
+}
+
+std::string TForm1::PointerReadout() const
+{
+    return pointerReadout_->text().toStdString();
 }
 
 // ---- start, port choice, close ---------------------------------------------
@@ -345,33 +456,43 @@ void TForm1::ShowMissedSamples()
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = StartupOpen(
-        index, [this](const std::string& text) { SetStatus(text); },
-        [this](const std::string& comDeviceName) {
-            // The component leaves the port configured for the program's own
-            // open and is not needed afterwards.
-            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-            serialPortDriver1_->SetPortName(comDeviceName);
-            serialPortDriver1_->Connect();
-            serialPortDriver1_->Disconnect();
-            serialPortDriver1_.reset();
-        });
+    const bool opened = linkWorker_->Run([&](BoxLink&) {
+        return StartupOpen(
+            index, [this](const std::string& text) { SetStatus(text); },
+            [this](const std::string& comDeviceName) {
+                // The component leaves the port configured for the program's own
+                // open and is not needed afterwards.
+                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+                serialPortDriver1_->SetPortName(comDeviceName);
+                serialPortDriver1_->Connect();
+                serialPortDriver1_->Disconnect();
+                serialPortDriver1_.reset();
+            });
+    });
     serialPortDriver1_.reset();
     if (!opened) return;
     measurement_->Reset();
     timer1_->SetEnabled(false);
-    ShowMissedSamples();
+    ShowGroupCaption();
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    // The port's own status text replaces a disconnect's.
+    showingDisconnected_ = false;
+    reconnectTimer_->SetEnabled(false);
+    linkWorker_->Run([&](BoxLink&) {
+        return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); });
+    });
 }
 
 void TForm1::FormClose()
 {
     closed_ = true;
     timer1_->SetEnabled(false);
+    reconnectTimer_->SetEnabled(false);
+    // A running exchange ends within its time-out; nothing queued runs after it.
+    linkWorker_->Stop();
     CloseLine();
     measurement_->ReleaseLines();
 }
@@ -390,7 +511,9 @@ void TForm1::ComboBox_E2PROMChange()
     SetE2promStatus("");
     const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
     if (!variable) return;
-    const std::string text = ReadVariableText(*variable);
+    // A short exchange the handler needs at once; it waits for the
+    // measurement's exchange, which never shares the line with it.
+    const std::string text = linkWorker_->Run([&](BoxLink&) { return ReadVariableText(*variable); });
     if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
     SetEditText(text);
 }
@@ -412,12 +535,14 @@ void TForm1::Button_E2PROMClick()
         SetE2promStatus(kValueOutOfRange);
         return;
     }
-    SetE2promStatus(WriteVariableValue(*variable, value.Raw) ? kValueStored : kCommError);
+    const bool stored = linkWorker_->Run([&](BoxLink&) { return WriteVariableValue(*variable, value.Raw); });
+    SetE2promStatus(stored ? kValueStored : kCommError);
 }
 
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(CopyE2promToWorking() ? kValuesCopied : kCommError);
+    const bool copied = linkWorker_->Run([](BoxLink&) { return CopyE2promToWorking(); });
+    SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -429,25 +554,67 @@ void TForm1::Button_SwitchClick()
         timer1_->SetEnabled(false);
         measurement_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
+        // Nothing follows the data any more: the view is simply where it is.
+        HoldView(false);
     } else {
+        HoldView(false);
+        ++runId_;
         measurement_->Start();
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
-        ShowMissedSamples();
+        ShowGroupCaption();
         timer1_->SetEnabled(true);
     }
 }
 
 void TForm1::Timer1Timer()
 {
-    bool ok = false;
-    const std::uint16_t raw = ReadReg16(kSyncOffsetRegister, ok);
-    measurement_->Sample(ok, raw);
-    if (!ok) ShowMissedSamples();
+    // The read runs off the window's thread, which stays free to paint and
+    // take clicks. A tick that falls due while it runs is merged into it.
+    if (sampleInFlight_) return;
+    sampleInFlight_ = true;
+    const int run = runId_;
+    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
+        if (link.Disconnected()) link.Reconnect();
+        const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+        return [this, run, reading] { SampleTaken(run, reading); };
+    });
+}
+
+void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+{
+    sampleInFlight_ = false;
+    ShowLinkState(reading.Error);
+    // A reading that comes back after its run was stopped or restarted is no sample of it.
+    if (run != runId_ || !measurement_->Measuring()) return;
+    measurement_->Sample(reading.Ok(), reading.Value);
+    if (!reading.Ok()) ShowGroupCaption();
 }
 
 void TForm1::Linavo1DblClick()
 {
+    HoldView(false);
     measurement_->Fit();
+}
+
+void TForm1::Linavo1ZoomPan()
+{
+    // Outside a run no fit moves the view, so there is nothing to hold.
+    if (measurement_->Measuring()) HoldView(true);
+}
+
+void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
+{
+    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+        pointerReadout_->clear();
+        return;
+    }
+    // Samples are whole seconds and whole microseconds; a tenth shows where
+    // the pointer lies between two values of a deep zoom. Adding zero turns
+    // a negative zero into "0".
+    const double sample = std::round(x) + 0.0;
+    const double offset = std::round(y * 10) / 10 + 0.0;
+    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
+                                                    FormatGeneral(offset) + " us"));
 }
 
 void TForm1::Button1Click()

@@ -10,14 +10,18 @@
 // raise in the standard error box and lets the window carry on.
 #include "app/core/sync_measurement.h"
 #include "app/remembered_settings.h"
+#include "device/box_link.h"
 #include "platform/serial_devices.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -31,6 +35,7 @@ class IntervalTimer;
 class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
+class LinkWorker;
 
 // What the program hands the window beyond its stored layout.
 struct WindowSetup
@@ -62,6 +67,10 @@ class TForm1 : public QWidget
     void Button_SwitchClick();
     void Timer1Timer();
     void Linavo1DblClick();
+    // The operator zoomed or panned: during a run the view stays there.
+    void Linavo1ZoomPan();
+    // Shows the sample number and offset under the pointer over the plot.
+    void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
     // "Device...": picks a serial device present and makes it COM1 or COM2.
@@ -76,8 +85,17 @@ class TForm1 : public QWidget
     TLinavo& Linavo1();
     IntervalTimer& Timer1() { return *timer1_; }
     SyncMeasurement& Measurement() { return *measurement_; }
+    // The view stays where the operator zoomed it until a double click.
+    bool ViewHeld() const;
+    // The sample number and offset under the pointer, empty off the plot.
+    std::string PointerReadout() const;
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
+    // Retries the open of a disconnected device once a second while it is away.
+    IntervalTimer& ReconnectTimer() { return *reconnectTimer_; }
+    // Waits until the exchanges running off the window's thread are done and
+    // hands their results to the window, as its event loop would.
+    void FinishExchanges();
 
     // The window drawn into an image of its own size, as it would appear on screen.
     QImage Snapshot();
@@ -110,9 +128,21 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
-    void ShowMissedSamples();
+    // "Sync Graph", with the missed samples and a held view when there are.
+    void ShowGroupCaption();
+    void HoldView(bool held);
+    void PlacePointerReadout();
+    // The status line after an exchange: the device's loss and return.
+    void ShowLinkState(LinkError error);
+    void SampleTaken(int run, LinkResult<std::uint16_t> reading);
+    void TryReconnect();
+    // Continuations from the worker, taken on the window's thread.
+    void Posted(std::function<void()> continuation);
+    void RunPosted();
 
     std::unique_ptr<Ui::TForm1> ui_;
+    // Above the chart's top right corner, in the band the layout leaves free.
+    QLabel* pointerReadout_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<SyncMeasurement> measurement_;
     std::unique_ptr<IntervalTimer> timer1_;
@@ -123,6 +153,17 @@ class TForm1 : public QWidget
     bool followingPalette_ = false;
     WindowSetup setup_;
     RememberedSettings remembered_;
+
+    // Register exchanges of the measurement and the reconnect run here; the
+    // window's own exchanges wait their turn through it.
+    std::unique_ptr<LinkWorker> linkWorker_;
+    std::unique_ptr<IntervalTimer> reconnectTimer_;
+    bool sampleInFlight_ = false;
+    bool reconnectInFlight_ = false;
+    bool showingDisconnected_ = false;
+    int runId_ = 0; // a result of an earlier run is not taken into a new one
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 // The one window of the program while it exists.

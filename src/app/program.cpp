@@ -19,11 +19,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
-#include <utility>
-
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace zyntra {
 
@@ -78,8 +77,10 @@ void TakeThemeColours(const QPalette& palette)
     SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
 
-// SIGINT and SIGTERM close the window as the operator would, so the port is
-// closed and the window's choices are kept. The handler only writes a byte;
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) close the window as the
+// operator would, so the port is closed (its exclusive flag cleared: left set
+// on a pseudo-terminal, it keeps every later user out) and the window's
+// choices are kept. The handler only writes a byte;
 // the event loop reads it.
 int stopPipe[2] = {-1, -1};
 
@@ -99,13 +100,13 @@ class StopSignals
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(sig, &action, nullptr);
     }
     ~StopSignals()
     {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(sig, SIG_DFL);
         for (int& fd : stopPipe)
             if (fd >= 0) close(std::exchange(fd, -1));
     }
@@ -274,8 +275,10 @@ int RunProgram(int argc, char** argv)
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second.
-            for (int i = 0; i < options->Samples; ++i)
+            for (int i = 0; i < options->Samples; ++i) {
                 form.Dispatch([&form] { form.Timer1Timer(); });
+                form.FinishExchanges();
+            }
             const QImage picture = form.Snapshot();
             if (!picture.save(QString::fromStdString(options->Screenshot), "PNG")) {
                 std::fprintf(stderr, "zyntra-communicator: cannot write %s\n", options->Screenshot.c_str());

@@ -1,5 +1,6 @@
 #include "device/serial_line.h"
 
+#include "device/serial_transport.h"
 #include "platform/port_map.h"
 
 namespace zyntra {
@@ -13,21 +14,11 @@ void Report(const StatusSink& status, bool ok)
 
 // Both paths leave the line at 9600 baud, 8 data bits, no parity, one stop
 // bit, without flow control. Start-up also drops DTR and RTS; a port change
-// keeps the modem lines as the device had them.
+// keeps the modem lines as the device had them. A refused line state is not
+// reported: the program carries on with whatever state the port has.
 void SetLine9600(SerialPort& port, bool dropModemLines)
 {
-    SerialLineSettings s;
-    port.GetLine(s);
-    s.BaudRate = 9600;
-    s.DataBits = 8;
-    s.Parity = SerialParity::None;
-    s.StopBits = SerialStopBits::One;
-    s.RtsCtsFlow = false;
-    s.XonXoffFlow = false;
-    if (dropModemLines) s.DtrOn = s.RtsOn = false;
-    // A refused line state is not reported: the program carries on with
-    // whatever state the port has.
-    port.SetLine(s);
+    SetBoxLine(port, dropModemLines);
 }
 
 // The open, the status text and the line settings, in the order both paths share.
@@ -38,6 +29,7 @@ bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModem
         return false;
     }
     line.PortOpened = true;
+    LineLink().Restart();
     Report(status, true);
     SetLine9600(line.PortHandle, dropModemLines);
     return true;
@@ -49,6 +41,12 @@ SerialLineState& Line()
 {
     static SerialLineState line;
     return line;
+}
+
+BoxLink& LineLink()
+{
+    static BoxLink link(std::make_unique<SerialTransport>(Line().PortHandle));
+    return link;
 }
 
 bool StartupOpen(int portIndex, const StatusSink& status,

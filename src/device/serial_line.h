@@ -1,10 +1,12 @@
 #pragma once
 // The process-wide serial line: the one handle through which the register
 // protocol talks to the controller box, its two open paths (start-up and port
-// change) and its close. Everything here runs on the user-interface thread.
+// change) and its close. One thread at a time: the window runs its exchanges
+// on a worker and serialises its own calls with it.
 //
 // Status texts for the window's status label go to a sink: "Status: OK" after
 // a successful open, "Status: Error" after a failed one.
+#include "device/box_link.h"
 #include "platform/serial_port.h"
 
 #include <functional>
@@ -16,6 +18,8 @@ using StatusSink = std::function<void(const std::string& text)>;
 
 inline constexpr const char* kStatusOk = "Status: OK";
 inline constexpr const char* kStatusError = "Status: Error";
+// The open port's device went away (unplugged, or its line hung up).
+inline constexpr const char* kStatusDisconnected = "Status: Error - device disconnected";
 
 struct SerialLineState
 {
@@ -33,6 +37,9 @@ struct SerialLineState
 
 // The one line of the process.
 SerialLineState& Line();
+// The default link: the register protocol over the line's port. The free
+// register functions use it; it follows the port through opens and closes.
+BoxLink& LineLink();
 
 // Start-up open. PortIndex 0 chooses COM1, 1 COM2, any other value keeps the
 // names of the last open. Prime is called with ComDeviceName before the port

@@ -4,13 +4,17 @@
 #include "platform/tick.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -89,7 +93,114 @@ std::string GroupOf(const std::string& path)
     return std::to_string(st.st_gid);
 }
 
+// Unix98 pseudo-terminal slaves. Their terminal lives on while the other side
+// is open, so only there can the exclusive flag outlast every holder.
+bool IsPseudoTerminal(dev_t rdev)
+{
+    return major(rdev) >= 136 && major(rdev) <= 143;
+}
+
+// One poll for input that sleeps through signals; the poll's result.
+int PollInput(int fd, std::uint32_t ms, short& revents)
+{
+    pollfd p{fd, POLLIN, 0};
+    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
+    int r;
+    do {
+        r = ::poll(&p, 1, timeout);
+    } while (r < 0 && errno == EINTR);
+    revents = p.revents;
+    return r;
+}
+
+bool IsNumber(const char* s)
+{
+    if (!*s) return false;
+    for (; *s; ++s)
+        if (*s < '0' || *s > '9') return false;
+    return true;
+}
+
 } // namespace
+
+namespace {
+
+// Whether the process whose descriptors lie in FdDir holds the master side of
+// pseudo-terminal Index: it is the device (a simulator), not a user of it.
+bool HoldsPtyMaster(const std::string& fdDir, const std::string& infoDir, unsigned index)
+{
+    DIR* fds = opendir(fdDir.c_str());
+    if (!fds) return false;
+    bool found = false;
+    while (const dirent* f = readdir(fds)) {
+        if (!IsNumber(f->d_name)) continue;
+        char target[64] = {};
+        const ssize_t n = readlink((fdDir + "/" + f->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0 || std::strstr(target, "ptmx") == nullptr) continue;
+        FILE* info = std::fopen((infoDir + "/" + f->d_name).c_str(), "r");
+        if (!info) continue;
+        char line[128];
+        while (std::fgets(line, sizeof line, info)) {
+            unsigned i = 0;
+            if (std::sscanf(line, "tty-index: %u", &i) == 1 && i == index) found = true;
+        }
+        std::fclose(info);
+        if (found) break;
+    }
+    closedir(fds);
+    return found;
+}
+
+} // namespace
+
+bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden)
+{
+    if (hidden) *hidden = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) {
+        if (hidden) *hidden = 1;
+        return false;
+    }
+    const dev_t device = static_cast<dev_t>(rdev);
+    const bool pty = IsPseudoTerminal(device);
+    const unsigned ptyIndex = (major(device) - 136) * 256 + minor(device);
+    const std::string self = std::to_string(getpid());
+    bool held = false;
+    while (!held) {
+        const dirent* p = readdir(proc);
+        if (!p) break;
+        if (!IsNumber(p->d_name)) continue;
+        const std::string base = std::string("/proc/") + p->d_name;
+        const std::string fdDir = base + "/fd";
+        DIR* fds = opendir(fdDir.c_str());
+        if (!fds) {
+            // A process that ended meanwhile holds nothing; one we may not
+            // look into might.
+            if (errno == EACCES && hidden) ++*hidden;
+            continue;
+        }
+        const bool isSelf = self == p->d_name;
+        bool holds = false;
+        while (const dirent* f = readdir(fds)) {
+            if (!IsNumber(f->d_name)) continue;
+            if (isSelf && std::atoi(f->d_name) == except) continue;
+            struct stat st
+            {
+            };
+            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                st.st_rdev == device) {
+                holds = true;
+                break;
+            }
+        }
+        closedir(fds);
+        // The process on the other side of a pseudo-terminal often keeps a
+        // handle of the port itself; it is the device, and does not use it.
+        held = holds && !(pty && HoldsPtyMaster(fdDir, base + "/fdinfo", ptyIndex));
+    }
+    closedir(proc);
+    return held;
+}
 
 const char* SerialErrorName(SerialError error)
 {
@@ -174,8 +285,21 @@ bool SerialPort::Open(const std::string& path)
     // flag still says that such a program holds the port.
     int exclusive = 0;
     if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-        ::close(fd);
-        return Fail(SerialError::Busy, EBUSY, path);
+        // The flag of a program that was killed stays on a pseudo-terminal.
+        // It is stale when nobody has the device open; a process we cannot
+        // look into might hold a real port, whose flag dies with its last
+        // holder, so only a pseudo-terminal's flag is cleared then.
+        struct stat st
+        {
+        };
+        int hidden = 0;
+        const bool stale = fstat(fd, &st) == 0 && !DeviceHeldByOthers(st.st_rdev, fd, &hidden) &&
+                           (hidden == 0 || IsPseudoTerminal(st.st_rdev));
+        if (!stale) {
+            ::close(fd);
+            return Fail(SerialError::Busy, EBUSY, path);
+        }
+        ioctl(fd, TIOCNXCL);
     }
 #endif
     if (ioctl(fd, TIOCEXCL) != 0) {
@@ -220,7 +344,15 @@ std::string SerialPort::ErrorText() const
         return name + ": port busy (another program holds it open)";
     case SerialError::PermissionDenied: {
         std::string text = name + ": permission denied";
-        if (!group_.empty())
+        if (group_ == "root" || group_ == "0")
+            // Joining root's group would be bad advice; a serial port should
+            // belong to a group made for it.
+            text += "; only root may open the device: give it to group 'dialout' with a udev rule "
+                    "(for example KERNEL==\"" +
+                    path_.substr(path_.rfind('/') + 1) +
+                    "\", GROUP=\"dialout\", MODE=\"0660\"), add the user to group 'dialout' "
+                    "(sudo usermod -aG dialout $USER) and log in again";
+        else if (!group_.empty())
             text += "; the device belongs to group '" + group_ + "': add the user to group '" + group_ +
                     "' (for example: sudo usermod -aG " + group_ + " $USER) and log in again";
         else
@@ -395,26 +527,79 @@ std::size_t SerialPort::BytesWaiting() const
     return static_cast<std::size_t>(n);
 }
 
+SerialPort::BlockRead SerialPort::ReadBlock(void* data, std::size_t size, std::uint32_t ms)
+{
+    if (fd_ < 0) return {0, ReadStatus::Closed};
+    short revents = 0;
+    const int r = PollInput(fd_, ms, revents);
+    if (r < 0) {
+        readErrno_ = errno;
+        return {0, ReadStatus::Failed};
+    }
+    if (r == 0) return {0, ReadStatus::Ok};
+    if (revents & POLLNVAL) {
+        readErrno_ = EBADF;
+        return {0, ReadStatus::Failed};
+    }
+    // What arrived before a hang-up is still read first.
+    if (revents & POLLIN) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, size);
+            if (n > 0) return {static_cast<std::size_t>(n), ReadStatus::Ok};
+            if (n == 0) return {0, ReadStatus::HungUp};
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            readErrno_ = errno;
+            return {0, errno == EIO || errno == ENXIO || errno == ENODEV ? ReadStatus::HungUp
+                                                                         : ReadStatus::Failed};
+        }
+    }
+    if (revents & (POLLHUP | POLLERR)) return {0, ReadStatus::HungUp};
+    return {0, ReadStatus::Ok};
+}
+
+SerialPort::ReadStatus SerialPort::WriteAll(const void* data, std::size_t size)
+{
+    if (fd_ < 0) return ReadStatus::Closed;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    int stalls = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++stalls < 50) {
+            // A full output queue drains at the line's rate; a few bytes fit
+            // again within milliseconds.
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 20);
+            continue;
+        }
+        readErrno_ = n < 0 ? errno : EIO;
+        return readErrno_ == EIO || readErrno_ == ENXIO || readErrno_ == ENODEV ? ReadStatus::HungUp
+                                                                                : ReadStatus::Failed;
+    }
+    return ReadStatus::Ok;
+}
+
 bool SerialPort::WaitReadable(std::uint32_t ms) const
 {
     if (fd_ < 0) {
         SleepMs(ms);
         return false;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
-    int r;
-    do {
-        r = ::poll(&p, 1, timeout);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
+    short revents = 0;
+    if (PollInput(fd_, ms, revents) <= 0) return false;
     // A hung-up line reports itself readable for ever while reads find
     // nothing; waiting out the time keeps the caller from spinning.
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
         SleepMs(ms);
         return false;
     }
-    return (p.revents & POLLIN) != 0;
+    return (revents & POLLIN) != 0;
 }
 
 } // namespace zyntra

@@ -9,6 +9,11 @@
 // TIOCEXCL alone is busy for root too. It opens with O_NOCTTY and O_NONBLOCK, so a
 // read attempt returns at once when nothing is waiting, and a port never
 // becomes the program's controlling terminal.
+//
+// The exclusive flag outlives a program killed without closing the port on a
+// pseudo-terminal (the terminal stays while its other side is open). Open
+// therefore trusts the flag only while some process has the device open, as
+// fuser would find it; a flag that nobody holds is cleared.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -106,6 +111,26 @@ class SerialPort
     // so a caller's loop never spins).
     bool WaitReadable(std::uint32_t ms) const;
 
+    // A bounded block read: waits at most Ms milliseconds for the first byte,
+    // then takes what is waiting, up to Size bytes. Unlike Read it tells a
+    // hung-up or failed line apart from a quiet one, at once.
+    enum class ReadStatus
+    {
+        Ok,     // Count bytes read (0: nothing came within Ms)
+        HungUp, // the other side went away (hang-up, end of file, EIO)
+        Failed, // another read error; Errno() in LastReadErrno
+        Closed, // the port is not open
+    };
+    struct BlockRead
+    {
+        std::size_t Count = 0;
+        ReadStatus Status = ReadStatus::Ok;
+    };
+    BlockRead ReadBlock(void* data, std::size_t size, std::uint32_t ms);
+    // One write, telling a hung-up line apart as ReadBlock does.
+    ReadStatus WriteAll(const void* data, std::size_t size);
+    int LastReadErrno() const { return readErrno_; }
+
   private:
     bool Fail(SerialError error, int err, const std::string& path);
 
@@ -114,6 +139,12 @@ class SerialPort
     SerialError error_ = SerialError::None;
     int errno_ = 0;
     std::string group_;
+    int readErrno_ = 0;
 };
+
+// Whether any process other than through the descriptor Except (-1: none) has
+// the character device Rdev open, as far as /proc shows. Unreadable processes
+// are counted in Hidden.
+bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden = nullptr);
 
 } // namespace zyntra

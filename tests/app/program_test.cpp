@@ -1,5 +1,7 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/program.h"
+#include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "temp_dir.h"
 
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <thread>
 
@@ -196,6 +199,37 @@ TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
     const int bad = std::system((exe + " --bogus 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));
     EXPECT_EQ(WEXITSTATUS(bad), 2);
+}
+
+// A stop signal closes the window, and with it the port: its exclusive flag
+// is cleared, so the next program is not turned away as "busy". SIGHUP (the
+// terminal closed) too.
+TEST(ProgramSignals, StopSignalsCloseThePort)
+{
+    test::TempDir dir;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        boxsim::BoxSimulator box;
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1); // remembered choices stay in the test's folder
+            setenv("QT_QPA_PLATFORM", Platform().c_str(), 1);
+            execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--com1", box.DevicePath().c_str(), "--start",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The first sample's request shows that the window runs with the port open.
+        const bool measuring = box.WaitForLog(1, std::chrono::milliseconds(20000));
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(measuring) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig; // ended by itself, not by the signal
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
 }
 
 } // namespace

@@ -217,8 +217,10 @@ TEST_F(WindowFixture, SnapshotShowsTheLiveChart)
     Open();
     box.SetSignalValues({-40, 25, -10, 60, 0, 35});
     Ui().Button_Switch->click();
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         form->Timer1Timer();
+        form->FinishExchanges();
+    }
     const QImage picture = form->Snapshot();
     ASSERT_EQ(picture.size(), QSize(940, 301));
     // The measured line is drawn in navy inside the chart's plot area.

@@ -1,4 +1,5 @@
 #include "device/box_fixture.h"
+#include "device/box_link.h"
 #include "device/register_protocol.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(RegisterProtocol, WriteReg32AtLastAddressWritesLowWordThenFails)
     EXPECT_EQ(box.Register(127), 0x1234);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(BytesFrom(box.Log(), Direction::FromHost).size(), 4u);
-    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::AddressRefused);
+    EXPECT_EQ(LineLink().WriteReg32(127, 0xABCD1234).Error, LinkError::AddressRefused);
 }
 
 TEST_F(RegisterProtocol, AddressesFrom128AreRefusedWithNothingSent)
@@ -141,7 +142,8 @@ TEST_F(RegisterProtocol, AddressesFrom128AreRefusedWithNothingSent)
     ok = true;
     WriteReg32(255, 1, ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::AddressRefused);
+    EXPECT_EQ(LineLink().WriteReg32(255, 1).Error, LinkError::AddressRefused);
+    EXPECT_EQ(LineLink().ReadReg16(128).Error, LinkError::AddressRefused);
     std::this_thread::sleep_for(30ms);
     EXPECT_TRUE(box.Log().empty());
 }
@@ -156,7 +158,7 @@ struct FaultCase
     boxsim::Faults Faults;
     bool Write;
     double MinMs, MaxMs;
-    ExchangeFailure Cause;
+    LinkError Cause;
     std::size_t HostBytes;
 };
 
@@ -174,20 +176,23 @@ TEST_P(RegisterFaults, OperationFailsWithinItsTimeBounds)
     const FaultCase& c = GetParam();
     box.SetRegister(9, 0x1C01);
     box.SetFaults(c.Faults);
-    bool ok = true;
+    ASSERT_TRUE(LineLink().Flush().Ok()); // a fresh line is made sure of first; not timed
+    LinkError cause = LinkError::None;
     std::uint16_t value = 0xDEAD;
     CpuStopwatch watch;
-    if (c.Write)
-        WriteReg16(9, 0x4242, ok);
-    else
-        value = ReadReg16(9, ok);
+    if (c.Write) {
+        cause = LineLink().WriteReg16(9, 0x4242).Error;
+    } else {
+        const LinkResult<std::uint16_t> r = LineLink().ReadReg16(9);
+        value = r.Value;
+        cause = r.Error;
+    }
     const double wall = watch.WallMs();
-    EXPECT_FALSE(ok);
     if (!c.Write)
         EXPECT_EQ(value, 0);
     else
         EXPECT_EQ(box.Register(9), 0x1C01); // not stored
-    EXPECT_EQ(LastExchangeFailure(), c.Cause);
+    EXPECT_EQ(cause, c.Cause);
     EXPECT_GT(wall, c.MinMs);
     EXPECT_LT(wall, c.MaxMs);
     // The waits sleep: a fraction of the wall time at most.
@@ -204,14 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
     Box, RegisterFaults,
     ::testing::Values(
         // Silent: more than 200 ms; a failed first half sends no 101.
-        FaultCase{"SilentRead", {.Silent = true}, false, 200.0, 800.0, ExchangeFailure::NoReply, 1},
+        FaultCase{"SilentRead", {.Silent = true}, false, 200.0, 800.0, LinkError::NoReply, 1},
         // Three pauses of more than 10 ms, then more than 200 ms of waiting.
-        FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 850.0, ExchangeFailure::NoReply, 4},
+        FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 850.0, LinkError::NoReply, 4},
         // More than 10 ms plus more than 200 ms.
-        FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 850.0, ExchangeFailure::NoReply, 2},
-        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 600.0, ExchangeFailure::WriteRefused, 4},
-        FaultCase{
-            "ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 800.0, ExchangeFailure::NoReply, 1}),
+        FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 850.0, LinkError::NoReply, 2},
+        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 600.0, LinkError::WriteRefused, 4},
+        FaultCase{"ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 800.0, LinkError::NoReply, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)
@@ -225,9 +229,7 @@ TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)
     std::this_thread::sleep_for(20ms);
     // ... and must not pass for the answer of a write the box ignores.
     box.SetFaults({.Silent = true});
-    WriteReg16(21, 8, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::NoReply);
+    EXPECT_EQ(LineLink().WriteReg16(21, 8).Error, LinkError::NoReply);
 }
 
 TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
@@ -240,15 +242,18 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
     EXPECT_TRUE(ok);
 
-    // A box that babbles after every exchange: each read still gets its own reply.
-    box.SetFaults({.Garbage = {0x01}, .GarbageDelayMs = 5});
-    box.SetSignalValues({100, -100, 2000});
-    const std::uint16_t expected[] = {100, static_cast<std::uint16_t>(-100), 2000};
-    for (std::uint16_t want : expected) {
-        EXPECT_EQ(ReadReg16(103, ok), want);
-        EXPECT_TRUE(ok);
-        std::this_thread::sleep_for(15ms);
+    // A box that babbles after every exchange: the drained stale bytes made
+    // the link careful, so the babble spoils the reads it falls into; none
+    // reports a wrong value, and the babble never reaches the next one.
+    box.SetFaults({.Garbage = {0x01, 0xFE}, .GarbageDelayMs = 40});
+    for (int i = 0; i < 3; ++i) {
+        const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
+        if (r.Ok())
+            EXPECT_EQ(r.Value, 0xFED4);
+        else
+            EXPECT_EQ(r.Error, LinkError::Ambiguous);
     }
+    EXPECT_GT(LineLink().Counters().CarefulOperations, 0u);
 }
 
 // A stray byte that arrives inside an exchange, during its pauses, is no
@@ -273,15 +278,18 @@ class StrayByteInsideExchange : public BoxFixture
     std::shared_ptr<bool> injected = std::make_shared<bool>(false);
 };
 
-TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfARead)
+TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfAReadNoValueIsTrusted)
 {
     box.SetSignalConstant(-300); // 0xFED4
     // Once the box has answered the low byte, before the request for the high one.
     InjectWhen([this] { return box.Log().size() == 2; }, 0x01);
-    bool ok = false;
-    EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
-    EXPECT_TRUE(ok);
+    const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
+    EXPECT_EQ(r.Error, LinkError::Ambiguous);
+    EXPECT_EQ(r.Value, 0);
     EXPECT_TRUE(*injected);
+    // The stray is gone with the failed read; the next one is clean.
+    SetTickSource({});
+    EXPECT_EQ(LineLink().ReadReg16(103).Value, 0xFED4);
 }
 
 TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
@@ -290,10 +298,7 @@ TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
     // the write's first look at the counter, after its first byte.
     box.SetFaults({.Silent = true});
     InjectWhen([] { return true; }, kAcknowledge);
-    bool ok = true;
-    WriteReg16(20, 7, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(LastExchangeFailure(), ExchangeFailure::NoReply);
+    EXPECT_EQ(LineLink().WriteReg16(20, 7).Error, LinkError::NoReply);
     EXPECT_TRUE(*injected);
 }
 
@@ -324,7 +329,7 @@ TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
     EXPECT_GT(waited, 30u);
 }
 
-TEST_F(RegisterProtocol, HungUpBoxFailsByTimeOutWithoutSpinning)
+TEST_F(RegisterProtocol, HungUpBoxFailsAtOnceAsDisconnected)
 {
     box.SetFaults({.HangUpAfter = 1});
     bool ok = false;
@@ -333,11 +338,15 @@ TEST_F(RegisterProtocol, HungUpBoxFailsByTimeOutWithoutSpinning)
     for (int i = 0; i < 50 && box.Running(); ++i)
         std::this_thread::sleep_for(5ms);
     ASSERT_FALSE(box.Running());
+    // The hang-up is known at once: no reply time-out is waited out.
     CpuStopwatch watch;
-    ReadReg16(1, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_GT(watch.WallMs(), 200.0);
-    EXPECT_LT(watch.CpuMs(), 0.25 * watch.WallMs());
+    EXPECT_EQ(LineLink().ReadReg16(1).Error, LinkError::Disconnected);
+    EXPECT_LT(watch.WallMs(), 150.0);
+    EXPECT_TRUE(LineLink().Disconnected());
+    EXPECT_FALSE(Line().PortHandle.IsOpen()); // let go, so the device can come back
+    // Later operations fail the same way, without touching a device.
+    EXPECT_EQ(LineLink().WriteReg16(1, 2).Error, LinkError::Disconnected);
+    EXPECT_FALSE(LineLink().Reconnect());
 }
 
 TEST_F(RegisterProtocol, WaitsHoldAcrossTheTickCounterWrap)

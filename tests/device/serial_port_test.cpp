@@ -1,6 +1,7 @@
 #include "boxsim/boxsim.h"
 #include "platform/port_map.h"
 #include "platform/serial_port.h"
+#include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,56 @@ namespace zyntra {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A process that opens the device and sets its exclusive flag (and, with
+// Lock, takes the advisory lock as the program does), then waits to be
+// killed. It keeps none of the parent's descriptors: the simulator's handles
+// would make it look like the device's own side.
+class HolderProcess
+{
+  public:
+    HolderProcess(const std::string& device, bool lock)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != ready[1]) ::close(fd);
+            char ok = 'n';
+            if (lock) {
+                static SerialPort port; // never closed: the process is killed
+                if (port.Open(device)) ok = 'y';
+            } else {
+                const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                if (fd >= 0 && ioctl(fd, TIOCEXCL) == 0) ok = 'y';
+            }
+            [[maybe_unused]] auto w = write(ready[1], &ok, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char ok = 0;
+        holding_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~HolderProcess() { Kill(); }
+    bool Holding() const { return holding_; }
+    // SIGKILL: no chance to close the port or clear its flag.
+    bool Kill()
+    {
+        if (pid_ <= 0) return false;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
 
 class SerialPortTest : public ::testing::Test
 {
@@ -43,17 +95,31 @@ TEST_F(SerialPortTest, SecondOpenerFailsEvenInTheSameProcess)
 }
 
 // A program that only sets the terminal's exclusive flag, without the lock:
-// root passes the flag, yet the port is still taken.
+// root passes the flag, yet the port is still taken. The program is a child
+// of its own, without the simulator's handles, as another program would be.
 TEST_F(SerialPortTest, PortHeldExclusivelyWithoutLockIsBusy)
 {
-    const int fd = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    const HolderProcess holder(box.DevicePath(), false);
+    ASSERT_TRUE(holder.Holding());
     SerialPort port;
     EXPECT_FALSE(port.Open(box.DevicePath()));
     EXPECT_EQ(port.LastError(), SerialError::Busy);
-    ioctl(fd, TIOCNXCL);
-    ::close(fd);
+}
+
+// A program killed while it holds the port leaves the terminal's exclusive
+// flag set on a pseudo-terminal; nobody holds the port any more, so the next
+// open clears the flag and succeeds.
+TEST_F(SerialPortTest, KilledHolderLeavesNoBusyPort)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root may open a terminal whose exclusive flag is set";
+    HolderProcess holder(box.DevicePath(), true);
+    ASSERT_TRUE(holder.Holding());
+    SerialPort port;
+    EXPECT_FALSE(port.Open(box.DevicePath())); // held by a live program
+    EXPECT_EQ(port.LastError(), SerialError::Busy);
+    ASSERT_TRUE(holder.Kill());
+    // The fault this guards against: the flag outlived its program.
+    ASSERT_EQ(test::ExclusiveFlag(box.DevicePath()), 1);
     EXPECT_TRUE(port.Open(box.DevicePath())) << port.ErrorText();
 }
 
@@ -144,25 +210,16 @@ TEST(SerialPortErrors, CausesAreKept)
     unlink(name);
 }
 
-// Denied access must name the device's group. Root may open anything, so a
-// root test run tries it from a child that has become "nobody".
-TEST(SerialPortErrors, PermissionDeniedNamesTheGroup)
+// The error text of an open that the device's owner and mode refuse. Root
+// may open anything, so a root run tries it from a child that has become
+// "nobody".
+std::string DeniedOpenText(const std::string& device)
 {
-    boxsim::BoxSimulator box;
-    std::string error;
-    ASSERT_TRUE(box.Start(&error)) << error;
-    const std::string device = box.DevicePath();
-    struct stat st
-    {
-    };
-    ASSERT_EQ(stat(device.c_str(), &st), 0);
-
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    if (pipe(pipeFds) != 0) return "pipe failed";
     const bool root = geteuid() == 0;
-    if (!root) chmod(device.c_str(), 0);
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return "fork failed";
     if (child == 0) {
         close(pipeFds[0]);
         if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
@@ -181,14 +238,67 @@ TEST(SerialPortErrors, PermissionDeniedNamesTheGroup)
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!root) chmod(device.c_str(), st.st_mode & 07777);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << text;
-    EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
-    const group* g = getgrgid(st.st_gid);
-    ASSERT_NE(g, nullptr);
-    EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
-    EXPECT_NE(text.find("log in again"), std::string::npos) << text;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "open not denied: " + text;
+    return text;
+}
+
+// Denied access names the group to join, unless that group is root's: then
+// the advice is a udev rule and the dialout group.
+TEST(SerialPortErrors, PermissionDeniedAdvice)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    const std::string device = box.DevicePath();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    const bool root = geteuid() == 0;
+    if (!root) {
+        // Only the device's own group can be tried; chmod takes the access away.
+        const group* g = getgrgid(st.st_gid);
+        ASSERT_NE(g, nullptr);
+        chmod(device.c_str(), 0);
+        const std::string text = DeniedOpenText(device);
+        chmod(device.c_str(), st.st_mode & 07777);
+        EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+        if (st.st_gid != 0) {
+            EXPECT_NE(text.find(std::string("'") + g->gr_name + "'"), std::string::npos) << text;
+        }
+        return;
+    }
+    struct Case
+    {
+        const char* Group;
+        mode_t Mode;
+        std::vector<std::string> Wanted;
+        std::vector<std::string> Unwanted;
+    };
+    const Case cases[] = {
+        {"root",
+         0600,
+         {"only root may open", "udev rule", "group 'dialout'", "log in again"},
+         {"group 'root'"}},
+        {"dialout",
+         0660,
+         {"belongs to group 'dialout'", "usermod -aG dialout", "log in again"},
+         {"only root"}},
+    };
+    for (const Case& c : cases) {
+        const group* g = getgrnam(c.Group);
+        if (!g) continue; // a system without the group
+        ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), g->gr_gid), 0);
+        ASSERT_EQ(chmod(device.c_str(), c.Mode), 0);
+        const std::string text = DeniedOpenText(device);
+        EXPECT_NE(text.find("permission denied"), std::string::npos) << text;
+        for (const auto& w : c.Wanted)
+            EXPECT_NE(text.find(w), std::string::npos) << c.Group << ": " << text;
+        for (const auto& u : c.Unwanted)
+            EXPECT_EQ(text.find(u), std::string::npos) << c.Group << ": " << text;
+    }
+    chown(device.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    chmod(device.c_str(), st.st_mode & 07777);
 }
 
 TEST(PortMap, NamesMapToDevicePaths)

@@ -1,6 +1,7 @@
 // The command-line programs, run as a user would run them.
 #include "boxsim/boxsim.h"
 #include "platform/serial_port.h"
+#include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -228,8 +230,38 @@ TEST(ZyntractlOpen, PermissionDeniedNamesTheGroupAndWhatToDo)
     const group* g = getgrgid(st.st_gid);
     ASSERT_NE(g, nullptr);
     EXPECT_NE(o.Err.find("permission denied"), std::string::npos) << o.Err;
-    EXPECT_NE(o.Err.find(std::string("group '") + g->gr_name + "'"), std::string::npos) << o.Err;
+    // Joining root's group is no advice to give.
+    const std::string group = st.st_gid == 0 ? "dialout" : g->gr_name;
+    EXPECT_NE(o.Err.find(std::string("group '") + group + "'"), std::string::npos) << o.Err;
     EXPECT_NE(o.Err.find("log in again"), std::string::npos) << o.Err;
+}
+
+// A stop signal during an exchange ends zyntractl with the port closed and
+// its exclusive flag cleared, so the next program is not turned away as busy.
+TEST(ZyntractlSignals, StopSignalsClearThePortsFlag)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        boxsim::BoxSimulator box;
+        ASSERT_TRUE(box.Start());
+        std::vector<std::string> args{"--port", box.DevicePath()};
+        for (int i = 0; i < 200; ++i) // seconds of reads: the signal comes in the middle
+            args.insert(args.end(), {"read", "1"});
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            Exec(kCtl, args);
+        }
+        const bool asked = box.WaitForLog(1, std::chrono::milliseconds(5000));
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(asked) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
 }
 
 // zyntra-boxsim in the background, from its "device:" line to its end.
@@ -392,20 +424,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SimOptionCase{"FirstByteOnly", {"--first-byte-only"}, {"read", "1"}, 6, "", "", false},
                       SimOptionCase{"NakWrites", {"--nak-writes"}, {"write", "1", "2"}, 7, "", "", false},
                       SimOptionCase{"ReplyDelay", {"--reply-delay", "400"}, {"read", "1"}, 6, "", "", false},
+                      // A disconnect is told as the device gone, at once.
                       SimOptionCase{"HangUpAfter",
                                     {"--hang-up-after", "1"},
                                     {"read", "1", "read", "2"},
-                                    6,
+                                    3,
                                     "1 = 32 ($20)\n",
                                     "hung up",
                                     true},
-                      // The host discards the babble before it asks for a reply; the log shows it came.
+                      // Babble once the exchange has settled leaves its value standing; the log shows it came.
                       SimOptionCase{"GarbageLogged",
-                                    {"--log", "--garbage", "1,$02,0x7E", "--garbage-delay", "1"},
-                                    {"read", "1", "read", "2"},
+                                    {"--log", "--garbage", "1,$02,0x7E", "--garbage-delay", "50"},
+                                    {"read", "1"},
                                     0,
-                                    "1 = 32 ($20)\n2 = 64 ($40)\n",
+                                    "1 = 32 ($20)\n",
                                     "box->host  0x7E",
+                                    false},
+                      // Babble right after the reply could as well have come before it: no value.
+                      SimOptionCase{"GarbageInsideTheSettleTime",
+                                    {"--garbage", "$7E", "--garbage-delay", "1"},
+                                    {"read", "1"},
+                                    8,
+                                    "",
+                                    "",
                                     false},
                       SimOptionCase{"LogAndByteTime",
                                     {"--log", "--byte-time"},

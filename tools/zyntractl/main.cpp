@@ -9,13 +9,17 @@
 // port is opened: a bad one sends nothing.
 #include "arguments.h"
 #include "boxsim/boxsim.h"
-#include "device/register_protocol.h"
-#include "device/serial_line.h"
+#include "device/box_link.h"
+#include "device/serial_transport.h"
 #include "platform/port_map.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,6 +38,8 @@ enum Exit : int
     kExitPermission = 5,
     kExitNoReply = 6,
     kExitRefused = 7,
+    kExitAmbiguous = 8,
+    kExitFlood = 9,
 };
 
 void Usage(FILE* out)
@@ -49,8 +55,10 @@ void Usage(FILE* out)
                "  write ADDR VALUE      VALUE 0..65535 (or -32768..-1)\n"
                "  read32 ADDR           registers ADDR (low word) and ADDR+1, ADDR 0..126\n"
                "  write32 ADDR VALUE    VALUE 0..4294967295 (or -2147483648..-1)\n"
-               "exit status: 0 success, 2 bad arguments, 3 device missing, 4 port busy,\n"
-               "  5 permission denied, 6 no reply, 7 write refused, 1 other failure\n",
+               "exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
+               "  4 port busy, 5 permission denied, 6 no reply, 7 write refused,\n"
+               "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
+               "  1 other failure\n",
                out);
 }
 
@@ -82,61 +90,92 @@ int OpenFailureExit(SerialError error)
     }
 }
 
-int ExchangeFailureExit(const Command& c)
+int ExchangeFailureExit(const Command& c, LinkError error, const std::string& device)
 {
     const char* what = c.Kind == Op::Read || c.Kind == Op::Read32 ? "read" : "write";
-    switch (LastExchangeFailure()) {
-    case ExchangeFailure::NoReply:
-        std::fprintf(
-            stderr,
-            "zyntractl: %s of register %u failed: no reply from the box (is it connected and powered?)\n",
-            what, c.Address);
+    std::fprintf(stderr, "zyntractl: %s of register %u failed: %s\n", what, c.Address,
+                 error == LinkError::Disconnected ? (device + ": device disconnected").c_str()
+                                                  : LinkErrorText(error));
+    switch (error) {
+    case LinkError::NoReply:
         return kExitNoReply;
-    case ExchangeFailure::WriteRefused:
-        std::fprintf(stderr, "zyntractl: write of register %u failed: the box refused the write\n",
-                     c.Address);
+    case LinkError::WriteRefused:
         return kExitRefused;
-    case ExchangeFailure::AddressRefused:
-        std::fprintf(stderr, "zyntractl: %s of register %u failed: address out of range\n", what, c.Address);
+    case LinkError::AddressRefused:
         return kExitUsage;
-    case ExchangeFailure::None:
+    case LinkError::Ambiguous:
+        return kExitAmbiguous;
+    case LinkError::Flood:
+        return kExitFlood;
+    case LinkError::Disconnected:
+        return kExitMissing;
+    case LinkError::None:
+    case LinkError::NotOpen:
+    case LinkError::PortError:
         break;
     }
-    std::fprintf(stderr, "zyntractl: %s of register %u failed\n", what, c.Address);
     return kExitOther;
 }
 
-int Run(const Command& c)
+int Run(BoxLink& link, const Command& c, const std::string& device)
 {
-    bool ok = false;
     switch (c.Kind) {
     case Op::Read: {
-        const std::uint16_t v = ReadReg16(c.Address, ok);
-        if (!ok) return ExchangeFailureExit(c);
+        const LinkResult<std::uint16_t> r = link.ReadReg16(c.Address);
+        if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
+        const std::uint16_t v = r.Value;
         std::printf("%u = %u (%s)", c.Address, v, Hex(v).c_str());
         if (v >= 0x8000) std::printf(", signed %d", static_cast<int>(static_cast<std::int16_t>(v)));
         std::printf("\n");
         return kExitOk;
     }
     case Op::Read32: {
-        const std::uint32_t v = ReadReg32(c.Address, ok);
-        if (!ok) return ExchangeFailureExit(c);
-        std::printf("%u = %lu (%s)\n", c.Address, static_cast<unsigned long>(v), Hex(v).c_str());
+        const LinkResult<std::uint32_t> r = link.ReadReg32(c.Address);
+        if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
+        std::printf("%u = %lu (%s)\n", c.Address, static_cast<unsigned long>(r.Value), Hex(r.Value).c_str());
         return kExitOk;
     }
-    case Op::Write:
-        WriteReg16(c.Address, static_cast<std::uint16_t>(c.Value), ok);
-        if (!ok) return ExchangeFailureExit(c);
+    case Op::Write: {
+        const LinkResult<void> r = link.WriteReg16(c.Address, static_cast<std::uint16_t>(c.Value));
+        if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
         std::printf("%u := %u (%s) stored\n", c.Address, c.Value, Hex(c.Value).c_str());
         return kExitOk;
-    case Op::Write32:
-        WriteReg32(c.Address, c.Value, ok);
-        if (!ok) return ExchangeFailureExit(c);
+    }
+    case Op::Write32: {
+        const LinkResult<void> r = link.WriteReg32(c.Address, c.Value);
+        if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
         std::printf("%u := %lu (%s) stored\n", c.Address, static_cast<unsigned long>(c.Value),
                     Hex(c.Value).c_str());
         return kExitOk;
     }
+    }
     return kExitOther;
+}
+
+// The open port's descriptor, for the signal handler.
+volatile std::sig_atomic_t openPortFd = -1;
+
+// A signal ends the program with the port closed and its exclusive flag
+// cleared: left set on a pseudo-terminal, it would keep out every later user.
+void CloseOnSignal(int sig)
+{
+    const int fd = openPortFd;
+    if (fd >= 0) {
+        ioctl(fd, TIOCNXCL);
+        ::close(fd);
+    }
+    _exit(128 + sig);
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = CloseOnSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
 }
 
 } // namespace
@@ -177,15 +216,21 @@ int main(int argc, char** argv)
         break;
     }
 
-    if (!StartupOpen(index, {})) {
-        std::fprintf(stderr, "zyntractl: %s\n", LastOpenErrorText().c_str());
-        return OpenFailureExit(LastOpenError());
+    const std::string device = MapPortName(index == 0 ? "Com1" : "Com2");
+    auto serial = std::make_unique<SerialTransport>();
+    InstallSignalHandlers();
+    if (!serial->Open(device)) {
+        std::fprintf(stderr, "zyntractl: %s\n", serial->Port().ErrorText().c_str());
+        return OpenFailureExit(serial->Port().LastError());
     }
+    openPortFd = serial->Port().Fd();
+    BoxLink link(std::move(serial));
     int status = kExitOk;
     for (const Command& c : commands) {
-        status = Run(c);
+        status = Run(link, c, device);
         if (status != kExitOk) break;
     }
-    CloseLine();
+    openPortFd = -1;
+    link.Close();
     return status;
 }

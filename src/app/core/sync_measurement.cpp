@@ -2,6 +2,8 @@
 
 #include "app/core/number_format.h"
 
+#include <algorithm>
+
 namespace zyntra {
 
 void SyncMeasurement::Reset()
@@ -70,11 +72,16 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw)
         items_.front().Move = true;
     }
 
-    Fit();
+    FitThrough(n);
     ++sampleCount_;
 }
 
 void SyncMeasurement::Fit()
+{
+    FitThrough(sampleCount_ - 1);
+}
+
+void SyncMeasurement::FitThrough(std::int32_t last)
 {
     double minX = 0, maxX = 1, minY = -0.1, maxY = 0.1;
     if (!items_.empty()) {
@@ -85,6 +92,13 @@ void SyncMeasurement::Fit()
             minY -= 0.1;
             maxY += 0.1;
         }
+    }
+    if (last >= 0) {
+        // Fitted to the good samples alone, a run of misses at the start or
+        // the end would not show at all.
+        const double oldest = static_cast<double>(std::max<std::int64_t>(0, std::int64_t{last} - ChartSpan));
+        minX = std::min(minX, oldest);
+        maxX = std::max(maxX, static_cast<double>(last));
     }
     const long double height = static_cast<long double>(maxY) - minY;
     const long double margin = 0.05L * height;

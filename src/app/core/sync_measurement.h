@@ -56,6 +56,9 @@ class SyncMeasurement
     // One timer tick's reading of the offset register.
     void Sample(bool ok, std::uint16_t raw);
     // Fits the view to the chart's data again (after the operator zoomed).
+    // The horizontal range reaches from the oldest sample number the chart
+    // keeps to the latest sample taken, so missed samples at either end show
+    // as empty space.
     void Fit();
     // Drops the list of lines (the window is closing).
     void ReleaseLines();
@@ -71,6 +74,8 @@ class SyncMeasurement
     std::size_t ChartItemCount() const { return items_.size(); }
 
   private:
+    void FitThrough(std::int32_t last);
+
     struct Item
     {
         std::int32_t X;
