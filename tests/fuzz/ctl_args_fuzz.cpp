@@ -26,9 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         argv.push_back(w.c_str());
     argv.push_back(nullptr);
 
-    const Arguments a = ParseArguments(static_cast<int>(words.size()), argv.data());
+    // Job names stand for the program's jobs, which read their own arguments.
+    const Arguments a = ParseArguments(static_cast<int>(words.size()), argv.data(),
+                                       [](const std::string& w) { return w == "measure" || w == "vars"; });
     if (a.Help) return 0;
     if (!a.Error.empty()) return 0;
+    if (a.JobAt >= 0) {
+        ZYNTRA_FUZZ_CHECK(a.JobAt > 0 && a.JobAt < static_cast<int>(words.size()) && a.Commands.empty());
+        return 0;
+    }
     ZYNTRA_FUZZ_CHECK(!a.Commands.empty());
     if (a.Port == PortChoice::Path) ZYNTRA_FUZZ_CHECK(!a.Path.empty());
     for (const Command& c : a.Commands) {

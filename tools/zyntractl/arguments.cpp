@@ -39,8 +39,9 @@ bool ParseValue(const std::string& text, int bits, std::uint32_t& value)
 
 } // namespace
 
-Arguments ParseArguments(int argc, const char* const* argv)
+Arguments ParseArguments(int argc, const char* const* argv, const std::function<bool(const std::string&)>& isJob)
 {
+    const auto job = [&isJob](const std::string& word) { return isJob && isJob(word); };
     Arguments out;
     bool portGiven = false;
     const auto fail = [&out](const std::string& message) {
@@ -77,11 +78,15 @@ Arguments ParseArguments(int argc, const char* const* argv)
                 out.Port = name == "--com1" ? PortChoice::Com1 : PortChoice::Com2;
                 // A following argument that is neither an option nor a command is the port's path.
                 if (eq == std::string::npos && i + 1 < argc && argv[i + 1][0] != '-' &&
-                    !IsCommand(argv[i + 1]))
+                    !IsCommand(argv[i + 1]) && !job(argv[i + 1]))
                     next(value);
                 out.Path = value;
             }
             continue;
+        }
+        if (job(a) && out.Commands.empty()) {
+            out.JobAt = i;
+            return out;
         }
         if (IsCommand(a)) {
             Command c{};

@@ -3,6 +3,7 @@
 // from doing it, so that every argument is checked before the port is opened
 // and the reading can be driven with any input.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,13 @@ struct Arguments
     PortChoice Port = PortChoice::Com1;
     std::string Path{}; // the device for Path, or the one that replaces COM1/COM2's default
     std::vector<Command> Commands{};
+    int JobAt = -1; // the index in Argv of a job's name, which takes the rest of the arguments
 };
 
 // Reads Argv[1..Argc-1]. Numbers are decimal, 0x.. or $..; a value may be
 // negative in two's complement of its width, with its sign right before it.
-Arguments ParseArguments(int argc, const char* const* argv);
+// A word IsJob names, before any command, ends the reading at JobAt.
+Arguments ParseArguments(int argc, const char* const* argv,
+                         const std::function<bool(const std::string&)>& isJob = {});
 
 } // namespace zyntra::ctl
