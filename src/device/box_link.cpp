@@ -64,9 +64,15 @@ BoxLink::~BoxLink() = default;
 void BoxLink::Attach(std::unique_ptr<ByteTransport> transport)
 {
     transport_ = std::move(transport);
+    Restart();
+}
+
+void BoxLink::Restart()
+{
     disconnected_ = false;
     drainNeeded_ = true;
     lateGuard_ = false;
+    faultSeen_ = false;
 }
 
 std::uint32_t BoxLink::QuietMs() const
@@ -75,6 +81,30 @@ std::uint32_t BoxLink::QuietMs() const
     // Whole ticks, rounded up: a stretch of "more than" this many ticks
     // always covers the byte times.
     return std::max<std::uint32_t>(1, (us + 999) / 1000);
+}
+
+void BoxLink::NoteFault()
+{
+    faultSeen_ = true;
+    lastFaultAt_ = transport_ ? transport_->Now() : 0;
+}
+
+bool BoxLink::Careful()
+{
+    return faultSeen_ && transport_->Now() - lastFaultAt_ <= timing_.CarefulForMs;
+}
+
+std::uint32_t BoxLink::SettleMs(std::uint32_t latencyMs)
+{
+    // As long as the box's slower reply took, and a few byte times more: a
+    // stray that came just before the reply is followed by it within that.
+    std::uint32_t ms = QuietMs() + std::min(latencyMs, timing_.ReplyTimeoutMs);
+    if (Careful()) {
+        ++counters_.CarefulOperations;
+        const std::int32_t left = TicksAfter(lastSentAt_ + timing_.LateHorizonMs, transport_->Now());
+        ms = std::max(ms, static_cast<std::uint32_t>(std::max(0, left)));
+    }
+    return ms;
 }
 
 LinkError BoxLink::Send(std::uint8_t b)
@@ -127,6 +157,7 @@ LinkError BoxLink::Drain()
         if (r.Count > 0) {
             counters_.StrayBytes += r.Count;
             quietSince = transport_->Now();
+            NoteFault();
         }
     }
 }
@@ -151,6 +182,7 @@ LinkError BoxLink::Begin()
         if (r.Error != LinkError::None) return r.Error;
         if (r.Count == 0) return LinkError::None;
         counters_.StrayBytes += r.Count;
+        NoteFault();
     }
     const LinkError e = Drain();
     if (e == LinkError::None) {
@@ -166,6 +198,8 @@ LinkError BoxLink::Finish(LinkError error)
         return error;
     ++counters_.Failures;
     drainNeeded_ = true;
+    if (error == LinkError::WriteRefused) return error; // the box answered, and nothing else came
+    NoteFault();
     lateGuard_ = true;
     if (error == LinkError::Disconnected && transport_) {
         // Closing lets the device node go, so the adapter can come back.
@@ -192,10 +226,7 @@ LinkResult<std::uint16_t> BoxLink::ReadReg16(std::uint8_t address)
     if (const LinkError e = Send(NextByteRequest); e != LinkError::None) return fail(e);
     if (const LinkError e = Listen(timing_.ReplyTimeoutMs, true, high); e != LinkError::None) return fail(e);
     if (high.Count == 0) return fail(LinkError::NoReply);
-    // As long as the box's slower reply took, and a few byte times more: a
-    // stray that came just before the high byte is followed by it within that.
-    const std::uint32_t latency = std::max(low.FirstAfterMs, high.FirstAfterMs);
-    if (const LinkError e = Listen(QuietMs() + std::min(latency, timing_.ReplyTimeoutMs), false, settle);
+    if (const LinkError e = Listen(SettleMs(std::max(low.FirstAfterMs, high.FirstAfterMs)), false, settle);
         e != LinkError::None)
         return fail(e);
     if (low.Count != 1 || pause.Count != 0 || high.Count != 1 || settle.Count != 0) {
@@ -223,8 +254,7 @@ LinkResult<void> BoxLink::WriteReg16(std::uint8_t address, std::uint16_t value)
     if (const LinkError e = Send(WriteChecksum(address, value)); e != LinkError::None) return fail(e);
     if (const LinkError e = Listen(timing_.ReplyTimeoutMs, true, ack); e != LinkError::None) return fail(e);
     if (ack.Count == 0) return fail(LinkError::NoReply);
-    if (const LinkError e = Listen(QuietMs() + std::min(ack.FirstAfterMs, timing_.ReplyTimeoutMs), false, settle);
-        e != LinkError::None)
+    if (const LinkError e = Listen(SettleMs(ack.FirstAfterMs), false, settle); e != LinkError::None)
         return fail(e);
     if (pauses.Count != 0 || ack.Count != 1 || settle.Count != 0) {
         counters_.StrayBytes += pauses.Count + ack.Count + settle.Count - 1;
@@ -242,6 +272,7 @@ LinkError BoxLink::InterWordPause()
         // The next half drains them and must then be clean on its own.
         counters_.StrayBytes += pause.Count;
         drainNeeded_ = true;
+        NoteFault();
     }
     return e;
 }

@@ -18,6 +18,14 @@
 // the real reply is otherwise taken for it, and the real reply is lost; any
 // extra byte therefore fails the operation as Ambiguous.
 //
+// A reply that comes late (or not at all) while a stray byte sits in its
+// window cannot be told from a good exchange by the bytes alone: the real
+// reply comes only after the exchange has ended. So once a line has shown a
+// fault (a stray, a time-out, an ambiguous reply), the link is careful for a
+// while: each exchange's settle time lasts until a late reply to its last
+// request can no longer come (LateHorizonMs). On a clean line exchanges keep
+// their short settle time; on a noisy one fewer get through, and none wrong.
+//
 // Before an operation the link makes sure that the line is quiet: bytes
 // already waiting are drained, and after a failed operation it waits until
 // the line has been quiet for a few byte times and a late reply to the failed
@@ -59,8 +67,11 @@ struct LinkTiming
     std::uint32_t PauseMs = 10;         // pauses last more than this
     std::uint32_t ReplyTimeoutMs = 200; // each reply byte within more than this
     // After a failed operation no request goes out until this long after its
-    // last byte: a box that answers late does so within it.
-    std::uint32_t LateHorizonMs = 500;
+    // last byte, and a careful exchange settles as long: a box that answers
+    // late does so within it.
+    std::uint32_t LateHorizonMs = 450;
+    // How long a fault on the line keeps the link careful.
+    std::uint32_t CarefulForMs = 30000;
     // A drain that finds no quiet stretch within this (beyond the horizon)
     // fails as Flood.
     std::uint32_t FloodLimitMs = 500;
@@ -74,6 +85,7 @@ struct LinkCounters
     std::uint64_t Operations = 0;
     std::uint64_t Failures = 0;
     std::uint64_t StrayBytes = 0; // bytes drained or found beyond what an exchange asked for
+    std::uint64_t CarefulOperations = 0;
 };
 
 class BoxLink
@@ -86,8 +98,12 @@ class BoxLink
     BoxLink(const BoxLink&) = delete;
     BoxLink& operator=(const BoxLink&) = delete;
 
-    // Replaces the transport (the old one is closed with it).
+    // Replaces the transport (the old one is closed with it) and forgets the
+    // old line's history.
     void Attach(std::unique_ptr<ByteTransport> transport);
+    // Forgets the line's history (faults, pending late replies): the
+    // transport now talks to a device opened anew.
+    void Restart();
     ByteTransport* Transport() { return transport_.get(); }
     const LinkTiming& Timing() const { return timing_; }
 
@@ -121,6 +137,9 @@ class BoxLink
     std::uint32_t QuietMs() const;
     LinkError Finish(LinkError error);
     LinkError InterWordPause();
+    void NoteFault();
+    bool Careful();
+    std::uint32_t SettleMs(std::uint32_t latencyMs);
 
     std::unique_ptr<ByteTransport> transport_;
     LinkTiming timing_;
@@ -129,6 +148,8 @@ class BoxLink
     bool drainNeeded_ = true;      // the line's state is unknown (fresh, or after a failure)
     bool lateGuard_ = false;       // a failed exchange may still be answered late
     std::uint32_t lastSentAt_ = 0; // tick of the last byte sent
+    bool faultSeen_ = false;
+    std::uint32_t lastFaultAt_ = 0;
 };
 
 } // namespace zyntra

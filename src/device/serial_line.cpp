@@ -29,6 +29,7 @@ bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModem
         return false;
     }
     line.PortOpened = true;
+    LineLink().Restart();
     Report(status, true);
     SetLine9600(line.PortHandle, dropModemLines);
     return true;

@@ -4,6 +4,7 @@
 #include "platform/tick.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -109,6 +110,36 @@ bool IsNumber(const char* s)
 
 } // namespace
 
+namespace {
+
+// Whether the process whose descriptors lie in FdDir holds the master side of
+// pseudo-terminal Index: it is the device (a simulator), not a user of it.
+bool HoldsPtyMaster(const std::string& fdDir, const std::string& infoDir, unsigned index)
+{
+    DIR* fds = opendir(fdDir.c_str());
+    if (!fds) return false;
+    bool found = false;
+    while (const dirent* f = readdir(fds)) {
+        if (!IsNumber(f->d_name)) continue;
+        char target[64] = {};
+        const ssize_t n = readlink((fdDir + "/" + f->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0 || std::strstr(target, "ptmx") == nullptr) continue;
+        FILE* info = std::fopen((infoDir + "/" + f->d_name).c_str(), "r");
+        if (!info) continue;
+        char line[128];
+        while (std::fgets(line, sizeof line, info)) {
+            unsigned i = 0;
+            if (std::sscanf(line, "tty-index: %u", &i) == 1 && i == index) found = true;
+        }
+        std::fclose(info);
+        if (found) break;
+    }
+    closedir(fds);
+    return found;
+}
+
+} // namespace
+
 bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden)
 {
     if (hidden) *hidden = 0;
@@ -117,13 +148,17 @@ bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden)
         if (hidden) *hidden = 1;
         return false;
     }
+    const dev_t device = static_cast<dev_t>(rdev);
+    const bool pty = IsPseudoTerminal(device);
+    const unsigned ptyIndex = (major(device) - 136) * 256 + minor(device);
     const std::string self = std::to_string(getpid());
     bool held = false;
     while (!held) {
         const dirent* p = readdir(proc);
         if (!p) break;
         if (!IsNumber(p->d_name)) continue;
-        const std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+        const std::string base = std::string("/proc/") + p->d_name;
+        const std::string fdDir = base + "/fd";
         DIR* fds = opendir(fdDir.c_str());
         if (!fds) {
             // A process that ended meanwhile holds nothing; one we may not
@@ -132,19 +167,22 @@ bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden)
             continue;
         }
         const bool isSelf = self == p->d_name;
+        bool holds = false;
         while (const dirent* f = readdir(fds)) {
             if (!IsNumber(f->d_name)) continue;
             if (isSelf && std::atoi(f->d_name) == except) continue;
             struct stat st
             {
             };
-            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-                st.st_rdev == static_cast<dev_t>(rdev)) {
-                held = true;
+            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device) {
+                holds = true;
                 break;
             }
         }
         closedir(fds);
+        // The process on the other side of a pseudo-terminal often keeps a
+        // handle of the port itself; it is the device, and does not use it.
+        held = holds && !(pty && HoldsPtyMaster(fdDir, base + "/fdinfo", ptyIndex));
     }
     closedir(proc);
     return held;

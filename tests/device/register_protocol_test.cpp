@@ -241,17 +241,18 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
     EXPECT_TRUE(ok);
 
-    // A box that babbles between exchanges, after each one has settled:
-    // each read still gets its own reply. (A byte right after a reply fails
-    // the read as ambiguous; the in-memory tests cover that.)
-    box.SetFaults({.Garbage = {0x01}, .GarbageDelayMs = 40});
-    box.SetSignalValues({100, -100, 2000});
-    const std::uint16_t expected[] = {100, static_cast<std::uint16_t>(-100), 2000};
-    for (std::uint16_t want : expected) {
-        EXPECT_EQ(ReadReg16(103, ok), want);
-        EXPECT_TRUE(ok);
-        std::this_thread::sleep_for(80ms);
+    // A box that babbles after every exchange: the drained stale bytes made
+    // the link careful, so the babble spoils the reads it falls into; none
+    // reports a wrong value, and the babble never reaches the next one.
+    box.SetFaults({.Garbage = {0x01, 0xFE}, .GarbageDelayMs = 40});
+    for (int i = 0; i < 3; ++i) {
+        const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
+        if (r.Ok())
+            EXPECT_EQ(r.Value, 0xFED4);
+        else
+            EXPECT_EQ(r.Error, LinkError::Ambiguous);
     }
+    EXPECT_GT(LineLink().Counters().CarefulOperations, 0u);
 }
 
 // A stray byte that arrives inside an exchange, during its pauses, is no

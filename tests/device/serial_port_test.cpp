@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,56 @@ namespace zyntra {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A process that opens the device and sets its exclusive flag (and, with
+// Lock, takes the advisory lock as the program does), then waits to be
+// killed. It keeps none of the parent's descriptors: the simulator's handles
+// would make it look like the device's own side.
+class HolderProcess
+{
+  public:
+    HolderProcess(const std::string& device, bool lock)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != ready[1]) ::close(fd);
+            char ok = 'n';
+            if (lock) {
+                static SerialPort port; // never closed: the process is killed
+                if (port.Open(device)) ok = 'y';
+            } else {
+                const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                if (fd >= 0 && ioctl(fd, TIOCEXCL) == 0) ok = 'y';
+            }
+            [[maybe_unused]] auto w = write(ready[1], &ok, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char ok = 0;
+        holding_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~HolderProcess() { Kill(); }
+    bool Holding() const { return holding_; }
+    // SIGKILL: no chance to close the port or clear its flag.
+    bool Kill()
+    {
+        if (pid_ <= 0) return false;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
 
 class SerialPortTest : public ::testing::Test
 {
@@ -43,17 +94,35 @@ TEST_F(SerialPortTest, SecondOpenerFailsEvenInTheSameProcess)
 }
 
 // A program that only sets the terminal's exclusive flag, without the lock:
-// root passes the flag, yet the port is still taken.
+// root passes the flag, yet the port is still taken. The program is a child
+// of its own, without the simulator's handles, as another program would be.
 TEST_F(SerialPortTest, PortHeldExclusivelyWithoutLockIsBusy)
 {
-    const int fd = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    const HolderProcess holder(box.DevicePath(), false);
+    ASSERT_TRUE(holder.Holding());
     SerialPort port;
     EXPECT_FALSE(port.Open(box.DevicePath()));
     EXPECT_EQ(port.LastError(), SerialError::Busy);
-    ioctl(fd, TIOCNXCL);
-    ::close(fd);
+}
+
+// A program killed while it holds the port leaves the terminal's exclusive
+// flag set on a pseudo-terminal; nobody holds the port any more, so the next
+// open clears the flag and succeeds.
+TEST_F(SerialPortTest, KilledHolderLeavesNoBusyPort)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root may open a terminal whose exclusive flag is set";
+    HolderProcess holder(box.DevicePath(), true);
+    ASSERT_TRUE(holder.Holding());
+    SerialPort port;
+    EXPECT_FALSE(port.Open(box.DevicePath())); // held by a live program
+    EXPECT_EQ(port.LastError(), SerialError::Busy);
+    ASSERT_TRUE(holder.Kill());
+    const int probe = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(probe, TIOCGEXCL, &exclusive), 0);
+    ::close(probe);
+    ASSERT_NE(exclusive, 0); // the fault this guards against: the flag outlived its program
     EXPECT_TRUE(port.Open(box.DevicePath())) << port.ErrorText();
 }
 

@@ -196,6 +196,9 @@ struct BoxSimulator::Impl
     std::vector<std::uint8_t> frame;
     std::uint16_t latched = 0;
     bool serving = true; // whether the current exchange gets replies
+    std::uint32_t exchangeLateMs = 0;
+    std::mt19937_64 faultRng{1};
+    Clock::time_point nextStray = Clock::time_point::max();
     Clock::time_point lastByte{};
     int exchanges = 0;
     int completed = 0;
@@ -250,7 +253,7 @@ struct BoxSimulator::Impl
 
     void Reply(std::uint8_t b, Clock::time_point now)
     {
-        if (serving) Schedule(b, now + std::chrono::milliseconds(faults.ReplyDelayMs));
+        if (serving) Schedule(b, now + std::chrono::milliseconds(faults.ReplyDelayMs + exchangeLateMs));
     }
 
     void BeginExchange()
@@ -258,6 +261,10 @@ struct BoxSimulator::Impl
         ++exchanges;
         serving = !faults.Silent && (faults.SilentAfter < 0 || exchanges <= faults.SilentAfter) &&
                   !(faults.SilentEvery > 0 && exchanges % faults.SilentEvery == 0);
+        exchangeLateMs = 0;
+        if (faults.LateShare > 0 && std::uniform_real_distribution<double>(0, 1)(faultRng) < faults.LateShare)
+            exchangeLateMs = std::uniform_int_distribution<std::uint32_t>(
+                faults.LateMinMs, std::max(faults.LateMinMs, faults.LateMaxMs))(faultRng);
     }
 
     void CompleteExchange(Clock::time_point now)
@@ -351,6 +358,11 @@ struct BoxSimulator::Impl
                     std::chrono::ceil<std::chrono::milliseconds>(outgoing.begin()->first - Clock::now());
                 timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
             }
+            if (nextStray != Clock::time_point::max()) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextStray - Clock::now());
+                const int strayTimeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+                timeout = timeout < 0 ? strayTimeout : std::min(timeout, strayTimeout);
+            }
             if (hangUpPending) timeout = 2; // look again soon whether the host took the last reply
             pollfd fds[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
             lock.unlock();
@@ -376,6 +388,10 @@ struct BoxSimulator::Impl
                 lock.lock();
             }
             const Clock::time_point sendTime = Clock::now();
+            while (nextStray <= sendTime && faults.GarbageRate > 0) {
+                outgoing.emplace(nextStray, static_cast<std::uint8_t>(faultRng()));
+                nextStray += StrayGap();
+            }
             while (!outgoing.empty() && outgoing.begin()->first <= sendTime) {
                 const std::uint8_t b = outgoing.begin()->second;
                 outgoing.erase(outgoing.begin());
@@ -397,6 +413,13 @@ struct BoxSimulator::Impl
                 if (taken || t >= hangUpDeadline) HangUp();
             }
         }
+    }
+
+    // The time to the next random stray byte, drawn anew for each.
+    Clock::duration StrayGap()
+    {
+        std::exponential_distribution<double> gap(faults.GarbageRate);
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap(faultRng)));
     }
 
     void Wake()
@@ -621,6 +644,9 @@ void BoxSimulator::SetFaults(const Faults& faults)
 {
     std::lock_guard lock(impl_->m);
     impl_->faults = faults;
+    impl_->faultRng.seed(faults.FaultSeed);
+    impl_->nextStray = faults.GarbageRate > 0 ? Clock::now() + impl_->StrayGap() : Clock::time_point::max();
+    impl_->Wake();
 }
 
 Faults BoxSimulator::GetFaults() const

@@ -62,6 +62,16 @@ struct Faults
     std::vector<std::uint8_t> Garbage{};
     std::uint32_t GarbageDelayMs = 0;
     int HangUpAfter = -1; // after this many exchanges the device disappears (-1: never)
+    // Stray bytes of random value at random moments, this many per second on
+    // average (a noisy line), independent of the exchanges.
+    double GarbageRate = 0;
+    // This share (0..1) of exchanges has its replies sent late, each exchange
+    // by a random time from LateMinMs to LateMaxMs.
+    double LateShare = 0;
+    std::uint32_t LateMinMs = 250;
+    std::uint32_t LateMaxMs = 400;
+    // Seed of the random garbage and lateness, so a run can be repeated.
+    std::uint64_t FaultSeed = 1;
 };
 
 enum class Direction

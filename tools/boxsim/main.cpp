@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -40,6 +41,10 @@ void Usage(FILE* out)
                "  --garbage BYTES      send these bytes (comma-separated) after every exchange\n"
                "  --garbage-delay MS   ... this long after it (default 0)\n"
                "  --hang-up-after N    vanish after N exchanges\n"
+               "  --garbage-rate N     send N random bytes per second at random moments\n"
+               "  --late-share P       send the replies of this share (0..1) of exchanges late ...\n"
+               "  --late-ms MIN-MAX    ... by MIN to MAX milliseconds (default 250-400)\n"
+               "  --fault-seed N       seed of the random garbage and lateness\n"
                "  --log                print every byte with its time\n"
                "  --help               this text\n",
                out);
@@ -139,6 +144,31 @@ int main(int argc, char** argv)
         } else if (a == "--hang-up-after") {
             if (!NeedValue(argc, argv, i, v) || !Number(a, v, 1000000000, n)) return 2;
             faults.HangUpAfter = static_cast<int>(n);
+        } else if (a == "--garbage-rate" || a == "--late-share") {
+            if (!NeedValue(argc, argv, i, v)) return 2;
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            const double most = a == "--late-share" ? 1.0 : 10000.0;
+            if (v.empty() || *end != '\0' || !(d >= 0 && d <= most)) {
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not a number from 0 to %g\n", a.c_str(), v.c_str(),
+                             most);
+                return 2;
+            }
+            (a == "--late-share" ? faults.LateShare : faults.GarbageRate) = d;
+        } else if (a == "--late-ms") {
+            if (!NeedValue(argc, argv, i, v)) return 2;
+            const auto dash = v.find('-');
+            std::uint64_t lo = 0, hi = 0;
+            if (dash == std::string::npos || !Number(a, v.substr(0, dash), 60000, lo) ||
+                !Number(a, v.substr(dash + 1), 60000, hi) || hi < lo) {
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not MIN-MAX in milliseconds\n", a.c_str(), v.c_str());
+                return 2;
+            }
+            faults.LateMinMs = static_cast<std::uint32_t>(lo);
+            faults.LateMaxMs = static_cast<std::uint32_t>(hi);
+        } else if (a == "--fault-seed") {
+            if (!NeedValue(argc, argv, i, v) || !Number(a, v, UINT64_MAX, n)) return 2;
+            faults.FaultSeed = n;
         } else if (a == "--log") {
             logBytes = true;
         } else {
