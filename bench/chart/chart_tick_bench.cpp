@@ -6,6 +6,7 @@
 // the end (targets: tick <= 1.0 x QCustomPlot, <= 4 x the bare polyline).
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
+#include "ratio_reporter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,7 +17,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -125,32 +125,6 @@ BENCHMARK(BM_LinavoTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's wall and CPU time per iteration for the ratios:
-// the median when the runs are repeated (--benchmark_repetitions), which a
-// busy machine disturbs least.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    struct Times
-    {
-        double real = 0, cpu = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            Times& t = times[run.run_name.function_name];
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !t.median))
-                t = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-        }
-    }
-    std::map<std::string, Times> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,11 +135,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto get = [&](const char* name) {
-        const auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? RatioReporter::Times{} : it->second;
-    };
-    const auto tick = get("BM_LinavoTick"), bare = get("BM_BarePolyline"), qcp = get("BM_QCustomPlot");
+    const auto tick = reporter.Get("BM_LinavoTick"), bare = reporter.Get("BM_BarePolyline"),
+               qcp = reporter.Get("BM_QCustomPlot");
     const auto ratio = [&](const char* label, const RatioReporter::Times& other, const char* target) {
         if (tick.real > 0 && other.real > 0 && other.cpu > 0)
             std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, tick.real / other.real,

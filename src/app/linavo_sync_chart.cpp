@@ -9,7 +9,7 @@ void LinavoSyncChart::MakeFirstItemMove()
 
 void LinavoSyncChart::SampleTaken(std::int32_t)
 {
-    if (fitEachSample_) Fit();
+    if (fitEachSample_ && !viewHeld_) Fit();
 }
 
 void LinavoSyncChart::Fit()

@@ -1,7 +1,8 @@
 #pragma once
 // The measurement's view of the chart Linavo1. It owns the view's policy:
-// after every sample the visible range is fitted to the data, and a double
-// click fits it again after the operator has zoomed or panned.
+// after every sample the visible range is fitted to the data, unless the
+// operator holds the view (he zoomed or panned during a run); the samples
+// are still drawn then. A double click fits it again.
 #include "app/core/sync_measurement.h"
 #include "chart/linavo.h"
 
@@ -26,9 +27,13 @@ class LinavoSyncChart final : public SyncChart
     // Sets every layer's range to FitToData of the chart's data and redraws.
     void Fit();
 
+    bool ViewHeld() const { return viewHeld_; }
+    void HoldView(bool held) { viewHeld_ = held; }
+
   private:
     TLinavo& chart_;
     bool fitEachSample_;
+    bool viewHeld_ = false;
 };
 
 } // namespace zyntra

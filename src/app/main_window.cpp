@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/core/config_variables.h"
+#include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zyntra {
@@ -66,6 +68,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 {
     Form1 = this;
     ui_->setupUi(this);
+    pointerReadout_ = new QLabel(this);
+    pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
+    const QRect chart = ui_->Linavo1->geometry();
+    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
+    pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
@@ -138,9 +145,14 @@ void TForm1::WireEvents()
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     workflow_->OnSample = [this](const SampleEvent& sample) {
-        if (!sample.Ok) ShowMissedSamples();
+        if (!sample.Ok) ShowGroupCaption();
     };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
+    Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
+    Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
+        Linavo1MouseMoveInChart(inChart, x, y);
+    };
+    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -170,16 +182,33 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::ShowMissedSamples()
+void TForm1::ShowGroupCaption()
 {
+    QStringList notes;
     const std::int32_t missed = Measurement().MissedCount();
-    if (missed == 0)
-        ui_->GroupBox1->setTitle(QStringLiteral("Sync Graph"));
-    else
-        ui_->GroupBox1->setTitle(
-            QStringLiteral("Sync Graph (%1 %2 missed)")
-                .arg(missed)
-                .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples")));
+    if (missed != 0)
+        notes << QStringLiteral("%1 %2 missed")
+                     .arg(missed)
+                     .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
+    if (chartView_->ViewHeld()) notes << QStringLiteral("view held: double click to follow");
+    ui_->GroupBox1->setTitle(notes.isEmpty() ? QStringLiteral("Sync Graph")
+                                             : QStringLiteral("Sync Graph (%1)").arg(notes.join("; ")));
+}
+
+void TForm1::HoldView(bool held)
+{
+    chartView_->HoldView(held);
+    ShowGroupCaption();
+}
+
+bool TForm1::ViewHeld() const
+{
+    return chartView_->ViewHeld();
+}
+
+std::string TForm1::PointerReadout() const
+{
+    return pointerReadout_->text().toStdString();
 }
 
 // ---- start, port choice, close ---------------------------------------------
@@ -202,7 +231,7 @@ void TForm1::FormCreate()
     if (!opened) return;
     Measurement().Reset();
     Timer1().SetEnabled(false);
-    ShowMissedSamples();
+    ShowGroupCaption();
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
@@ -286,10 +315,13 @@ void TForm1::Button_SwitchClick()
     if (workflow_->Measuring()) {
         workflow_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
+        // Nothing follows the data any more: the view is simply where it is.
+        HoldView(false);
     } else {
+        HoldView(false);
         workflow_->Start();
         ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
-        ShowMissedSamples();
+        ShowGroupCaption();
     }
 }
 
@@ -302,7 +334,30 @@ void TForm1::Timer1Timer()
 // Double click on the chart: fit the view to the data again.
 void TForm1::Linavo1DblClick()
 {
+    HoldView(false);
     chartView_->Fit();
+}
+
+// The operator zoomed or panned: during a run the view stays there.
+void TForm1::Linavo1ZoomPan()
+{
+    // Outside a run no fit moves the view, so there is nothing to hold.
+    if (workflow_->Measuring()) HoldView(true);
+}
+
+void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
+{
+    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+        pointerReadout_->clear();
+        return;
+    }
+    // Samples are whole seconds and whole microseconds; a tenth shows where
+    // the pointer lies between two values of a deep zoom. Adding zero turns
+    // a negative zero into "0".
+    const double sample = std::round(x) + 0.0;
+    const double offset = std::round(y * 10) / 10 + 0.0;
+    pointerReadout_->setText(
+        QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " + FormatGeneral(offset) + " us"));
 }
 
 // "Save measurements"

@@ -10,6 +10,7 @@
 // raise in the standard error box and lets the window carry on.
 #include "app/core/workflow.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <exception>
@@ -46,6 +47,10 @@ class TForm1 : public QWidget
     void Button_SwitchClick();
     void Timer1Timer();
     void Linavo1DblClick();
+    // The operator zoomed or panned: during a run the view stays there.
+    void Linavo1ZoomPan();
+    // Shows the sample number and offset under the pointer over the plot.
+    void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
 
@@ -60,6 +65,10 @@ class TForm1 : public QWidget
     // The work the handlers forward to.
     zyntra::Workflow& Workflow() { return *workflow_; }
     SyncMeasurement& Measurement() { return workflow_->Measurement(); }
+    // The view stays where the operator zoomed it until a double click.
+    bool ViewHeld() const;
+    // The sample number and offset under the pointer, empty off the plot.
+    std::string PointerReadout() const;
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
 
@@ -75,10 +84,14 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
-    void ShowMissedSamples();
+    // "Sync Graph", with the missed samples and a held view when there are.
+    void ShowGroupCaption();
+    void HoldView(bool held);
     void ShowWriteOutcome(const WriteOutcome& outcome);
 
     std::unique_ptr<Ui::TForm1> ui_;
+    // Above the chart's top right corner, in the band the layout leaves free.
+    QLabel* pointerReadout_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<zyntra::Workflow> workflow_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;

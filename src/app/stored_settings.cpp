@@ -87,6 +87,8 @@ void ApplyLinavo1Settings(TLinavo& chart)
     chart.SetAutoRedraw(true);
     chart.SetClassDefault(0);
     chart.SetIsometric(false);
+    chart.SetMouseAction(maZoomWindPos);
+    chart.SetMouseCursorFixed(true);
     TJointLayers uncoupled;
     for (int layer = 1; layer <= TJointLayers::NumLayers; ++layer) {
         uncoupled.SetXControlledBy(layer, layer);

@@ -555,4 +555,9 @@ void TCustomLinavo::SetStandardLayout(TlvLayout value)
     ResumePainting();
 }
 
+int TCustomLinavo::ControlPixel(long double value)
+{
+    return RoundPixel(value);
+}
+
 } // namespace zyntra

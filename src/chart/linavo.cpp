@@ -118,6 +118,16 @@ TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
     image_->SetSize(0, 0);
 
     backGroundImg_.OnChange = [this](TObject*) { RepaintIfAuto(); };
+    // Crosshairs are not part of the plot's picture: moving one repaints
+    // only them, whatever the amount of data.
+    for (int i = 1; i <= NumCrossHairs; ++i) {
+        crossHairs_[i] = std::make_unique<TCrossHair>(i);
+        crossHairs_[i]->OnChange = [this](TObject*) { RepaintOverlay(); };
+    }
+    for (int i = 1; i <= NumTextLabels; ++i) {
+        textLabels_[i] = std::make_unique<TTextLabel>(font_);
+        textLabels_[i]->OnChange = [this](TObject*) { RepaintIfAuto(); };
+    }
 
     ++muteFaces_;
     const auto faceChanged = [this](TObject*) { FaceChanged(); };
@@ -249,7 +259,7 @@ void TCustomLinavo::Redraw()
             Paint();
         } else if (CanPaint()) {
             if (host_) {
-                if (pending_ == Pending::None) pending_ = Pending::Plot;
+                if (pending_ < Pending::Plot) pending_ = Pending::Plot;
                 host_->RequestRender();
             } else {
                 RenderPlot();
@@ -274,33 +284,8 @@ void TCustomLinavo::RenderPending()
         RenderFull();
     else if (what == Pending::Plot)
         RenderPlot();
-}
-
-// ----------------------------------------------------------- mouse from host
-
-void TCustomLinavo::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
-}
-
-void TCustomLinavo::MouseMove(TShiftState shift, int x, int y)
-{
-    if (OnMouseMove) OnMouseMove(this, shift, x, y);
-}
-
-void TCustomLinavo::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
-}
-
-void TCustomLinavo::DblClick()
-{
-    if (OnDblClick) OnDblClick(this);
-}
-
-void TCustomLinavo::MouseLeave()
-{
-    if (OnMouseLeave) OnMouseLeave(this);
+    else if (what == Pending::Overlay)
+        RenderOverlay();
 }
 
 // ------------------------------------------------------ appearance setters

@@ -5,9 +5,11 @@
 // off-screen bitmaps. The core knows no widget toolkit: a host (the Qt widget
 // in chart/qt) gives it size and visibility, shows its frame bitmap and feeds
 // it mouse input.
+#include "base/crosshair.h"
 #include "base/object.h"
 #include "chart/data_item.h"
 #include "chart/linavo_types.h"
+#include "chart/text_label.h"
 #include "platform/canvas.h"
 #include "scale/scale.h"
 #include "scale/scale_props.h"
@@ -15,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zyntra {
 
@@ -27,6 +30,18 @@ class TLinavoHost
     // when it repaints (once for any number of requests), then shows
     // FrameBitmap().
     virtual void RequestRender() = 0;
+    // As RequestRender, when only this part of the picture (control pixels,
+    // right and bottom exclusive) changes.
+    virtual void RequestRender(const TRect& area)
+    {
+        (void)area;
+        RequestRender();
+    }
+    // The chart wants this cursor set application-wide (over every control).
+    virtual void SetScreenCursor(TChartCursor) {}
+    // The zoom window outline appeared, moved or went: the host shows
+    // ZoomWindowOutline() over the chart's picture.
+    virtual void ZoomWindowChanged() {}
 };
 
 class TCustomLinavo : public TObject
@@ -203,6 +218,9 @@ class TCustomLinavo : public TObject
 
     bool MouseLayers(int layer) const;
 
+    // A pixel coordinate from a value in pixels: clamped to the 32-bit range
+    // (NaN to its low end) and rounded half to even, as WorldToPixel does.
+    static int ControlPixel(long double value);
     virtual void UpdateMapping();
     // Layer clamped to 1..16; results clamped to the 32-bit range and rounded.
     void WorldToPixel(int layer, double x, double y, int& px, int& py) const;
@@ -307,6 +325,42 @@ class TCustomLinavo : public TObject
     TNotifyEvent OnDblClick;
     TNotifyEvent OnMouseLeave;
 
+    // ===== mouse interaction (mouse.cpp) =====================================
+    // Both take effect from the next mouse event.
+    TMouseActMode MouseAction() const { return mouseAction_; }
+    void SetMouseAction(TMouseActMode value) { mouseAction_ = value; }
+    // True: the chart shows no mode cursor, only the normal one.
+    bool MouseCursorFixed() const { return mouseCursorFixed_; }
+    void SetMouseCursorFixed(bool value) { mouseCursorFixed_ = value; }
+    // The cursor the chart last asked for.
+    TChartCursor ScreenCursor() const { return screenCursor_; }
+    // Whether an outline of a zoom window shows, and its corners (in drag
+    // order) in control pixels.
+    bool ZoomWindowOutline(TPoint& start, TPoint& end) const;
+    bool ZoomWindowActive() const { return zoomWindowActive_; }
+
+    TMouseMoveInChartEvent OnMouseMoveInChart;
+    TZoomPanEvent OnZoomPan;
+    TCrossHairMoveEvent OnCrossHairMove;
+    TTextLabelMoveEvent OnTextLabelMove;
+
+    // ===== crosshairs and text labels (overlays.cpp) =========================
+    static constexpr int NumCrossHairs = 4;
+    static constexpr int NumTextLabels = 20;
+    // Numbers 1..4 and 1..20, clamped.
+    TCrossHair& CrossHair(int number);
+    TTextLabel& TextLabel(int number);
+    TCrossHair& CrossHair1() { return CrossHair(1); }
+    TCrossHair& CrossHair2() { return CrossHair(2); }
+    TCrossHair& CrossHair3() { return CrossHair(3); }
+    TCrossHair& CrossHair4() { return CrossHair(4); }
+    // Draws the visible crosshairs on a picture of the whole control shifted
+    // by (-ox, -oy), keeping the canvas's pen as it was.
+    void PaintCrossHairs(Canvas& canvas, int ox, int oy);
+    // Draws the text labels, 20 first so that 1 ends on top, at painting
+    // offset (ox, oy) (control pixels minus the plot corner plus the offset).
+    void PaintTextLabels(Canvas& canvas, int ox, int oy);
+
   protected:
     // Suspends painting while ranges or presets change; Resume paints once
     // when it ends the outermost suspension.
@@ -318,9 +372,11 @@ class TCustomLinavo : public TObject
     friend class TJointLayers;
     // Sets the picture colours and points the axes without repainting.
     friend class TLinavoPicture;
+    // Ordered: a larger request includes the smaller ones.
     enum class Pending
     {
         None,
+        Overlay,
         Plot,
         Full
     };
@@ -356,6 +412,37 @@ class TCustomLinavo : public TObject
     void RenderPlot();
     void PaintGrid(Canvas& canvas, int x0, int y0);
     void ResizePlotBitmap();
+    // The crosshairs moved: the picture without them is copied back and
+    // they are drawn again, the data are not.
+    void RepaintOverlay();
+    void RenderOverlay();
+    // The visible crosshair lines, as PaintCrossHairs draws them.
+    struct TCrossHairLine
+    {
+        TPoint from, to; // control pixels, the end pixel left out
+        const TCrossHair* hair;
+        int width;
+    };
+    std::vector<TCrossHairLine> CrossHairLines() const;
+    // What the crosshairs cover on the frame bitmap.
+    std::vector<TRect> CrossHairAreas() const;
+    // The last step of every repaint: the crosshairs on the frame bitmap.
+    void ShowCrossHairs();
+    // mouse, see mouse.cpp
+    bool InPlotArea(int x, int y) const;
+    void ShowCursor(TChartCursor cursor);
+    void StartDrag(int x, int y);
+    void PanStep(int x, int y);
+    void ZoomDragStep(int x, int y);
+    void PickCrossHair(int x, int y);
+    void PickTextLabel(int x, int y);
+    void DragCrossHair(int x, int y);
+    void DragTextLabel(int x, int y);
+    void UpdateZoomWindow(int& x, int& y);
+    void FinishZoomWindow(TMouseButton button);
+    // Applies the mouse's new range to one layer unless a bound is not a
+    // finite number.
+    void ApplyMouseRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
     // item rendering, see item_render.cpp
     void RenderItems(Canvas& canvas, int x0, int y0, bool monochrome);
 
@@ -432,6 +519,30 @@ class TCustomLinavo : public TObject
     TColor textBkColor_ = clWhite;
     TAlignment textAlignment_ = taCenter;
     TBakGndImg backGroundImg_;
+
+    // crosshairs and text labels
+    std::array<std::unique_ptr<TCrossHair>, NumCrossHairs + 1> crossHairs_;
+    std::array<std::unique_ptr<TTextLabel>, NumTextLabels + 1> textLabels_;
+    // Where the crosshairs are on the frame bitmap now.
+    std::vector<TRect> shownCrossHairs_;
+
+    // mouse
+    struct TLayerRanges
+    {
+        double xLow, yLow, xHigh, yHigh;
+    };
+    TMouseActMode mouseAction_ = maNone;
+    bool mouseCursorFixed_ = true;
+    TChartCursor screenCursor_ = crChartNormal;
+    bool dragActive_ = false;
+    TPoint dragStart_;
+    std::array<TLayerRanges, NumLayers + 1> dragStartRanges_{};
+    bool zoomWindowActive_ = false;
+    bool zoomOutlineShown_ = false;
+    TPoint zoomWindowStart_;
+    TPoint zoomWindowEnd_;
+    int activeCrossHair_ = 1;
+    int activeTextLabel_ = 1;
 };
 
 class TLinavo : public TCustomLinavo

@@ -97,12 +97,54 @@ enum TShiftStateBit : std::uint8_t
 };
 using TShiftState = std::uint8_t;
 
+// What a drag with the left button does. The "no action" modes are kept so
+// that a stored layout naming them loads; they change nothing.
+enum TMouseActMode : std::uint8_t
+{
+    maNone,
+    maPan,
+    maPanHoriz,
+    maPanVert,
+    maRubberBand, // no action
+    maZoom,       // no action
+    maZoomWind,
+    maZoomWindPos,
+    maZoomDrag,
+    maDragCrossH,
+    maDragLabel,
+    maRotate,     // no action
+    maRotAndZoom, // no action
+    maRotXOnly,   // no action
+    maRotZOnly    // no action
+};
+
+// The application-wide cursor the chart asks for: 0 the normal one, 1..4 the
+// chart's own mode cursors, and the platform's cross.
+enum TChartCursor : std::int8_t
+{
+    crChartCross = -1,
+    crChartNormal = 0,
+    crChartHand = 1,     // the pan modes
+    crChartZoomWind = 2, // maZoomWind
+    crChartZoomDrag = 3, // maZoomDrag
+    crChartZoomPos = 4   // maZoomWindPos
+};
+
 // Top and Left convert control coordinates into those of the canvas (subtract
 // them); a handler may replace the canvas the rest of the pass draws on.
 using TRenderEvent = std::function<void(TObject* Sender, Canvas*& canvas, int Top, int Left)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// The pointer in the world coordinates of the chart's CurrentLayer; InChart
+// tells whether it is over the plot area.
+using TMouseMoveInChartEvent =
+    std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
+using TZoomPanEvent = TNotifyEvent;
+class TCrossHair;
+class TTextLabel;
+using TCrossHairMoveEvent = std::function<void(TObject* Sender, TCrossHair* WhichCrossHair)>;
+using TTextLabelMoveEvent = std::function<void(TObject* Sender, TTextLabel* WhichTextLabel)>;
 
 // The picture behind the plot area.
 class TBakGndImg : public TPersistent

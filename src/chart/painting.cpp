@@ -96,6 +96,7 @@ void TCustomLinavo::RenderFull()
     PaintPlotBackground(plot, 0, 0);
     PaintData(plot, 0, 0, false);
     frame.Draw(lRim_, tRim_, *plot_);
+    ShowCrossHairs();
 }
 
 void TCustomLinavo::RenderPlot()
@@ -109,8 +110,10 @@ void TCustomLinavo::RenderPlot()
     Canvas& plot = plot_->GetCanvas();
     PaintPlotBackground(plot, 0, 0);
     PaintData(plot, 0, 0, false);
-    // The frame bitmap is what the control shows.
+    // The frame bitmap is what the control shows. The crosshairs go over the
+    // copy, so the plot bitmap keeps the plot without them.
     frame_->GetCanvas().Draw(lRim_, tRim_, *plot_);
+    ShowCrossHairs();
 }
 
 void TCustomLinavo::PaintSurround(Canvas& canvas)
@@ -322,7 +325,7 @@ void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
     canvas->ResetTextAlign();
     RenderItems(*canvas, x0, y0, monochrome);
     canvas->Pen().Width = 1;
-    // Text labels join the pass here, over the data and under the frame.
+    PaintTextLabels(*canvas, x0 - lRim_, y0 - tRim_);
 
     if (OnDataRendered) OnDataRendered(this, canvas, tRim_ - y0, lRim_ - x0);
 

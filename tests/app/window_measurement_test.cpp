@@ -126,6 +126,125 @@ TEST_F(WindowMeasurement, DoubleClickRefitsTheView)
     EXPECT_EQ(form->Measurement().SampleCount(), 2);
 }
 
+// The operator's zoom window, drawn with real mouse events on the chart.
+class WindowZoom : public WindowMeasurement
+{
+  protected:
+    void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QWidget* chart = Ui().Linavo1;
+        QMouseEvent e(type, QPointF(pos), chart->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(chart, &e);
+    }
+    void ZoomWindow(QPoint from, QPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    std::string Caption() { return Ui().GroupBox1->title().toStdString(); }
+    struct View
+    {
+        double xLow, xHigh, yLow, yHigh;
+        friend bool operator==(const View&, const View&) = default;
+    };
+    View Current()
+    {
+        TLinavo& c = form->Linavo1();
+        return {c.ScaleX(1).RangeLow(), c.ScaleX(1).RangeHigh(), c.ScaleY(1).RangeLow(), c.ScaleY(1).RangeHigh()};
+    }
+};
+
+TEST_F(WindowZoom, StoredLayoutDrawsZoomWindowsWithTheNormalCursor)
+{
+    TLinavo& chart = form->Linavo1();
+    EXPECT_EQ(chart.MouseAction(), maZoomWindPos);
+    EXPECT_TRUE(chart.MouseCursorFixed());
+    box.SetSignalValues({10, 30, 20});
+    Ui().Button_Switch->click();
+    Tick(3);
+    const View fitted = Current();
+    Mouse(QEvent::MouseButtonPress, {200, 60}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {500, 200}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Mouse(QEvent::MouseButtonRelease, {500, 200}, Qt::LeftButton, Qt::NoButton);
+    const View zoomed = Current();
+    EXPECT_LT(zoomed.xHigh - zoomed.xLow, fitted.xHigh - fitted.xLow);
+    EXPECT_LT(zoomed.yLow, zoomed.yHigh) << "the axes keep their orientation";
+}
+
+TEST_F(WindowZoom, ZoomDuringARunHoldsTheViewUntilADoubleClick)
+{
+    box.SetSignalValues({10, 30, 20, 25, 15, 5});
+    Ui().Button_Switch->click();
+    Tick(2);
+    EXPECT_EQ(Caption(), "Sync Graph");
+    ZoomWindow({200, 60}, {500, 200});
+    EXPECT_TRUE(form->ViewHeld());
+    EXPECT_EQ(Caption(), "Sync Graph (view held: double click to follow)");
+    const View held = Current();
+
+    Tick(2);
+    EXPECT_TRUE(Current() == held) << "samples do not move the held view";
+    EXPECT_EQ(Lines().size(), 4u) << "but are still logged";
+    EXPECT_EQ(form->Linavo1().ItemCount(), 5);
+
+    // A second zoom inside the held view keeps holding.
+    ZoomWindow({300, 100}, {400, 150});
+    EXPECT_TRUE(form->ViewHeld());
+
+    const QPointF inside(300, 100);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Ui().Linavo1, &doubleClick);
+    Mouse(QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(form->ViewHeld());
+    EXPECT_EQ(Caption(), "Sync Graph");
+    ExpectRange(0, 9, 3, 31); // samples 10, 30, 20, 25 and 5 % of 20 around them
+    Tick();
+    ExpectRange(0, 9, 4, 31);
+}
+
+TEST_F(WindowZoom, HeldViewIsSaidBesideMissedSamplesAndEndsWithTheRun)
+{
+    box.SetSignalValues({10, 30});
+    Ui().Button_Switch->click();
+    Tick(2);
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    Tick();
+    ZoomWindow({200, 60}, {500, 200});
+    EXPECT_EQ(Caption(), "Sync Graph (1 sample missed; view held: double click to follow)");
+    Ui().Button_Switch->click();
+    EXPECT_FALSE(form->ViewHeld());
+    EXPECT_EQ(Caption(), "Sync Graph (1 sample missed)");
+    // Outside a run a zoom holds nothing: no fit would move the view.
+    ZoomWindow({200, 60}, {500, 200});
+    EXPECT_FALSE(form->ViewHeld());
+    EXPECT_EQ(Caption(), "Sync Graph (1 sample missed)");
+}
+
+TEST_F(WindowZoom, PointerReadoutShowsSampleAndOffsetOverThePlotOnly)
+{
+    box.SetSignalValues({0, 100});
+    Ui().Button_Switch->click();
+    Tick(2); // x 0..1, y -5..105
+    TLinavo& chart = form->Linavo1();
+    const TPoint p = chart.WorldToPixel(1, 1, 50);
+    Mouse(QEvent::MouseMove, {p.X, p.Y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->PointerReadout(), "Sample 1   Offset 50 us");
+    const TPoint q = chart.WorldToPixel(1, 0, 0);
+    Mouse(QEvent::MouseMove, {q.X, q.Y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->PointerReadout(), "Sample 0   Offset 0 us");
+    Mouse(QEvent::MouseMove, {10, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->PointerReadout(), "") << "over the rim";
+    Mouse(QEvent::MouseMove, {p.X, p.Y}, Qt::NoButton, Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Ui().Linavo1, &leave);
+    EXPECT_EQ(form->PointerReadout(), "");
+}
+
 TEST_F(WindowMeasurement, SavedFileHoldsTheLinesByteForByte)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 #include "stored_chart.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,135 @@ TEST_F(WidgetTest, MouseReachesTheChartAndDoubleClickTheOwner)
         "leave",
     };
     EXPECT_EQ(log, expected);
+}
+
+// Real Qt mouse events on the widget: a zoom window drawn over the shown
+// picture (not into the chart's own), the mode cursor set application-wide,
+// a right-button cancel, and a double click that starts no zoom.
+class WidgetMouseTest : public WidgetTest
+{
+  protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        TCustomLinavo& c = w.Chart();
+        c.SetLayerRange(0, 0, 0, 608, 218); // world = pixel offsets, as in the core's tests
+        c.SetMouseAction(maZoomWindPos);
+        c.SetMouseCursorFixed(false);
+        c.OnZoomPan = [this](TObject*) { ++zoomPans; };
+        c.OnDblClick = [this](TObject*) { ++doubleClicks; };
+        Settle();
+    }
+    void TearDown() override
+    {
+        // No override cursor may outlive a test.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    void Send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+    QImage Shown()
+    {
+        Settle();
+        return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    int zoomPans = 0;
+    int doubleClicks = 0;
+};
+
+TEST_F(WidgetMouseTest, ZoomWindowOutlineFollowsThePointerOverTheShownPicture)
+{
+    Send(QEvent::MouseButtonPress, {150, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "nothing yet: no movement";
+    Send(QEvent::MouseMove, {350, 160}, Qt::NoButton, Qt::LeftButton);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->hotSpot(), QPoint(7, 8));
+    EXPECT_FALSE(QApplication::overrideCursor()->pixmap().isNull());
+    EXPECT_EQ(QApplication::overrideCursor()->pixmap().size(), QSize(32, 32));
+
+    // White inverted over the white plot: black, on the outline only.
+    QImage shown = Shown();
+    const QImage picture = w.RenderedImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(250, 60), QPoint(150, 110), QPoint(349, 110), QPoint(250, 159)}) {
+        EXPECT_EQ(qGray(shown.pixel(p)), 255 - qGray(picture.pixel(p))) << p.x() << "," << p.y();
+        EXPECT_EQ(picture.pixel(p), w.Chart().FrameBitmap().PixelAt(p.x(), p.y()) | 0xFF000000u);
+    }
+    EXPECT_EQ(shown.pixel(250, 110), picture.pixel(250, 110)) << "inside the window";
+    EXPECT_EQ(shown.pixel(350, 110), picture.pixel(350, 110)) << "the right corner's column is not drawn";
+
+    // It follows the pointer.
+    Send(QEvent::MouseMove, {300, 200}, Qt::NoButton, Qt::LeftButton);
+    shown = Shown();
+    EXPECT_EQ(shown.pixel(250, 159), picture.pixel(250, 159)) << "the old bottom edge is gone";
+    EXPECT_NE(shown.pixel(250, 199), picture.pixel(250, 199));
+
+    Send(QEvent::MouseButtonRelease, {300, 200}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(zoomPans, 1);
+    EXPECT_DOUBLE_EQ(w.Chart().ScaleX(1).RangeLow(), 100);
+    EXPECT_DOUBLE_EQ(w.Chart().ScaleX(1).RangeHigh(), 250);
+    shown = Shown();
+    EXPECT_TRUE(shown == w.RenderedImage().convertToFormat(QImage::Format_RGB32)) << "no outline after the zoom";
+}
+
+TEST_F(WidgetMouseTest, RightButtonCancelsAndLeavingRestoresTheCursor)
+{
+    const double before = w.Chart().ScaleX(1).RangeHigh();
+    Send(QEvent::MouseButtonPress, {150, 60}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, {350, 160}, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonPress, {350, 160}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, {350, 160}, Qt::RightButton, Qt::LeftButton);
+    EXPECT_TRUE(Shown() == w.RenderedImage().convertToFormat(QImage::Format_RGB32)) << "outline removed";
+    Send(QEvent::MouseButtonRelease, {350, 160}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.Chart().ScaleX(1).RangeHigh(), before);
+    EXPECT_EQ(zoomPans, 0);
+
+    Send(QEvent::MouseMove, {300, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&w, &leave);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Over the rims the normal cursor, and the chart's settings are kept:
+    // a fixed cursor never overrides.
+    Send(QEvent::MouseMove, {300, 100}, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseMove, {10, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    w.Chart().SetMouseCursorFixed(true);
+    Send(QEvent::MouseMove, {300, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WidgetMouseTest, DoubleClickReachesTheOwnerAndZoomsNothing)
+{
+    const double before = w.Chart().ScaleX(1).RangeHigh();
+    Send(QEvent::MouseButtonPress, {200, 100}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {200, 100}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, {200, 100}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_TRUE(w.Chart().ZoomWindowActive()) << "the second press starts a window as any press";
+    Send(QEvent::MouseButtonRelease, {200, 100}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.Chart().ZoomWindowActive());
+    EXPECT_EQ(w.Chart().ScaleX(1).RangeHigh(), before);
+    EXPECT_EQ(zoomPans, 0);
+}
+
+TEST_F(WidgetTest, ArrowKeysAndTabStayWithTheChart)
+{
+    for (const auto& [key, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+             {Qt::Key_Tab, Qt::NoModifier},
+             {Qt::Key_Backtab, Qt::ShiftModifier},
+             {Qt::Key_Left, Qt::NoModifier},
+             {Qt::Key_Down, Qt::NoModifier}}) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&w, &e);
+        EXPECT_TRUE(e.isAccepted()) << key;
+    }
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&w, &other);
+    EXPECT_FALSE(other.isAccepted()) << "other keys go on to the parent";
 }
 
 } // namespace

@@ -2,9 +2,25 @@
 
 #include "platform/qt/qt_canvas.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+
+// Resources of a static library are registered by hand, from outside any
+// namespace (the registration function is a global one).
+static void LoadCursorResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(cursors);
+        return true;
+    }();
+    (void)loaded;
+}
 
 namespace zyntra {
 
@@ -47,6 +63,15 @@ QPoint PosOf(const QMouseEvent& e)
     return e.position().toPoint();
 }
 
+// The chart's cursors by number: resource name and hot spot.
+struct CursorResource
+{
+    const char* name;
+    int hotX, hotY;
+};
+constexpr CursorResource CursorResources[5] = {
+    {nullptr, 0, 0}, {"CURHAND", 12, 3}, {"CURZOOMW", 7, 9}, {"CURZOOMD", 15, 15}, {"CURZOOMP", 7, 8}};
+
 } // namespace
 
 TLinavoWidget::TLinavoWidget(QWidget* parent) : QWidget(parent)
@@ -55,6 +80,12 @@ TLinavoWidget::TLinavoWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     resize(chart_.Width(), chart_.Height());
+    ::LoadCursorResources();
+    for (int i = 1; i <= 4; ++i) {
+        const CursorResource& r = CursorResources[i];
+        const QPixmap picture(QStringLiteral(":/cursors/") + QLatin1String(r.name));
+        cursors_[i] = picture.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(picture, r.hotX, r.hotY);
+    }
     chart_.SetHost(this);
     chart_.WindowCreated();
 }
@@ -62,6 +93,82 @@ TLinavoWidget::TLinavoWidget(QWidget* parent) : QWidget(parent)
 TLinavoWidget::~TLinavoWidget()
 {
     chart_.SetHost(nullptr);
+    if (overriding_) QApplication::restoreOverrideCursor();
+}
+
+void TLinavoWidget::SetScreenCursor(TChartCursor cursor)
+{
+    if (cursor == crChartNormal) {
+        if (overriding_) QApplication::restoreOverrideCursor();
+        overriding_ = false;
+        return;
+    }
+    if (overriding_ && cursor == overrideCursor_) return;
+    const QCursor shown = cursor == crChartCross ? QCursor(Qt::CrossCursor) : cursors_[cursor];
+    if (overriding_)
+        QApplication::changeOverrideCursor(shown);
+    else
+        QApplication::setOverrideCursor(shown);
+    overriding_ = true;
+    overrideCursor_ = cursor;
+}
+
+void TLinavoWidget::RequestRender(const TRect& area)
+{
+    update(QRect(area.Left, area.Top, area.Width(), area.Height()));
+}
+
+namespace {
+
+// The pixels the outline of a zoom window covers: from the left/top corner
+// up to, not including, the right/bottom one. Empty for a line or a point.
+QRect OutlineRect(TPoint a, TPoint b)
+{
+    const int left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const int top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRegion OutlineRegion(const QRect& r)
+{
+    if (r.isEmpty()) return {};
+    QRegion edges(r.left(), r.top(), r.width(), 1);
+    edges += QRect(r.left(), r.bottom(), r.width(), 1);
+    edges += QRect(r.left(), r.top(), 1, r.height());
+    edges += QRect(r.right(), r.top(), 1, r.height());
+    return edges;
+}
+
+} // namespace
+
+void TLinavoWidget::ZoomWindowChanged()
+{
+    // Only the old and the new edges are painted again.
+    TPoint a, b;
+    const QRegion now = chart_.ZoomWindowOutline(a, b) ? OutlineRegion(OutlineRect(a, b)) : QRegion();
+    update(outline_ + now);
+    outline_ = now;
+}
+
+bool TLinavoWidget::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void TLinavoWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TLinavoWidget::RequestRender()
@@ -93,8 +200,8 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
 {
     const QImage& image = RenderedImage();
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r, image, r);
+    for (const QRect& r : event->region())
+        painter.drawImage(r, image, r);
     // Beyond a chart smaller than the widget (its minimum size is larger).
     const QRect shown = rect().intersected(image.rect());
     if (shown != rect()) {
@@ -102,6 +209,19 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
         rest -= QRegion(shown);
         for (const QRect& part : rest)
             painter.fillRect(part, palette().window());
+    }
+    // The zoom window: a white outline inverting what it covers, covering
+    // the columns and rows from the left/top corner up to, not including,
+    // the right/bottom one.
+    TPoint a, b;
+    if (chart_.ZoomWindowOutline(a, b)) {
+        const QRect r = OutlineRect(a, b);
+        if (!r.isEmpty()) {
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.setPen(QPen(Qt::white, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
+        }
     }
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // The Qt widget that hosts a chart: it gives the chart its size and
-// visibility, shows the chart's frame bitmap and passes the mouse on.
+// visibility, shows the chart's frame bitmap and passes the mouse on. The
+// chart's mode cursors are set application-wide (the override cursor), and a
+// zoom window's outline is drawn over the shown picture, not into it.
 // Paint requests only mark the widget for an update, so any number of them in
 // one turn of the event loop cost one rendering, done when Qt repaints.
 #include "chart/linavo.h"
 
+#include <QCursor>
+#include <QRegion>
 #include <QWidget>
+
+#include <array>
 
 namespace zyntra {
 
@@ -32,9 +38,25 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Arrow keys and Tab reach the chart's key events while it has the focus
+    // instead of moving the focus on (neither here nor in the parent).
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void RequestRender() override;
+    void RequestRender(const TRect& area) override;
+    void SetScreenCursor(TChartCursor cursor) override;
+    void ZoomWindowChanged() override;
+
+    // The chart's cursors 1..4, made once from the program's resources.
+    std::array<QCursor, 5> cursors_;
+    // The outline of the zoom window as last shown: the four edges.
+    QRegion outline_;
+    // Whether this widget has put a cursor on the application's override
+    // stack, and which.
+    bool overriding_ = false;
+    TChartCursor overrideCursor_ = crChartNormal;
 
     TLinavo chart_;
 };
