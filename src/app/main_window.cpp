@@ -11,13 +11,20 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/port_map.h"
 #include "platform/timer.h"
 #include "serial/serialdrv.h"
 #include "ui_form1.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +35,6 @@ namespace zyntra {
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QColor ToQt(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>((rgb >> 16) & 0xFF));
-}
 
 QString Q(const std::string& s)
 {
@@ -60,11 +60,20 @@ QFont StoredFont(QFont font)
     return font;
 }
 
+// Where the chart sits in the stored layout, as margins of the window's
+// client area; the chart takes whatever room the window gains or loses.
+constexpr int kChartLeft = 256, kChartTop = 16, kChartRight = 3, kChartBottom = 4;
+// A chart narrower than this has too few ticks to read; the left column's
+// controls end at 297, above the stored bottom margin.
+constexpr int kMinChartWidth = 240;
+constexpr int kLeftColumnBottom = 297;
+
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent, WindowSetup setup)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), setup_(std::move(setup))
 {
     Form1 = this;
     ui_->setupUi(this);
@@ -77,7 +86,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
+    ApplyRememberedSettings();
+    FitIntoScreen();
     WireEvents();
+    WireKeyboard();
     Dispatch([this] { FormCreate(); });
 }
 
@@ -92,22 +104,15 @@ void TForm1::ApplyStoredSettings()
     // The form file gives a top-level window only its size; the stored
     // position is applied here.
     move(200, 191);
-    setFont(StoredFont(font()));
-    // Colours of the layout: the window in the button face colour, the status
-    // label bold black on the menu colour.
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, ToQt(clBtnFace));
-    setPalette(windowPalette);
-    QPalette labelPalette = ui_->Label1->palette();
-    labelPalette.setColor(QPalette::Window, ToQt(clMenu));
-    labelPalette.setColor(QPalette::WindowText, ToQt(clBlack));
-    ui_->Label1->setPalette(labelPalette);
-    // Group captions sit on the frame line, where the layout's positions
-    // expect them.
-    setStyleSheet(
-        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
-                       " margin-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+    setMinimumSize(MinimumWindowSize());
+    // Texts, backgrounds and frames take the palette's roles (the status
+    // label's menu-coloured background is the window colour of a theme), so
+    // they stay readable in light and dark themes alike. The sheet also gives
+    // the controls at the left their stored font.
+    FollowPalette();
+    // The sheet's fonts take effect when the controls are polished; the
+    // layout's metrics are wanted from the start.
+    ensurePolished();
     // Labels take the size of their text, as the layout's labels do.
     for (QLabel* label : {ui_->Label1, ui_->Label17, ui_->Label18})
         label->adjustSize();
@@ -119,12 +124,165 @@ void TForm1::ApplyStoredSettings()
     ApplyTimer1Settings(Timer1());
 }
 
+QSize TForm1::MinimumWindowSize()
+{
+    return {kChartLeft + kMinChartWidth + kChartRight, kLeftColumnBottom + kChartBottom};
+}
+
+QRect TForm1::FitWindowRect(const QRect& wanted, const QSize& minimum, const QRect& available,
+                            const QMargins& frame)
+{
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = wanted.size().boundedTo(room).expandedTo(minimum);
+    // Left and top win where even the minimum does not fit: the title bar and
+    // the controls at the left stay reachable.
+    const int left = available.left() + frame.left();
+    const int top = available.top() + frame.top();
+    const int x = std::max(left, std::min(wanted.x(), available.right() + 1 - frame.right() - size.width()));
+    const int y = std::max(top, std::min(wanted.y(), available.bottom() + 1 - frame.bottom() - size.height()));
+    return {QPoint(x, y), size};
+}
+
+void TForm1::FitIntoScreen()
+{
+    if (isMaximized() || isFullScreen()) return;
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) screen = this->screen();
+    if (!screen) return;
+    const QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+    const QRect fitted = FitWindowRect(geometry(), minimumSize(), screen->availableGeometry(), frame);
+    if (fitted != geometry()) setGeometry(fitted);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
+                                    QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only now does the window know its frame.
+    if (!fittedOnShow_) {
+        fittedOnShow_ = true;
+        FitIntoScreen();
+    }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new sheet polishes the window again, which under an application
+    // style sheet reports a palette change of its own.
+    if (event->type() == QEvent::PaletteChange && !followingPalette_) {
+        followingPalette_ = true;
+        FollowPalette();
+        followingPalette_ = false;
+    }
+}
+
+void TForm1::FollowPalette()
+{
+    // Group frames halfway between background and text show in any theme;
+    // the style's own frame colours vanish on some dark palettes. Captions sit
+    // on the frame line, where the layout's positions expect them.
+    const QColor back = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor frame((back.red() + text.red()) / 2, (back.green() + text.green()) / 2,
+                       (back.blue() + text.blue()) / 2);
+    //
+    // The window keeps the desktop's font; the controls at the left stand at
+    // fixed places laid out for the stored face and size, so they keep those
+    // metrics. With a style sheet Qt passes a parent's font down over a
+    // child's own, so the sheet is what sets it.
+    const QString family = StoredFont(QFont()).family();
+    const QString sheet =
+        QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 3px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
+                       "QGroupBox, QGroupBox QWidget, QLabel#Label1 { font-family: \"%2\"; font-size: 11px; }"
+                       "QLabel#Label1 { font-weight: bold; }")
+            .arg(frame.name(), family);
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void TForm1::ApplyRememberedSettings()
+{
+    if (!setup_.Store) return;
+    remembered_ = LoadRememberedSettings(*setup_.Store);
+    for (int com : {1, 2})
+        if (!remembered_.Device(com).empty() && !(com == 1 ? setup_.Com1Given : setup_.Com2Given))
+            SetPortPath(com, remembered_.Device(com));
+    (remembered_.PortIndex == 1 ? ui_->RadioGroup1_COM2 : ui_->RadioGroup1_COM1)->setChecked(true);
+    if (!remembered_.Geometry.isEmpty()) restoreGeometry(remembered_.Geometry);
+    ShowPortDevices();
+}
+
+void TForm1::SaveRememberedSettings()
+{
+    if (!setup_.Store) return;
+    remembered_.PortIndex = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
+    remembered_.Geometry = saveGeometry();
+    zyntra::SaveRememberedSettings(*setup_.Store, remembered_);
+}
+
+void TForm1::ShowPortDevices()
+{
+    ui_->RadioGroup1_COM1->setToolTip(QStringLiteral("COM 1: %1").arg(Q(PortPath(1))));
+    ui_->RadioGroup1_COM2->setToolTip(QStringLiteral("COM 2: %1").arg(Q(PortPath(2))));
+}
+
+void TForm1::WireKeyboard()
+{
+    // Each shortcut clicks its button, so it takes the button's path and
+    // shows as a press.
+    const struct
+    {
+        QKeySequence Keys;
+        QAbstractButton* Button;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ui_->Button1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ui_->Button2},
+        {QKeySequence(Qt::Key_F5), ui_->Button_Switch},
+    };
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.Keys, this);
+        QAbstractButton* button = s.Button;
+        connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text().remove(QLatin1Char('&')),
+                                                          s.Keys.toString(QKeySequence::NativeText)));
+    }
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // Return and Enter press a focused button, as Space does.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::WireEvents()
 {
+    // The port chosen is remembered with the click, whatever the open gives.
     connect(ui_->RadioGroup1_COM1, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(0); }); });
     connect(ui_->RadioGroup1_COM2, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(1); }); });
+    connect(ui_->Button_Device, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button_DeviceClick(); }); });
     // Every choice the operator makes reads the variable, also choosing the
     // item already shown: that is how the box's value is seen again after a
     // write.
@@ -249,6 +407,7 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    SaveRememberedSettings();
     Dispatch([this] { FormClose(); });
     QWidget::closeEvent(event);
 }
@@ -312,15 +471,16 @@ void TForm1::Button_WorkingClick()
 // "Start measurement" / "Stop Measurement"
 void TForm1::Button_SwitchClick()
 {
+    // Alt+S presses the button whatever its caption says.
     if (workflow_->Measuring()) {
         workflow_->Stop();
-        ui_->Button_Switch->setText(QStringLiteral("Start Measurement"));
+        ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
         // Nothing follows the data any more: the view is simply where it is.
         HoldView(false);
     } else {
         HoldView(false);
         workflow_->Start();
-        ui_->Button_Switch->setText(QStringLiteral("Stop Measurement"));
+        ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
     }
 }
@@ -367,15 +527,47 @@ void TForm1::Button1Click()
         AppDialogs().ShowMessage(kNothingToSave);
         return;
     }
-    const SaveDialogResult chosen = AppDialogs().SaveFile(SaveDialog1Settings());
+    SaveDialogOptions options = SaveDialog1Settings();
+    options.InitialDir = remembered_.MeasurementFolder;
+    const SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted) return;
     workflow_->SaveMeasurements(chosen.FileName);
+    remembered_.MeasurementFolder = FolderOf(chosen.FileName);
+    SaveRememberedSettings();
 }
 
 // "Save picture"
 void TForm1::Button2Click()
 {
-    SaveChartPicture(Linavo1());
+    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder);
+    if (written.empty()) return;
+    remembered_.PictureFolder = FolderOf(written);
+    SaveRememberedSettings();
+}
+
+void TForm1::Button_DeviceClick()
+{
+    const std::vector<SerialDevice> devices = ListSerialDevices(setup_.DeviceRoots);
+    const int com = ui_->RadioGroup1_COM2->isChecked() ? 2 : 1;
+    DeviceDialogOptions options;
+    options.ComNumber = com;
+    for (const SerialDevice& d : devices) {
+        if (d.StablePath() == PortPath(com) || d.Path == PortPath(com))
+            options.Selected = static_cast<int>(options.Items.size());
+        options.Items.push_back(d.Description());
+    }
+    const DeviceDialogResult chosen = AppDialogs().ChooseDevice(options);
+    if (!chosen.Accepted || chosen.Item < 0 || chosen.Item >= static_cast<int>(devices.size())) return;
+    const int target = chosen.ComNumber == 2 ? 2 : 1;
+    const std::string path = devices[chosen.Item].StablePath();
+    SetPortPath(target, path);
+    remembered_.SetDevice(target, path);
+    ShowPortDevices();
+    // The port is opened again on its new device, as choosing it does.
+    QAbstractButton* radio = target == 2 ? ui_->RadioGroup1_COM2 : ui_->RadioGroup1_COM1;
+    radio->setChecked(true);
+    RadioGroup1Click(target - 1);
+    SaveRememberedSettings();
 }
 
 // ---- chart display ---------------------------------------------------------

@@ -9,6 +9,8 @@
 // Events from Qt reach them through Dispatch, which shows any error they
 // raise in the standard error box and lets the window carry on.
 #include "app/core/workflow.h"
+#include "app/remembered_settings.h"
+#include "platform/serial_devices.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+class QSettings;
 
 namespace Ui {
 class TForm1;
@@ -29,12 +33,24 @@ class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
 
+// What the program hands the window beyond its stored layout.
+struct WindowSetup
+{
+    // Where choices are remembered between runs; none: nothing is remembered.
+    QSettings* Store = nullptr;
+    // A device given on the command line wins over the one remembered.
+    bool Com1Given = false;
+    bool Com2Given = false;
+    // Where "Device..." looks for serial devices.
+    SerialDeviceRoots DeviceRoots;
+};
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr, WindowSetup setup = {});
     ~TForm1() override;
 
     // Event handlers.
@@ -53,6 +69,8 @@ class TForm1 : public QWidget
     void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
+    // "Device...": picks a serial device present and makes it COM1 or COM2.
+    void Button_DeviceClick();
 
     // Runs a handler as the event loop does: an error it raises is shown in
     // the standard error box.
@@ -75,12 +93,31 @@ class TForm1 : public QWidget
     // The window drawn into an image of its own size, as it would appear on screen.
     QImage Snapshot();
 
+    // The smallest size at which every control stays usable.
+    static QSize MinimumWindowSize();
+    // The window's rectangle (without its frame) moved and, where it must be,
+    // shrunk so that the window with its frame lies inside the available area.
+    static QRect FitWindowRect(const QRect& wanted, const QSize& minimum, const QRect& available,
+                               const QMargins& frame);
+    // Fits the window into the available area of the screen it is on.
+    void FitIntoScreen();
+    const RememberedSettings& Remembered() const { return remembered_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ApplyStoredSettings();
+    void ApplyRememberedSettings();
+    void SaveRememberedSettings();
+    void FollowPalette();
     void WireEvents();
+    void WireKeyboard();
+    void ShowPortDevices();
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
@@ -97,6 +134,10 @@ class TForm1 : public QWidget
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
     int editTypedLimit_ = 8;
     bool closed_ = false;
+    bool fittedOnShow_ = false;
+    bool followingPalette_ = false;
+    WindowSetup setup_;
+    RememberedSettings remembered_;
 };
 
 // The one window of the program while it exists.

@@ -11,8 +11,10 @@
 #include "ui_form1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLocale>
+#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -22,6 +24,32 @@ namespace zyntra {
 namespace {
 
 constexpr const char* kTitle = "Zyntra Communicator";
+
+// Options the application object takes (QGuiApplication and QApplication),
+// those followed by a value and those standing alone.
+constexpr const char* kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "style",
+                                           "stylesheet", "session", "display", "geometry", "title", "name",
+                                           "qmljsdebugger", "font", "fn", "background", "bg", "foreground",
+                                           "fg", "button", "btn", "visual", "ncols", "cmap", "im"};
+constexpr const char* kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// How many arguments a Qt option at args[i] takes up (1 or 2), or 0 when it
+// is none of Qt's. "-style=fusion" and "--style fusion" are both Qt's forms.
+std::size_t QtOptionLength(const std::vector<std::string>& args, std::size_t i)
+{
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') return 0;
+    std::string name = a.substr(a[1] == '-' ? 2 : 1);
+    const std::size_t equals = name.find('=');
+    const bool inlineValue = equals != std::string::npos;
+    if (inlineValue) name.resize(equals);
+    for (const char* option : kQtValueOptions)
+        if (name == option) return inlineValue || i + 1 >= args.size() ? 1 : 2;
+    for (const char* option : kQtFlagOptions)
+        if (name == option && !inlineValue) return 1;
+    return 0;
+}
 
 bool ParseCount(const std::string& text, int& value)
 {
@@ -61,7 +89,27 @@ std::string ProgramUsage()
            "  --screenshot FILE  take --samples samples, draw the window into the PNG\n"
            "                     FILE and end (works without a display)\n"
            "  --samples N        samples before the screenshot (default 60)\n"
-           "  --help             show this text\n";
+           "  --help             show this text\n"
+           "  --version          show the program's version\n"
+           "\n"
+           "Qt's standard options are accepted too, e.g. -style NAME, -stylesheet FILE,\n"
+           "-platform NAME, -reverse.\n";
+}
+
+std::string ProgramVersion()
+{
+    return "zyntra-communicator " ZYNTRA_VERSION;
+}
+
+void SetUpApplicationIdentity()
+{
+    QApplication::setOrganizationName(QStringLiteral("Zyntra"));
+    QApplication::setApplicationName(QLatin1String(kTitle));
+    QApplication::setApplicationVersion(QStringLiteral(ZYNTRA_VERSION));
+    // No display name: the desktop would append it to the window's title.
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setDesktopFileName(QStringLiteral("zyntra-communicator"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zyntra-communicator.svg")));
 }
 
 std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args, std::string& error)
@@ -77,8 +125,12 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
             out = args[++i];
             return true;
         };
-        if (a == "--help" || a == "-h") {
+        if (const std::size_t qtLength = QtOptionLength(args, i)) {
+            i += qtLength - 1;
+        } else if (a == "--help" || a == "-h") {
             o.Help = true;
+        } else if (a == "--version") {
+            o.Version = true;
         } else if (a == "--com1") {
             if (!value(o.Com1)) return std::nullopt;
         } else if (a == "--com2") {
@@ -121,13 +173,16 @@ int RunProgram(int argc, char** argv)
         std::fputs(ProgramUsage().c_str(), stdout);
         return 0;
     }
+    if (options->Version) {
+        std::printf("%s\n", ProgramVersion().c_str());
+        return 0;
+    }
     if (!options->Screenshot.empty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kTitle);
-    QApplication::setApplicationDisplayName(kTitle);
+    SetUpApplicationIdentity();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
     InstallQtTimerFactory();
     InstallQtTextMeasurer();
@@ -151,7 +206,13 @@ int RunProgram(int argc, char** argv)
     SetAppDialogs(&dialogs);
     int result = 0;
     {
-        TForm1 form;
+        // A screenshot shows the layout as stored, not as last left.
+        QSettings store;
+        WindowSetup setup;
+        if (options->Screenshot.empty()) setup.Store = &store;
+        setup.Com1Given = !options->Com1.empty() || options->Simulate;
+        setup.Com2Given = !options->Com2.empty();
+        TForm1 form(nullptr, setup);
         dialogs.SetParent(&form);
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {

@@ -16,10 +16,19 @@ struct ProgramOptions
     std::string Screenshot; // draw the window into this PNG and end
     int Samples = 60;       // samples taken before the screenshot
     bool Help = false;
+    bool Version = false;
 };
 
+// "zyntra-communicator 0.20".
+std::string ProgramVersion();
+// The application's identity: its name for settings and the desktop, its
+// version and icon. The window's title is the layout's alone.
+void SetUpApplicationIdentity();
+
 // Parses the arguments after the program name. On a mistake returns nothing
-// and puts the reason into Error.
+// and puts the reason into Error. Qt's standard options (-style, -stylesheet,
+// -platform, -reverse, ... with one or two dashes) are passed over, since the
+// application object takes them.
 std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args, std::string& error);
 std::string ProgramUsage();
 

@@ -26,6 +26,22 @@ struct SaveDialogResult
     int FilterIndex = 1;
 };
 
+// "Device...": a serial device picked from a list, and the port (1 or 2) it
+// is to serve.
+struct DeviceDialogOptions
+{
+    std::vector<std::string> Items; // one line per device
+    int Selected = -1;              // 0-based, -1 for none
+    int ComNumber = 1;
+};
+
+struct DeviceDialogResult
+{
+    bool Accepted = false;
+    int Item = -1;
+    int ComNumber = 1;
+};
+
 class Dialogs
 {
 public:
@@ -37,6 +53,8 @@ public:
     // The standard error box for an error that reached the event loop.
     virtual void ShowError(const std::string& text) = 0;
     virtual SaveDialogResult SaveFile(const SaveDialogOptions& options) = 0;
+    // Where there is no one to ask, nothing is chosen.
+    virtual DeviceDialogResult ChooseDevice(const DeviceDialogOptions&) { return {}; }
 };
 
 // The process-wide dialogs; before one is installed, messages go to stderr and

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,6 +33,32 @@ TEST(ProgramOptions, ParsesWhatTheOperatorTypes)
     EXPECT_TRUE(o->Help);
 }
 
+TEST(ProgramOptions, PassesQtsStandardOptionsToTheApplication)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* com1; // what the program itself took
+    } cases[] = {
+        {{"-stylesheet", "dark.qss", "--com1", "/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {{"--style", "fusion", "-reverse", "--com1", "/dev/ttyACM0"}, "/dev/ttyACM0"},
+        {{"-style=fusion", "-platform", "xcb", "-qwindowgeometry", "800x600+0+0"}, ""},
+        {{"--com1", "/dev/ttyS4", "-widgetcount", "-platformtheme", "gtk3"}, "/dev/ttyS4"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto o = ParseProgramOptions(c.args, error);
+        ASSERT_TRUE(o) << c.args[0] << ": " << error;
+        EXPECT_EQ(o->Com1, c.com1) << c.args[0];
+    }
+    // A value is taken as Qt's even when it looks like an option of ours.
+    std::string error;
+    const auto o = ParseProgramOptions({"-title", "--start"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_FALSE(o->Start);
+    EXPECT_TRUE(ParseProgramOptions({"--version"}, error)->Version);
+}
+
 TEST(ProgramOptions, RefusesMistakesWithAReason)
 {
     const struct
@@ -42,6 +69,8 @@ TEST(ProgramOptions, RefusesMistakesWithAReason)
         {{"--com1"}, "--com1 needs a value"},
         {{"--com2", ""}, "--com2 needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-reverse=yes"}, "unknown option '-reverse=yes'"},
+        {{"-stylesheets", "x"}, "unknown option '-stylesheets'"},
         {{"--samples", "ten"}, "--samples needs a whole number, not 'ten'"},
         {{"--simulate", "--com1", "/dev/ttyS0"}, "--simulate and --com1 both choose the device of COM1"},
     };
@@ -52,11 +81,30 @@ TEST(ProgramOptions, RefusesMistakesWithAReason)
     }
 }
 
+std::string Platform()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && *platform ? platform : "offscreen";
+}
+
+std::string Output(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    status = pclose(pipe);
+    return out;
+}
+
 TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
 {
     test::TempDir dir;
     const std::string png = dir.File("window.png");
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + ZYNTRA_COMMUNICATOR +
+    // On the suite's screen, which holds the stored layout.
+    const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
                                 "' --simulate --screenshot '" + png + "' --samples 15";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage picture;
@@ -69,9 +117,38 @@ TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
     EXPECT_GT(navy, 50);
 }
 
-TEST(ProgramScreenshot, HelpAndBadOptionsExitAsAToolShould)
+TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
+{
+    test::TempDir dir;
+    const std::string sheet = dir.File("magenta.qss");
+    // A sheet that changes the window's colours too, as dark themes do.
+    test::WriteFileBytes(sheet, "QWidget { background-color: #202020; color: #e0e0e0; }\n"
+                                "QPushButton { background: #ff00ff; }\n");
+    const std::string png = dir.File("window.png");
+    const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
+                                "' -stylesheet '" + sheet + "' --simulate --screenshot '" + png + "' --samples 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(png)));
+    int magenta = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // The style shades the colour; magenta stays strong red and blue, weak green.
+            const QColor c = picture.pixelColor(x, y);
+            magenta += c.red() > 200 && c.blue() > 200 && c.green() < 140;
+        }
+    EXPECT_GT(magenta, 1000);
+}
+
+TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
 {
     const std::string exe = std::string("'") + ZYNTRA_COMMUNICATOR + "'";
+    int status = -1;
+    // No display is needed to ask.
+    EXPECT_EQ(Output("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + exe + " --version", status),
+              "zyntra-communicator 0.20\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(std::system((exe + " --help > /dev/null").c_str()), 0);
     const int bad = std::system((exe + " --bogus 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));

@@ -42,16 +42,30 @@ class ScriptedDialogs : public Dialogs
         return r;
     }
 
+    DeviceDialogResult ChooseDevice(const DeviceDialogOptions& options) override
+    {
+        DeviceRequests.push_back(options);
+        if (DeviceAnswers.empty()) {
+            ADD_FAILURE() << "unexpected device dialog";
+            return {};
+        }
+        const DeviceDialogResult r = DeviceAnswers.front();
+        DeviceAnswers.pop_front();
+        return r;
+    }
+
     // Shorthand for an operator who picks Path in the save dialog.
     void WillSaveAs(const std::string& path) { SaveAnswers.push_back({true, path, 1}); }
     void WillCancelSave() { SaveAnswers.push_back({}); }
 
     std::deque<DialogAnswer> Answers;
     std::deque<SaveDialogResult> SaveAnswers;
+    std::deque<DeviceDialogResult> DeviceAnswers;
     std::vector<std::string> Messages;
     std::vector<std::string> Confirmations;
     std::vector<std::string> Errors;
     std::vector<SaveDialogOptions> SaveRequests;
+    std::vector<DeviceDialogOptions> DeviceRequests;
 };
 
 } // namespace zyntra::test

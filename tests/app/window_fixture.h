@@ -66,7 +66,8 @@ class WindowFixture : public ::testing::Test
     std::string Field() { return Ui().Edit_E2PROM->text().toStdString(); }
     std::string E2promStatus() { return Ui().Label_E2PROM->text().toStdString(); }
     std::string PortStatus() { return Ui().Label1->text().toStdString(); }
-    std::string SwitchCaption() { return Ui().Button_Switch->text().toStdString(); }
+    // The caption without its mnemonic marker.
+    std::string SwitchCaption() { return Ui().Button_Switch->text().remove(QLatin1Char('&')).toStdString(); }
 
     ManualTimers timers;
     ScriptedDialogs dialogs;

@@ -50,30 +50,27 @@ TEST_F(WindowFixture, TheWindowStandsWhereTheLayoutPutsItWithItsTabOrder)
     EXPECT_EQ(form->size(), QSize(940, 301)); // the stored 948 x 328 less the frame and title bar
     EXPECT_EQ(Ui().Linavo1->geometry(), QRect(256, 16, 681, 281));
 
-    // Tab goes through the port choice, the E2PROM group (value, write, list,
-    // copy) and then the measurement group.
+    // Tab goes through the port choice, the E2PROM group in the order of use
+    // (list, value, write, copy) and then the measurement group.
     std::vector<std::string> order;
     QWidget* w = Ui().RadioGroup1_COM1;
     do {
         if (w->focusPolicy() & Qt::TabFocus) order.push_back(w->objectName().toStdString());
         w = w->nextInFocusChain();
     } while (w != Ui().RadioGroup1_COM1);
-    EXPECT_EQ(order, (std::vector<std::string>{"RadioGroup1_COM1", "RadioGroup1_COM2", "Edit_E2PROM",
-                                               "Button_E2PROM", "ComboBox_E2PROM", "Button_Working",
-                                               "Button_Switch", "Button1", "Button2"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"RadioGroup1_COM1", "RadioGroup1_COM2", "Button_Device",
+                                               "ComboBox_E2PROM", "Edit_E2PROM", "Button_E2PROM",
+                                               "Button_Working", "Button_Switch", "Button1", "Button2"}));
 
-    // The face and colours: 11-pixel text on the button face colour, the
-    // status label bold black on the menu colour.
-    EXPECT_EQ(form->font().pixelSize(), 11);
-    const auto qt = [](TColor c) {
-        const TColor rgb = ColorToRGB(c);
-        return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-    };
-    EXPECT_EQ(form->palette().color(QPalette::Window), qt(clBtnFace));
+    // The face: the window in the desktop's font, the controls laid out for
+    // the stored 11-pixel face in that face; the status label bold on its own
+    // background (colours: StatusTextsAndFramesFollowThePalette).
+    EXPECT_EQ(form->font(), QApplication::font());
+    for (QWidget* w : std::initializer_list<QWidget*>{Ui().RadioGroup1_COM1, Ui().Label1, Ui().ComboBox_E2PROM,
+                                                      Ui().Button_E2PROM, Ui().Label_E2PROM, Ui().Button2})
+        EXPECT_EQ(w->font().pixelSize(), 11) << w->objectName().toStdString();
     EXPECT_TRUE(Ui().Label1->font().bold());
     EXPECT_TRUE(Ui().Label1->autoFillBackground());
-    EXPECT_EQ(Ui().Label1->palette().color(QPalette::Window), qt(clMenu));
-    EXPECT_EQ(Ui().Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(WindowFixture, TheChartCarriesItsStoredSettings)
@@ -161,7 +158,11 @@ TEST_F(WindowFixture, EveryCaptionAndStatusTextFitsItsControl)
     Open();
     for (QPushButton* b :
          {Ui().Button_E2PROM, Ui().Button_Working, Ui().Button_Switch, Ui().Button1, Ui().Button2})
-        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << b->text().toStdString();
+    {
+        // The caption as drawn, without its mnemonic marker.
+        const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(caption) + 8, b->width()) << caption.toStdString();
+    }
     for (const char* status : {"Attention! Only the second bytes are shown!!", "E2PROM values are copied!",
                                "Value out of range", "Value Stored", "Comm error"}) {
         const QLabel* line = Ui().Label_E2PROM;

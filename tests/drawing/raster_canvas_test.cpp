@@ -789,5 +789,47 @@ TEST(PixelRules, EllipseRowsAndOutline)
     EXPECT_FALSE(inner.empty());
 }
 
+TEST(RasterAtRatio, ABitmapDrawsInItsOwnPixelsOnTheFinerGrid)
+{
+    QtBitmap bmp(40, 20);
+    bmp.SetPixelRatio(2);
+    EXPECT_EQ(bmp.Width(), 40);
+    EXPECT_EQ(bmp.Height(), 20);
+    ASSERT_EQ(bmp.Image().size(), QSize(80, 40));
+    Canvas& c = bmp.GetCanvas();
+    c.Pen().Color = clBlack;
+    c.Pen().Width = 1;
+    c.MoveTo(5, 10);
+    c.LineTo(30, 10);
+    static_cast<QtCanvas&>(c).End();
+    const QImage& image = bmp.Image();
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    // Pixel (x, 10) covers device pixels 2x..2x+1 in rows 20 and 21.
+    for (int dx : {10, 11, 35, 59})
+        for (int dy : {20, 21})
+            EXPECT_EQ(image.pixel(dx, dy), black) << dx << "," << dy;
+    for (auto [dx, dy] : {std::pair{9, 20}, {60, 20}, {30, 19}, {30, 22}})
+        EXPECT_EQ(image.pixel(dx, dy), white) << dx << "," << dy;
+    EXPECT_EQ(bmp.PixelAt(5, 10), clBlack);
+    EXPECT_EQ(c.GetPixel(29, 10), clBlack);
+    EXPECT_EQ(bmp.PixelAt(30, 10), clWhite) << "the end pixel is left out";
+    EXPECT_EQ(bmp.PixelAt(-1, 10), clBlack) << "outside";
+
+    // Copied onto a bitmap of the same ratio, device pixel for device pixel.
+    QtBitmap target(50, 30);
+    target.SetPixelRatio(2);
+    target.GetCanvas().Draw(3, 2, bmp);
+    static_cast<QtCanvas&>(target.GetCanvas()).End();
+    EXPECT_EQ(target.Image().pixel(6 + 10, 4 + 20), black);
+    EXPECT_EQ(target.Image().pixel(6 + 9, 4 + 20), white);
+    EXPECT_EQ(target.Image().pixel(6 + 59, 4 + 21), black);
+    EXPECT_EQ(target.Image().pixel(6 + 60, 4 + 21), white);
+
+    // Back at ratio 1 the picture starts anew at the bitmap's size.
+    bmp.SetPixelRatio(1);
+    EXPECT_EQ(bmp.Image().size(), QSize(40, 20));
+    EXPECT_EQ(bmp.PixelAt(10, 10), clWhite);
+}
+
 } // namespace
 } // namespace zyntra

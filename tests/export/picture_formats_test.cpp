@@ -109,6 +109,40 @@ TEST_F(PictureFormats, PngHasTheChartsSizeAndTheScreensPixels)
     EXPECT_EQ(differ, 0);
 }
 
+TEST_F(PictureFormats, ScaledPngsAreDrawnFinerAndKeepTheChartsSizeInInches)
+{
+    const QImage screen = Screen();
+    for (int scale : {2, 4}) {
+        SCOPED_TRACE(::testing::Message() << scale << "x");
+        const std::string name = SavePicture(chart, File("sync.png"), pfPng, false, scale);
+        const QImage png(QString::fromStdString(name));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), QSize(chart.Width() * scale, chart.Height() * scale));
+        EXPECT_NEAR(png.dotsPerMeterX(), 3780 * scale, scale) << "the same inches as the 1x picture";
+        // The same picture: each screen pixel's colour is found in its block
+        // for nearly every pixel (edges move by less than a screen pixel).
+        int same = 0, total = 0;
+        for (int y = 0; y < chart.Height(); y += 2)
+            for (int x = 0; x < chart.Width(); x += 2, ++total)
+                same += (png.pixel(x * scale + scale / 2, y * scale + scale / 2) & 0xFFFFFF) ==
+                        (screen.pixel(x, y) & 0xFFFFFF);
+        EXPECT_GT(same, total * 9 / 10);
+        // Not the screen's pixels magnified: text and the slanted line split
+        // the blocks.
+        int split = 0;
+        for (int y = 0; y < chart.Height(); ++y)
+            for (int x = 0; x < chart.Width(); ++x) {
+                const QRgb first = png.pixel(x * scale, y * scale);
+                bool uniform = true;
+                for (int dy = 0; dy < scale && uniform; ++dy)
+                    for (int dx = 0; dx < scale && uniform; ++dx)
+                        uniform = png.pixel(x * scale + dx, y * scale + dy) == first;
+                split += !uniform;
+            }
+        EXPECT_GT(split, 200);
+    }
+}
+
 TEST_F(PictureFormats, ABackgroundPictureStaysInsideThePlotAsOnScreen)
 {
     // Tiles and a picture drawn at its own size reach past the plot area;

@@ -83,19 +83,32 @@ TEST(PictureNames, TheDialogsChoiceTypedExtensionFirstThenFilter)
         TPictureFormat format;
     } cases[] = {
         {"sync.wmf", 1, pfWmf}, {"sync", 1, pfWmf},     {"sync", 2, pfSvg},     {"sync", 3, pfPdf},
-        {"sync", 4, pfPng},     {"sync", 5, pfWmf},     {"sync.svg", 1, pfSvg}, {"sync.png", 3, pfPng},
-        {"sync.wmf", 4, pfWmf}, {"sync.dat", 2, pfSvg}, {"sync.dat", 5, pfWmf}, {"sync", 0, pfWmf},
+        {"sync", 4, pfPng},     {"sync", 7, pfWmf},     {"sync.svg", 1, pfSvg}, {"sync.png", 3, pfPng},
+        {"sync.wmf", 4, pfWmf}, {"sync.dat", 2, pfSvg}, {"sync.dat", 7, pfWmf}, {"sync", 0, pfWmf},
+        {"sync", 5, pfPng},     {"sync", 6, pfPng},     {"sync.svg", 6, pfSvg},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChosenPictureFormat({true, c.name, c.filter}), c.format)
             << c.name << " filter " << c.filter;
 }
 
+TEST(PictureNames, ThePngScaleComesFromItsFilter)
+{
+    const struct
+    {
+        int filter;
+        int scale;
+    } cases[] = {{4, 1}, {5, 2}, {6, 4}, {1, 1}, {7, 1}, {0, 1}, {9, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChosenPngScale({true, "sync.png", c.filter}), c.scale) << "filter " << c.filter;
+}
+
 TEST(PictureNames, SaveDialogPictureKeepsWmfFirstAndDefault)
 {
     const SaveDialogOptions o = SaveDialogPictureOptions();
     EXPECT_EQ(o.Title, "Select file name");
-    EXPECT_EQ(o.Filter, "WMF files|*.wmf|SVG files|*.svg|PDF files|*.pdf|PNG files|*.png|All files|*.*");
+    EXPECT_EQ(o.Filter, "WMF files|*.wmf|SVG files|*.svg|PDF files|*.pdf|PNG files|*.png|"
+                        "PNG files at 2x|*.png|PNG files at 4x|*.png|All files|*.*");
     EXPECT_EQ(o.FilterIndex, 1);
     EXPECT_EQ(o.DefaultExt, ".wmf");
     EXPECT_TRUE(o.OverwritePrompt);

@@ -91,7 +91,9 @@ TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
         {"a.svg", 1, "a.svg", "<?xml"},
         {"b", 3, "b.pdf", "%PDF"},
         {"c", 4, "c.png", "\x89PNG"},
-        {"d.1", 5, "d.wmf", "\xD7\xCD\xC6\x9A"},
+        {"d.1", 7, "d.wmf", "\xD7\xCD\xC6\x9A"},
+        {"e", 5, "e.png", "\x89PNG"},
+        {"f.png", 6, "f.png", "\x89PNG"},
     };
     for (const auto& c : cases) {
         dialogs.SaveAnswers.push_back({true, Name(c.chosen), c.filter});
@@ -99,6 +101,9 @@ TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
         EXPECT_EQ(Head(Name(c.written), c.magic.size()), c.magic) << c.chosen;
     }
     EXPECT_TRUE(dialogs.Errors.empty());
+    // The PNG filters at 2x and 4x.
+    EXPECT_EQ(QImage(QString::fromStdString(Name("e.png"))).width(), 2 * form->Linavo1().Width());
+    EXPECT_EQ(QImage(QString::fromStdString(Name("f.png"))).width(), 4 * form->Linavo1().Width());
 }
 
 TEST_F(SavePicture, APictureOfTheRunningWindowLooksLikeItsChart)

@@ -289,10 +289,13 @@ QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
     return bytes;
 }
 
-QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite)
+QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite, int scale)
 {
-    QImage image(chart.Width(), chart.Height(), QImage::Format_RGB32);
+    scale = std::clamp(scale, 1, 4);
+    QImage image(chart.Width() * scale, chart.Height() * scale, QImage::Format_RGB32);
     if (image.isNull()) CannotDraw(pfPng);
+    // The painter works in chart pixels and lays `scale` image pixels on each.
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     {
         // The screen's raster rules, so the file has the pixels the window shows.
@@ -300,7 +303,7 @@ QByteArray RenderPng(TCustomLinavo& chart, bool blackAndWhite)
         TLinavoPicture picture(chart, canvas, blackAndWhite);
         picture.Paint();
     }
-    const int dotsPerMeter = static_cast<int>(std::lround(kPixelsPerInch / 0.0254));
+    const int dotsPerMeter = static_cast<int>(std::lround(kPixelsPerInch * scale / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QByteArray bytes;
@@ -351,7 +354,8 @@ std::string PictureFileName(const std::string& fileName, TPictureFormat format)
     return ReplaceLastExtension(fileName, PictureExtension(format));
 }
 
-std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite)
+std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite,
+                                        int pngScale)
 {
     switch (format) {
     case pfSvg:
@@ -359,7 +363,7 @@ std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat for
     case pfPdf:
         return ToBytes(RenderPdf(chart, blackAndWhite));
     case pfPng:
-        return ToBytes(RenderPng(chart, blackAndWhite));
+        return ToBytes(RenderPng(chart, blackAndWhite, pngScale));
     case pfWmf:
     default:
         return RenderMetafile(chart, blackAndWhite);
@@ -367,14 +371,14 @@ std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat for
 }
 
 std::string SavePicture(TCustomLinavo& chart, const std::string& fileName, TPictureFormat format,
-                        bool blackAndWhite)
+                        bool blackAndWhite, int pngScale)
 {
     if (format == pfWmf) {
         chart.SaveMetafile(fileName, blackAndWhite);
         return MetafileName(fileName);
     }
     const std::string name = PictureFileName(fileName, format);
-    const std::vector<std::uint8_t> bytes = RenderPicture(chart, format, blackAndWhite);
+    const std::vector<std::uint8_t> bytes = RenderPicture(chart, format, blackAndWhite, pngScale);
     try {
         WriteFileAtomically(name, bytes);
     } catch (const EFileWriteError& e) {

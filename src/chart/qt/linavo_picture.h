@@ -30,14 +30,17 @@ bool PictureFormatOfName(const std::string& fileName, TPictureFormat& format);
 std::string PictureFileName(const std::string& fileName, TPictureFormat format);
 
 // The whole file of a picture of the chart. Black and white as SaveMetafile
-// has it. The chart on screen is left as it is. Throws EVexoError when Qt
-// cannot draw the picture.
-std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite);
+// has it. A PNG is drawn with `pngScale` (1, 2 or 4) pixels per chart pixel,
+// lines and text scaled with it, and keeps the chart's size in inches; the
+// other formats ignore it. The chart on screen is left as it is. Throws
+// EVexoError when Qt cannot draw the picture.
+std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat format, bool blackAndWhite,
+                                        int pngScale = 1);
 
 // Renders the picture and writes it to PictureFileName(fileName, format),
 // which it returns. Throws EVexoError "Cannot create file <name>" or
 // "Stream write error"; an earlier file of that name is then left as it was.
 std::string SavePicture(TCustomLinavo& chart, const std::string& fileName, TPictureFormat format,
-                        bool blackAndWhite);
+                        bool blackAndWhite, int pngScale = 1);
 
 } // namespace zyntra

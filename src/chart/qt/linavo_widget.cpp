@@ -176,8 +176,20 @@ void TLinavoWidget::RequestRender()
     update();
 }
 
+void TLinavoWidget::AdoptPixelRatio()
+{
+    const double ratio = devicePixelRatioF();
+    auto& frame = static_cast<QtBitmap&>(chart_.FrameBitmap());
+    if (frame.PixelRatio() == ratio) return;
+    frame.SetPixelRatio(ratio);
+    static_cast<QtBitmap&>(chart_.PlotBitmap()).SetPixelRatio(ratio);
+    // The new bitmaps are blank: everything is drawn again.
+    chart_.Paint();
+}
+
 const QImage& TLinavoWidget::RenderedImage()
 {
+    AdoptPixelRatio();
     chart_.RenderPending();
     auto& frame = static_cast<QtBitmap&>(chart_.FrameBitmap());
     // Ends the bitmap's painter so the picture is complete when it is read.
@@ -200,10 +212,14 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
 {
     const QImage& image = RenderedImage();
     QPainter painter(this);
+    // Device pixel for device pixel: the source is the same area in the
+    // bitmap's finer grid.
+    const double ratio = image.devicePixelRatio();
     for (const QRect& r : event->region())
-        painter.drawImage(r, image, r);
+        painter.drawImage(QRectF(r), image,
+                          QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     // Beyond a chart smaller than the widget (its minimum size is larger).
-    const QRect shown = rect().intersected(image.rect());
+    const QRect shown = rect().intersected(QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
     if (shown != rect()) {
         QRegion rest(rect());
         rest -= QRegion(shown);

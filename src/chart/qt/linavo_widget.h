@@ -24,7 +24,8 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     TLinavo& Chart() { return chart_; }
     const TLinavo& Chart() const { return chart_; }
 
-    // Renders what is pending and returns the picture the widget shows.
+    // Renders what is pending and returns the picture the widget shows: the
+    // chart's size times the device pixel ratio, in device pixels.
     const QImage& RenderedImage();
 
     void setVisible(bool visible) override;
@@ -57,6 +58,9 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     // stack, and which.
     bool overriding_ = false;
     TChartCursor overrideCursor_ = crChartNormal;
+    // Gives the chart's bitmaps the screen's device pixel ratio, so the chart
+    // is drawn at the screen's resolution instead of being magnified.
+    void AdoptPixelRatio();
 
     TLinavo chart_;
 };

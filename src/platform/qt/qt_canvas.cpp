@@ -417,8 +417,12 @@ void QtCanvas::SetPixel(int x, int y, TColor color)
 TColor QtCanvas::GetPixel(int x, int y) const
 {
     const QImage* image = Image();
-    if (!image || !image->valid(x, y)) return clBlack;
-    return FromQRgb(image->pixel(x, y));
+    if (!image) return clBlack;
+    // The first device pixel of the canvas pixel.
+    const double ratio = image->devicePixelRatio();
+    const int dx = static_cast<int>(std::floor(x * ratio)), dy = static_cast<int>(std::floor(y * ratio));
+    if (x < 0 || y < 0 || !image->valid(dx, dy)) return clBlack;
+    return FromQRgb(image->pixel(dx, dy));
 }
 
 void QtCanvas::TextOut(int x, int y, const std::string& text)
@@ -481,7 +485,7 @@ void QtCanvas::DrawImage(const QRect& target, const QImage& image)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // A bitmap drawn onto itself must be read before it is overwritten.
     const bool self = &image == Image();
-    if (target.size() == image.size())
+    if (target.size() == image.deviceIndependentSize().toSize())
         p->drawImage(target.topLeft(), self ? image.copy() : image);
     else
         p->drawImage(target, self ? image.copy() : image);
@@ -540,20 +544,34 @@ void QtBitmap::SetSize(int width, int height)
     // A new picture starts without the old one's clip, as on the desktop.
     canvas_.End();
     canvas_.ResetClip();
-    width = std::max(0, width);
-    height = std::max(0, height);
-    if (width == 0 || height == 0) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    if (width_ == 0 || height_ == 0) {
         image_ = QImage();
         return;
     }
-    image_ = QImage(width, height, QImage::Format_RGB32);
+    image_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)), static_cast<int>(std::ceil(height_ * ratio_)),
+                    QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio_);
     image_.fill(Qt::white);
+}
+
+void QtBitmap::SetPixelRatio(double ratio)
+{
+    ratio = std::max(1.0, ratio);
+    if (ratio == ratio_) return;
+    ratio_ = ratio;
+    SetSize(width_, height_);
 }
 
 void QtBitmap::SetImage(const QImage& image)
 {
     canvas_.End();
     image_ = image.convertToFormat(QImage::Format_RGB32);
+    ratio_ = image_.devicePixelRatio();
+    const QSize size = image_.deviceIndependentSize().toSize();
+    width_ = size.width();
+    height_ = size.height();
 }
 
 bool QtBitmap::LoadFromFile(const std::string& path)
@@ -572,7 +590,7 @@ bool QtBitmap::SaveToFile(const std::string& path) const
 
 TColor QtBitmap::PixelAt(int x, int y) const
 {
-    return image_.valid(x, y) ? FromQRgb(image_.pixel(x, y)) : clBlack;
+    return canvas_.GetPixel(x, y);
 }
 
 std::unique_ptr<TBitmap> CreateBitmap(int width, int height)

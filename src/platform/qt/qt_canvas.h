@@ -98,25 +98,36 @@ class QtCanvas : public Canvas
 };
 
 // The raster bitmap: a QImage in 32-bit RGB with a QtCanvas on it.
+//
+// On a high-density screen the bitmap can hold `ratio` device pixels per
+// pixel of its size: everything keeps drawing in the bitmap's own pixels, and
+// Qt lays them out on the finer grid, so text and slanted lines come out
+// sharp instead of magnified.
 class QtBitmap : public TBitmap
 {
   public:
     QtBitmap(int width, int height);
-    int Width() const override { return image_.width(); }
-    int Height() const override { return image_.height(); }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void SetSize(int width, int height) override;
     Canvas& GetCanvas() override { return canvas_; }
     bool LoadFromFile(const std::string& path) override;
     bool SaveToFile(const std::string& path) const override;
     TColor PixelAt(int x, int y) const override;
 
-    // The picture as drawn so far.
+    // The picture as drawn so far, at the device pixel ratio.
     const QImage& Image() const { return image_; }
+    double PixelRatio() const { return ratio_; }
+    // A new ratio (at least 1) starts a new, white picture of the same size.
+    void SetPixelRatio(double ratio);
     // Replaces the picture (converted to 32-bit RGB), e.g. with a rendered one.
     void SetImage(const QImage& image);
 
   private:
     QImage image_;
+    int width_ = 0;
+    int height_ = 0;
+    double ratio_ = 1.0;
     QtCanvas canvas_{&image_};
 };
 

@@ -1,8 +1,16 @@
 #include "platform/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace zyntra {
 
@@ -112,6 +120,51 @@ SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
     result.FileName = dialog.selectedFiles().front().toStdString();
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
     result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
+    return result;
+}
+
+DeviceDialogResult QtDialogs::ChooseDevice(const DeviceDialogOptions& options)
+{
+    QDialog dialog(parent_);
+    dialog.setWindowTitle(QStringLiteral("Serial device"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel(options.Items.empty()
+                                  ? QStringLiteral("No serial device was found. Connect the box's adapter and "
+                                                   "choose \"Device...\" again.")
+                                  : QStringLiteral("&Serial devices present:"),
+                              &dialog);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* list = new QListWidget(&dialog);
+    for (const std::string& item : options.Items)
+        list->addItem(Q(item));
+    if (options.Selected >= 0 && options.Selected < list->count()) list->setCurrentRow(options.Selected);
+    prompt->setBuddy(list);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 24);
+    layout->addWidget(list);
+    auto* ports = new QHBoxLayout;
+    ports->addWidget(new QLabel(QStringLiteral("Use as:"), &dialog));
+    auto* com1 = new QRadioButton(QStringLiteral("COM &1"), &dialog);
+    auto* com2 = new QRadioButton(QStringLiteral("COM &2"), &dialog);
+    (options.ComNumber == 2 ? com2 : com1)->setChecked(true);
+    ports->addWidget(com1);
+    ports->addWidget(com2);
+    ports->addStretch();
+    layout->addLayout(ports);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(list->currentRow() >= 0);
+    QObject::connect(list, &QListWidget::currentRowChanged, ok, [ok](int row) { ok->setEnabled(row >= 0); });
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    DeviceDialogResult result;
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return result;
+    result.Accepted = true;
+    result.Item = list->currentRow();
+    result.ComNumber = com2->isChecked() ? 2 : 1;
     return result;
 }
 

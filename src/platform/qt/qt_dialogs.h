@@ -23,6 +23,7 @@ class QtDialogs final : public Dialogs
     DialogAnswer Confirm(const std::string& text) override;
     void ShowError(const std::string& text) override;
     SaveDialogResult SaveFile(const SaveDialogOptions& options) override;
+    DeviceDialogResult ChooseDevice(const DeviceDialogOptions& options) override;
 
   private:
     QWidget* parent_;
