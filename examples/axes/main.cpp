@@ -1,6 +1,7 @@
 // zyntra-axes-sheet: draws a sheet of axes (linear, reversed, exponent
 // labels, logarithmic, time of day, user texts, inscripts, opaque axes with
-// every frame style) as a PNG through a raster bitmap and as a placeable
+// every frame style, date/time axes from hundredths of a second to years
+// and their two messages) as a PNG through a raster bitmap and as a placeable
 // Windows metafile through the metafile writer, from one painting routine.
 //
 //   zyntra-axes-sheet [--png FILE] [--wmf FILE]   (defaults axes.png, axes.wmf)
@@ -8,6 +9,7 @@
 #include "platform/canvas.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/wmf_canvas.h"
+#include "scale/dt_calendar.h"
 #include "scale/qt/scale_widget.h"
 #include "scale/scale.h"
 
@@ -27,7 +29,7 @@ using namespace zyntra;
 namespace {
 
 constexpr int SheetWidth = 1000;
-constexpr int SheetHeight = 920;
+constexpr int SheetHeight = 1580;
 
 struct AxisSample
 {
@@ -145,6 +147,68 @@ std::vector<AxisSample> VerticalSamples()
     };
 }
 
+constexpr double Jan1st2000 = 36526;
+constexpr double Second = 1.0 / 86400;
+
+// A date/time axis over [low, high] with its format adjusted by `format`.
+std::function<void(TScale&)> DateAxis(double low, double high, int minTicks,
+                                      std::function<void(TDTLabel&)> format = {})
+{
+    return [=](TScale& s) {
+        s.SetLabelType(ftDateTime);
+        s.SetMinTicks(minTicks);
+        s.SetRangeLow(low);
+        s.SetRangeHigh(high);
+        TDTLabel f;
+        if (format) format(f);
+        s.SetDateFormat(f);
+    };
+}
+
+std::vector<AxisSample> HorizontalDateSamples()
+{
+    const double noon = Jan1st2000 + 0.5;
+    return {
+        {"Date/time: seconds, 30 s from noon on 1 January 2000", DateAxis(noon, noon + 30 * Second, 3)},
+        {"Date/time: minutes, one hour, date once per chart, 24-hour 'h'",
+         DateAxis(noon, noon + 1.0 / 24, 3,
+                  [](TDTLabel& f) {
+                      f.SetDateForTime(dtOnePerChart);
+                      f.SetTimeFormat(tfHHhMM);
+                  })},
+        {"Date/time: hours over two days, a date per day", DateAxis(Jan1st2000, Jan1st2000 + 2, 5)},
+        {"Date/time: days, January 2000, month as number, '/'", DateAxis(Jan1st2000, Jan1st2000 + 31, 3,
+                                                                         [](TDTLabel& f) {
+                                                                             f.SetMonthName(false);
+                                                                             f.SetDateSeparator('/');
+                                                                             f.SetDateOrder(doMMDDYY);
+                                                                         })},
+        {"Date/time: months, the year 2000, year first",
+         DateAxis(Jan1st2000, Jan1st2000 + 366, 3, [](TDTLabel& f) { f.SetDateOrder(doYYMMDD); })},
+        {"Date/time: years 2000 .. 2010", DateAxis(Jan1st2000, DayNumberOf(2010, 1, 1), 3)},
+        {"Date/time: half a second is too short for a horizontal axis",
+         DateAxis(noon, noon + 0.5 * Second, 3)},
+        {"Date/time: before 1 January of year 1", DateAxis(FirstCalendarDay - 10, 0, 3)},
+    };
+}
+
+std::vector<AxisSample> VerticalDateSamples()
+{
+    const double noon = Jan1st2000 + 0.5;
+    return {
+        {"Hundredths", DateAxis(noon, noon + 0.15 * Second, 3)},
+        {"am/pm",
+         [=](TScale& s) {
+             s.SetScaleType(sctYL);
+             DateAxis(Jan1st2000 + 0.25, Jan1st2000 + 1.25, 4,
+                      [](TDTLabel& f) { f.SetTimeFormat(tfAMPM); })(s);
+         }},
+        {"Days", DateAxis(Jan1st2000, Jan1st2000 + 84, 3, [](TDTLabel& f) { f.SetYearLength(ylYY); })},
+        {"Invalid", DateAxis(10, 5, 3)},
+        {"Too short", DateAxis(noon, noon + 0.02 * Second, 3)},
+    };
+}
+
 struct FrameSample
 {
     const char* title;
@@ -163,16 +227,12 @@ const FrameSample Frames[] = {
     {"Opaque, fsRaised, no base line", fsRaised, csBWG},
 };
 
-void PaintSheet(Canvas& sheet)
+// Horizontal axes, one per band from top py down, labels under the base
+// line; returns the top of the next band.
+int DrawHorizontalBand(Canvas& sheet, const std::vector<AxisSample>& samples, int py)
 {
-    sheet.Brush().Color = clWhite;
-    sheet.Brush().Style = bsSolid;
-    sheet.FillRect({0, 0, SheetWidth, SheetHeight});
-
-    // Horizontal axes, one per band, labels under the base line.
     const int px = 10, pw = 480, ph = 82;
-    int py = 8;
-    for (const AxisSample& sample : HorizontalSamples()) {
+    for (const AxisSample& sample : samples) {
         Title(sheet, px + 4, py, sample.title);
         TScale axis;
         axis.SetPaintLock(true);
@@ -188,11 +248,15 @@ void PaintSheet(Canvas& sheet)
         DrawAxis(sheet, axis, 0, 0);
         py += ph;
     }
+    return py;
+}
 
-    // Vertical axes side by side.
-    int vx = 510;
-    const int vy = 8, vw = 120, vh = 330;
-    for (const AxisSample& sample : VerticalSamples()) {
+// Vertical axes side by side from (vx, vy), each vw wide; labels left of the
+// base line unless the sample makes the axis sctYL.
+void DrawVerticalRow(Canvas& sheet, const std::vector<AxisSample>& samples, int vx, int vy, int vw)
+{
+    const int vh = 330;
+    for (const AxisSample& sample : samples) {
         Title(sheet, vx, vy, sample.title);
         TScale axis;
         axis.SetPaintLock(true);
@@ -208,12 +272,24 @@ void PaintSheet(Canvas& sheet)
         axis.SetCaptionAlignment(taLeftJustify);
         sample.setup(axis);
         if (axis.ScaleType() == sctYR)
-            axis.SetMarginRight(vw - 80);
+            axis.SetMarginRight(vw * 2 / 3 - 40);
         else
-            axis.SetMarginLeft(vx + 20);
+            axis.SetMarginLeft(vx + vw / 6);
         DrawAxis(sheet, axis, 0, 0);
         vx += vw;
     }
+}
+
+void PaintSheet(Canvas& sheet)
+{
+    sheet.Brush().Color = clWhite;
+    sheet.Brush().Style = bsSolid;
+    sheet.FillRect({0, 0, SheetWidth, SheetHeight});
+
+    int py = DrawHorizontalBand(sheet, HorizontalSamples(), 8);
+    DrawHorizontalBand(sheet, HorizontalDateSamples(), py);
+    DrawVerticalRow(sheet, VerticalSamples(), 510, 8, 120);
+    DrawVerticalRow(sheet, VerticalDateSamples(), 510, 770, 98);
 
     // Opaque axes with their frames, two columns.
     int i = 0;

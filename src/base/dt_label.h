@@ -32,6 +32,21 @@ enum TDateForTime : std::uint8_t
     dtAllTicks
 };
 
+// The seven settings as a value, for code that formats labels without
+// holding the settings object.
+struct TDTLabelSettings
+{
+    TTimeFormat TimeFormat = tfHHMMSS;
+    char DateSeparator = '-';
+    char TimeSeparator = ':';
+    TYearLength YearLength = ylYYYY;
+    bool MonthName = true;
+    TDateOrder DateOrder = doDDMMYY;
+    TDateForTime DateForTime = dtOnePerDay;
+
+    bool operator==(const TDTLabelSettings&) const = default;
+};
+
 class TDTLabel : public TPersistent
 {
   public:
@@ -40,13 +55,14 @@ class TDTLabel : public TPersistent
     TDTLabel(const TDTLabel&) = delete;
     TDTLabel& operator=(const TDTLabel&) = delete;
 
-    TTimeFormat TimeFormat() const { return timeFormat_; }
-    char DateSeparator() const { return dateSeparator_; }
-    char TimeSeparator() const { return timeSeparator_; }
-    TYearLength YearLength() const { return yearLength_; }
-    bool MonthName() const { return monthName_; }
-    TDateOrder DateOrder() const { return dateOrder_; }
-    TDateForTime DateForTime() const { return dateForTime_; }
+    TTimeFormat TimeFormat() const { return s_.TimeFormat; }
+    char DateSeparator() const { return s_.DateSeparator; }
+    char TimeSeparator() const { return s_.TimeSeparator; }
+    TYearLength YearLength() const { return s_.YearLength; }
+    bool MonthName() const { return s_.MonthName; }
+    TDateOrder DateOrder() const { return s_.DateOrder; }
+    TDateForTime DateForTime() const { return s_.DateForTime; }
+    const TDTLabelSettings& Settings() const { return s_; }
 
     // TimeFormat and DateOrder notify on every call, the others only when the
     // value changes.
@@ -69,13 +85,7 @@ class TDTLabel : public TPersistent
   private:
     void Notify();
 
-    TTimeFormat timeFormat_ = tfHHMMSS;
-    char dateSeparator_ = '-';
-    char timeSeparator_ = ':';
-    TYearLength yearLength_ = ylYYYY;
-    bool monthName_ = true;
-    TDateOrder dateOrder_ = doDDMMYY;
-    TDateForTime dateForTime_ = dtOnePerDay;
+    TDTLabelSettings s_;
 };
 
 } // namespace zyntra

@@ -17,6 +17,7 @@
 namespace zyntra {
 
 class TScale;
+struct TTickLayout;
 
 // After each drawn tick. The canvas is passed by reference: a handler that
 // replaces it redirects the rest of the axis.
@@ -193,6 +194,10 @@ class TScale : public TObject
     void DrawAxis(Canvas*& canvas, int offsetX, int offsetY);
     void DrawTicks(Canvas*& canvas, int base, bool vertical);
     void DrawCaption(Canvas* canvas, int base, bool vertical);
+    // Left edge of a horizontal label of the given width on a tick.
+    int HorizontalLabelStart(int tickX, int textWidth) const;
+    // The invalid-range or too-short message of a date/time axis.
+    void DrawMessage(Canvas& canvas, const TTickLayout& layout, int base, bool vertical);
     void DrawFrame(Canvas& canvas);
     void PrepareCanvasFont(Canvas& canvas);
 

@@ -4,12 +4,20 @@
 #include "scale/tick_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zyntra {
 
 namespace {
 
 constexpr TColor FrameSilver = RGBColor(192, 192, 192);
+
+int ClampToInt(long long v)
+{
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void SetLinePen(Canvas& canvas, TColor color)
 {
@@ -144,24 +152,45 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     settings.Vertical = vertical;
     settings.UserTickText = userTickText_;
     settings.ScaleInscript = scaleInscript_;
+    settings.DateFormat = dateFormat_.Settings();
     const TTickLayout layout = LayoutTicks(settings);
+    if (!layout.Message.empty()) {
+        DrawMessage(*canvas, layout, base, vertical);
+        return;
+    }
     if (layout.Marks.empty()) return;
+    // Date/time labels are placed by their own height and notify after the
+    // label; number labels share the height of "0" and, on vertical axes,
+    // notify before it.
+    const bool dated = layout.Kind == TTickLayoutKind::DateTime;
 
     if (vertical) {
         // Ticks grow away from the edge that carries the base line.
         const int dir = scaleType_ == sctYR ? -1 : 1;
-        const int h = canvas->TextHeight("0");
+        const int numberHeight = canvas->TextHeight("0");
+        auto labelX = [&](const std::string& text) {
+            return scaleType_ == sctYR
+                       ? ClampToInt(static_cast<long long>(base) - canvas->TextWidth(text) - 8)
+                       : ClampToInt(static_cast<long long>(base) + 8);
+        };
         for (const TTickMark& mark : layout.Marks) {
             const int y = ValueToPixel(mark.Value);
             canvas->MoveTo(base, y);
             canvas->LineTo(base + dir * mark.Length, y);
             if (mark.Listed) AppendTick(mark.Value);
-            if (OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
+            if (!dated && OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
             if (!mark.Label.empty()) {
-                const int w = canvas->TextWidth(mark.Label);
-                const int x = scaleType_ == sctYR ? base - w - 8 : base + 8;
-                canvas->TextOut(x, y - h / 2, mark.Label);
+                const int h = dated ? canvas->TextHeight(mark.Label) : numberHeight;
+                canvas->TextOut(labelX(mark.Label), ClampToInt(static_cast<long long>(y) - h / 2),
+                                mark.Label);
             }
+            if (!mark.DateLabel.empty()) {
+                // Just above the time label.
+                const int h = canvas->TextHeight(mark.DateLabel);
+                canvas->TextOut(labelX(mark.DateLabel), ClampToInt(static_cast<long long>(y) - 3 * (h / 2)),
+                                mark.DateLabel);
+            }
+            if (dated && OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
         }
         return;
     }
@@ -173,15 +202,54 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
         canvas->LineTo(x, base + dir * mark.Length);
         if (mark.Listed) AppendTick(mark.Value);
         if (!mark.Label.empty()) {
-            const int w = canvas->TextWidth(mark.Label);
             const int h = canvas->TextHeight(mark.Label);
-            const int half = w / 2;
-            // Centred on the tick, but kept 2 pixels inside either edge.
-            const int start = x + half >= width_ - 2 ? width_ - 2 * half - 2 : x - std::min(half, x - 2);
-            const int top = scaleType_ == sctXT ? base + 7 : base - h - 7;
-            canvas->TextOut(start, top, mark.Label);
+            const long long top =
+                scaleType_ == sctXT ? static_cast<long long>(base) + 7 : static_cast<long long>(base) - h - 7;
+            canvas->TextOut(HorizontalLabelStart(x, canvas->TextWidth(mark.Label)), ClampToInt(top),
+                            mark.Label);
+            if (!mark.DateLabel.empty()) {
+                // One line further from the base line than the time label.
+                const int hd = canvas->TextHeight(mark.DateLabel);
+                const long long dateTop = scaleType_ == sctXT ? top + h : top - hd;
+                canvas->TextOut(HorizontalLabelStart(x, canvas->TextWidth(mark.DateLabel)),
+                                ClampToInt(dateTop), mark.DateLabel);
+            }
         }
         if (OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, x, base);
+    }
+}
+
+int TScale::HorizontalLabelStart(int tickX, int textWidth) const
+{
+    // Centred on the tick, but kept 2 pixels inside either edge. In 64 bits:
+    // a tick far off the axis has its pixel clamped near the int limits.
+    const long long x = tickX, half = textWidth / 2;
+    const long long start = x + half >= width_ - 2 ? width_ - 2 * half - 2 : x - std::min(half, x - 2);
+    return ClampToInt(start);
+}
+
+void TScale::DrawMessage(Canvas& canvas, const TTickLayout& layout, int base, bool vertical)
+{
+    int m;
+    if (std::isfinite(layout.MessageValue))
+        m = ValueToPixel(layout.MessageValue);
+    else
+        m = vertical ? (marginTop_ + height_ - marginBottom_ - 1) / 2
+                     : (marginLeft_ + width_ - marginRight_ - 1) / 2;
+    if (!vertical) {
+        const std::string& line = layout.Message.front();
+        const long long left = static_cast<long long>(m) - canvas.TextWidth(line) / 2;
+        canvas.TextOut(ClampToInt(left), ClampToInt(static_cast<long long>(base) + 7), line);
+        return;
+    }
+    // Lines stacked from one line above the middle value downward.
+    const int h = canvas.TextHeight("T");
+    long long top = static_cast<long long>(m) - h;
+    for (const std::string& line : layout.Message) {
+        const long long x = scaleType_ == sctYR ? static_cast<long long>(base) - 2 - canvas.TextWidth(line)
+                                                : static_cast<long long>(base) + 2;
+        canvas.TextOut(ClampToInt(x), ClampToInt(top), line);
+        top += h;
     }
 }
 

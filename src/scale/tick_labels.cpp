@@ -117,6 +117,9 @@ std::string FormatTickNumber(double value, int decimals)
 std::string FormatSeconds(double value, bool withMilliseconds)
 {
     if (!std::isfinite(value)) return FormatTickNumber(value, 0);
+    // Whole milliseconds no longer fit a 64-bit count: rather the overflow
+    // mark of number labels than one wrong time repeated on every tick.
+    if (!(std::fabs(value) * 1000.0 < 9.2e18)) return "********";
     // Whole milliseconds first, so that a tick a hair below a full second
     // (the sum of binary steps) still reads as that second.
     const long long total = std::llround(std::fabs(value) * 1000.0);

@@ -9,7 +9,8 @@ namespace zyntra {
 // "-0.5", "7"). Negative: exponent form " 1.2E+03" / "-4.5E-07" with a sign
 // position; eight asterisks when the exponent needs three digits.
 std::string FormatTickNumber(double value, int decimals);
-// " 00:01:30", "-00:00:00.250": hours not wrapped at 24.
+// " 00:01:30", "-00:00:00.250": hours not wrapped at 24. Eight asterisks
+// from about 9.2e15 s on, where milliseconds cannot be counted.
 std::string FormatSeconds(double value, bool withMilliseconds);
 // Item n (1-based) of a "|"-separated list; the last item repeats past the end.
 std::string UserTickItem(const std::string& text, int n);

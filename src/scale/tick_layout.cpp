@@ -18,7 +18,9 @@ constexpr int MaxCandidates = 100000;
 double Pow10(double exponent)
 {
     // Dividing by an exact power of ten gives the correctly rounded 0.01,
-    // where pow(10, -2) may be one unit off.
+    // where pow(10, -2) may be one unit off. Below 1e-300 the divisor would
+    // overflow to infinity and the step to 0, so those go in two parts.
+    if (exponent < -300) return Pow10(exponent + 300) * 1e-300;
     return exponent >= 0 ? std::pow(10.0, exponent) : 1.0 / std::pow(10.0, -exponent);
 }
 
@@ -49,7 +51,7 @@ void LayoutLinear(const TTickLayoutSettings& s, TTickLayout& out)
         const double base = step.First - D;
         for (int i = 0; i < MaxCandidates; ++i) {
             const double t = base + i * d;
-            if (sign * t >= sign * L) out.Marks.push_back({t, false, 4, true, {}});
+            if (sign * t >= sign * L) out.Marks.push_back({t, false, 4, true, {}, {}});
             const double next = base + (i + 1) * d;
             if (!(sign * (next - H) <= 0.001 * std::fabs(d))) break;
         }
@@ -60,7 +62,7 @@ void LayoutLinear(const TTickLayoutSettings& s, TTickLayout& out)
     int labelNumber = 1;
     for (int j = 0; j < MaxCandidates; ++j) {
         const double t = step.First + j * D;
-        TTickMark mark{t, true, s.Vertical ? 6 : 7, s.Vertical || !s.ShortTicks, {}};
+        TTickMark mark{t, true, s.Vertical ? 6 : 7, s.Vertical || !s.ShortTicks, {}, {}};
         if (s.LabelType != ftNoFigs) {
             std::string text;
             if (std::fabs(t / (H - L)) < 1e-14) {
@@ -97,7 +99,7 @@ bool LayoutLogarithmic(const TTickLayoutSettings& s, TTickLayout& out)
     auto candidate = [&](double v, int k) {
         if (!(v > lo * K && v < hi / K)) return;
         const bool labelled = k == 1 || k == 2 || k == 5;
-        TTickMark mark{v, labelled, s.Vertical ? 6 : (labelled ? 7 : 4), true, {}};
+        TTickMark mark{v, labelled, s.Vertical ? 6 : (labelled ? 7 : 4), true, {}, {}};
         if (labelled && s.LabelType != ftNoFigs) {
             std::string text;
             if (decimals == -3)
@@ -146,35 +148,33 @@ bool LayoutTimeOfDay(const TTickLayoutSettings& s, TTickLayout& out)
     while (a > 0 && !(TimeSteps[a] <= perTick))
         --a;
     if (a == 28 || a == 0) return false;
-    out.Kind = TTickLayoutKind::TimeOfDay;
-    constexpr double K = 0.999999999;
-    const double sign = L < H ? 1.0 : -1.0;
-    const double D = sign * TimeSteps[a];
-    const double d = D / TimeSubdivisions[a];
-    double F = std::trunc(L / D / K) * D;
-    // Truncation toward zero puts the first tick past RangeLow when RangeLow
-    // lies on the far side of zero; go back one step so none is lost there.
-    if (sign * (F - L) > 1e-9 * std::fabs(D)) F -= D;
-    const double countFromRange = std::trunc((H - L) / d) + 5;
-    const double countFromFirst = std::trunc((H - F) / d) + 2;
-    const int count =
-        static_cast<int>(std::min<double>(MaxCandidates, std::max(countFromRange, countFromFirst)));
-    // Bounds widened outward by 1e-9 at both ends, whichever way the axis runs.
+    const double d = TimeSteps[a] / TimeSubdivisions[a];
     const double lo = std::min(L, H), hi = std::max(L, H);
-    const double boundLo = lo >= 0 ? lo * K : lo / K;
-    const double boundHi = hi > 0 ? hi / K : hi * K;
-    const bool withMs = a <= 9;
+    // Past 2^50 short steps from zero a tick's value is off by a quarter
+    // step or more; the numeric layout copes with such offsets.
+    if (std::max(std::fabs(lo), std::fabs(hi)) / d > 0x1p50) return false;
+    out.Kind = TTickLayoutKind::TimeOfDay;
 
-    for (int k = 0; k <= count; ++k) {
-        const double t = k * d + F;
-        const bool inside = boundLo <= t && t <= boundHi;
-        if (!inside) continue;
-        if (s.ShortTicks) out.Marks.push_back({t, false, 4, true, {}});
-        const double q = t / D;
-        const double r = std::round(q); // halves away from zero
-        if (std::fabs(q - r) < 0.01)
+    // Every tick is a whole number of short steps from zero, so the labelled
+    // ones are found by integer arithmetic and a tick at 0 is exactly 0. The
+    // ends get a slack of 0.1 % of the short step, as numeric axes do: one
+    // scaled by the size of the range ends would grow with an offset (a
+    // range near 1.7e9 s would take in ticks 1.7 s outside it) and vanish at
+    // an end of 0.
+    const double slack = 1e-3 * d;
+    const double first = std::ceil((lo - slack) / d), last = std::floor((hi + slack) / d);
+    if (!(first <= last) || last - first > MaxCandidates) return true;
+    const auto firstIndex = static_cast<long long>(first), lastIndex = static_cast<long long>(last);
+    const long long perLabel = TimeSubdivisions[a];
+    const bool ascending = L < H;
+    const bool withMs = a <= 9;
+    for (long long n = 0; n <= lastIndex - firstIndex; ++n) {
+        const long long k = ascending ? firstIndex + n : lastIndex - n;
+        const double t = static_cast<double>(k) * d;
+        if (s.ShortTicks) out.Marks.push_back({t, false, 4, true, {}, {}});
+        if (k % perLabel == 0)
             out.Marks.push_back(
-                {t, true, s.Vertical ? 6 : 7, s.Vertical || !s.ShortTicks, FormatSeconds(t, withMs)});
+                {t, true, s.Vertical ? 6 : 7, s.Vertical || !s.ShortTicks, FormatSeconds(t, withMs), {}});
     }
     return true;
 }
@@ -247,11 +247,14 @@ int LogDecimals(int decPlaces, double hi, double lo)
 TTickLayout LayoutTicks(const TTickLayoutSettings& settings)
 {
     TTickLayout out;
-    if (!std::isfinite(settings.RangeLow) || !std::isfinite(settings.RangeHigh)) return out;
     TTickLayoutSettings s = settings;
     s.MinTicks = std::clamp(s.MinTicks, 2, 10);
-    // Date/time axes are drawn with the numeric layout until they get their
-    // calendar layout.
+    // A date axis says what is wrong with its range instead of drawing nothing.
+    if (s.LabelType == ftDateTime) {
+        LayoutDateTime(s, out);
+        return out;
+    }
+    if (!std::isfinite(settings.RangeLow) || !std::isfinite(settings.RangeHigh)) return out;
     if (s.LabelType == ftTime && LayoutTimeOfDay(s, out)) return out;
     if (s.Logarithmic && LayoutLogarithmic(s, out)) return out;
     LayoutLinear(s, out);

@@ -1,7 +1,9 @@
 #pragma once
 // Where an axis puts its ticks and what its labels read, computed without a
 // canvas: TScale draws the result, the tests check it directly.
+#include "base/dt_label.h"
 #include "base/scale_types.h"
+#include "scale/dt_layout.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +29,8 @@ enum class TTickLayoutKind
 {
     Linear,
     Logarithmic,
-    TimeOfDay
+    TimeOfDay,
+    DateTime
 };
 
 struct TTickMark
@@ -37,6 +40,9 @@ struct TTickMark
     int Length = 4;      // pixels, away from the base line
     bool Listed = false; // goes into the axis's tick list
     std::string Label;   // empty: no text
+    // Date/time axes: the date added to a clock label, drawn one line
+    // further from the base line than the label.
+    std::string DateLabel;
 };
 
 struct TTickLayoutSettings
@@ -51,6 +57,9 @@ struct TTickLayoutSettings
     bool Vertical = false;
     std::string UserTickText;
     std::string ScaleInscript;
+    TDTLabelSettings DateFormat;
+    // Month abbreviations of date labels; nullptr: the program's locale.
+    const TMonthNames* MonthNames = nullptr;
 };
 
 struct TTickLayout
@@ -58,8 +67,17 @@ struct TTickLayout
     TTickLayoutKind Kind = TTickLayoutKind::Linear;
     // In drawing order; the tick list takes the Listed ones up to 50.
     std::vector<TTickMark> Marks;
+    // Date/time axes: the calendar level, and for the Invalid and TooShort
+    // levels the message lines drawn instead of ticks around the middle
+    // value of the range.
+    TDateTimeLevel Level = TDateTimeLevel::Invalid;
+    std::vector<std::string> Message;
+    double MessageValue = 0.0;
 };
 
 TTickLayout LayoutTicks(const TTickLayoutSettings& settings);
+// The part of LayoutTicks for ftDateTime axes: calendar ticks, or the
+// invalid-range or too-short message.
+void LayoutDateTime(const TTickLayoutSettings& settings, TTickLayout& out);
 
 } // namespace zyntra

@@ -1,6 +1,7 @@
 // Axes painted on real raster bitmaps: tick pixels, label and caption
 // placement (compared with the same text drawn alone), the tick list, the
 // opaque background with its frames, and the render notifications.
+#include "scale/paint_fixture.h"
 #include "scale/scale.h"
 
 #include <gtest/gtest.h>
@@ -14,69 +15,6 @@
 
 namespace zyntra {
 namespace {
-
-constexpr TColor White = clWhite;
-
-// An owner-drawn axis aimed at a fresh white bitmap.
-struct PaintFixture : ::testing::Test
-{
-    std::unique_ptr<TBitmap> bitmap;
-    std::unique_ptr<TScale> scale;
-
-    TScale& A() { return *scale; }
-
-    // A new axis each time, so no setting carries over between cases.
-    void Prepare(TScaleType type, int width, int height, bool transparent = true)
-    {
-        bitmap = CreateBitmap(width + 20, height + 20);
-        scale = std::make_unique<TScale>();
-        TScale& axis = *scale;
-        axis.SetPaintLock(true);
-        axis.SetOwnerDrawn(true);
-        axis.SetTransparent(transparent);
-        axis.SetBounds(0, 0, width, height);
-        axis.SetScaleType(type);
-        axis.SetRangeLow(0);
-        axis.SetRangeHigh(1);
-        axis.SetTargetCanvas(&bitmap->GetCanvas(), 0, 0);
-    }
-
-    Canvas& C() { return bitmap->GetCanvas(); }
-    TColor Pixel(int x, int y) { return bitmap->GetCanvas().GetPixel(x, y); }
-};
-
-// Draws text alone at (0, 0) with the axis font, for comparison.
-std::unique_ptr<TBitmap> Reference(const TFont& font, const std::string& text)
-{
-    auto ref = CreateBitmap(200, 60);
-    Canvas& c = ref->GetCanvas();
-    c.Font() = font;
-    c.Brush().Style = bsClear;
-    c.TextOut(0, 0, text);
-    return ref;
-}
-
-// True when the w × h block of `canvas` at (left, top) equals the reference
-// text; the reference must carry ink, so that a misplaced label cannot pass.
-::testing::AssertionResult TextAt(Canvas& canvas, int left, int top, const TFont& font,
-                                  const std::string& text)
-{
-    auto ref = Reference(font, text);
-    Canvas& r = ref->GetCanvas();
-    const int w = r.TextWidth(text), h = r.TextHeight(text);
-    int ink = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const TColor want = r.GetPixel(x, y);
-            if (want != White) ++ink;
-            if (canvas.GetPixel(left + x, top + y) != want)
-                return ::testing::AssertionFailure()
-                       << "\"" << text << "\" differs at (" << left + x << ", " << top + y << ")";
-        }
-    }
-    if (ink == 0) return ::testing::AssertionFailure() << "reference of \"" << text << "\" has no ink";
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(PaintFixture, VerticalLabelsSitLeftOfTheirTicks)
 {

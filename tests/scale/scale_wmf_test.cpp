@@ -160,6 +160,67 @@ TEST(ScaleMetafileTest, IndependentReaderFindsTicksAndLabelsInPlace)
     }
 }
 
+// A date axis in a picture: the reader finds the time labels on their
+// ticks, the dates one line further down, and a vertical axis's message.
+TEST(ScaleMetafileTest, IndependentReaderFindsDateLabelsAndMessages)
+{
+    if (!HaveReader()) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
+    InstallQtTextMeasurer();
+    const int W = 500, H = 400;
+    WmfCanvas wmf(W, H);
+    wmf.Brush().Color = clWhite;
+    wmf.FillRect({0, 0, W, H});
+    TDTLabel format;
+    format.SetMonthName(false);
+    auto prepare = [&](TScale& axis, TScaleType type, double low, double high) {
+        axis.SetPaintLock(true);
+        axis.SetOwnerDrawn(true);
+        axis.SetTransparent(true);
+        axis.SetBounds(0, 0, W, H);
+        axis.SetScaleType(type);
+        axis.SetLabelType(ftDateTime);
+        axis.SetDateFormat(format);
+        axis.SetRangeLow(low);
+        axis.SetRangeHigh(high);
+        axis.SetTargetCanvas(&wmf, 0, 0);
+        axis.PaintNow();
+    };
+    TScale hours, invalid;
+    hours.SetMarginTop(40);
+    hours.SetMarginLeft(40);
+    hours.SetMarginRight(40);
+    prepare(hours, sctXT, 36526, 36528); // two days from 1 January 2000
+    invalid.SetMarginLeft(100);
+    prepare(invalid, sctYL, 10, 5);
+
+    const SvgPicture pic = ReadBack(wmf.Finish());
+    ASSERT_GT(pic.width, 0);
+    const double k = pic.width / W;
+    auto px = [&](double svg) { return (svg - pic.originX) / k; };
+    auto py = [&](double svg) { return (svg - pic.originY) / k; };
+    const std::vector<SvgChar> words = Words(pic.chars, 12 * k);
+    auto find = [&](const std::string& text, double nearX) -> const SvgChar* {
+        for (const SvgChar& w : words)
+            if (w.text == text && std::fabs(px(w.x) - nearX) < 40) return &w;
+        return nullptr;
+    };
+    const int midnight = hours.ValueToPixel(36527);
+    const SvgChar* time = find("00:00", midnight);
+    const SvgChar* date = find("02-01-2000", midnight);
+    ASSERT_TRUE(time && date) << "labels of the tick at midnight";
+    Canvas& measure = wmf;
+    measure.Font() = hours.Font();
+    const int h = measure.TextHeight("00:00");
+    EXPECT_GT(py(time->y), 47);
+    EXPECT_LT(py(time->y), 47 + h + 1);
+    EXPECT_NEAR(py(date->y) - py(time->y), h, 1.0) << "the date one line under the time";
+    EXPECT_NEAR(px(time->x), midnight - measure.TextWidth("00:00") / 2, 1.0);
+    EXPECT_TRUE(find("12:00", hours.ValueToPixel(36527.5)));
+
+    for (const char* line : {"invalid", "DateTime", "scale"})
+        EXPECT_TRUE(find(line, 100 + 2 + 20)) << line;
+}
+
 // A framed opaque axis at (40, 30) of a teal page.
 struct OpaquePicture
 {

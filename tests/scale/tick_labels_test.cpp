@@ -67,6 +67,12 @@ TEST(FormatSecondsTest, Table)
         {-3600, false, "-01:00:00"},
         {-1e-12, true, " 00:00:00.000"},
         {1.0000000000000002, true, " 00:00:01.000"},
+        // Up to where whole milliseconds fit 64 bits the time is exact; past
+        // it every tick would read the same, so they show the overflow mark.
+        {9e15, false, " 2500000000000:00:00"},
+        {-9e15, true, "-2500000000000:00:00.000"},
+        {9.3e15, false, "********"},
+        {-1e300, true, "********"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatSeconds(c.value, c.ms), c.text) << c.value;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,21 @@ TEST(FindTickStepTest, WorkedRanges)
         EXPECT_NEAR(s.First, c.first, std::fabs(c.step) * 1e-9);
         EXPECT_EQ(s.Subdivisions, c.subdivisions);
     }
+}
+
+TEST(FindTickStepTest, StepsBelowTheSmallestNormalNumberStillDraw)
+{
+    // A power of ten as 1 / 10^309 would be 1 / inf = 0.
+    const TTickStep s = FindTickStep(3, 1e-308, 0);
+    EXPECT_DOUBLE_EQ(s.Step, 2e-309);
+    TTickLayoutSettings axis;
+    axis.RangeLow = 0;
+    axis.RangeHigh = 1e-308;
+    const TTickLayout layout = LayoutTicks(axis);
+    int labelled = 0;
+    for (const TTickMark& m : layout.Marks)
+        labelled += m.Labelled;
+    EXPECT_EQ(labelled, 6);
 }
 
 TEST(FindTickStepTest, EqualEndsGiveNoStepAndHugeOffsetsEnd)
@@ -225,10 +241,6 @@ TEST(LinearLayoutTest, LabelTable)
          With(Axis(0, 3), [](auto& s) { s.LabelType = ftNoFigs; }),
          {0, 1, 2, 3},
          {"", "", "", ""}},
-        {"date/time axes use the numeric layout for now",
-         With(Axis(0, 3), [](auto& s) { s.LabelType = ftDateTime; }),
-         {0, 1, 2, 3},
-         {"0.00", "1.00", "2.00", "3.00"}},
     };
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +433,63 @@ TEST(TimeLayoutTest, LabelledTicksFollowTheirShortTickAndListByOrientation)
     EXPECT_TRUE(v.Marks[1].Listed);
     EXPECT_EQ(v.Marks[1].Length, 6);
     EXPECT_EQ(v.Marks[0].Length, 4);
+}
+
+// Ranges that end at exactly 0, in both directions: the tick at 0 and its
+// label must not be lost to a first tick computed a hair past zero.
+TEST(TimeLayoutTest, TickAtAnEndOfZeroIsKept)
+{
+    std::vector<double> starts = {-0.13};
+    for (int i = 101; i <= 119; ++i)
+        starts.push_back(-i / 100.0);
+    for (double start : starts) {
+        // The range itself, its reversal, and both mirrored to positive values.
+        const std::pair<double, double> ranges[] = {{start, 0}, {0, start}, {-start, 0}, {0, -start}};
+        for (const auto& [low, high] : ranges) {
+            SCOPED_TRACE(testing::Message() << low << " .. " << high);
+            TTickLayoutSettings s = Axis(low, high);
+            s.LabelType = ftTime;
+            const Summary r = Summarize(s);
+            ASSERT_EQ(r.kind, TTickLayoutKind::TimeOfDay);
+            ASSERT_FALSE(r.labelledValues.empty());
+            // Ticks run from RangeLow to RangeHigh: 0 is the first or the last.
+            const bool zeroFirst = low == 0;
+            EXPECT_EQ(zeroFirst ? r.labelledValues.front() : r.labelledValues.back(), 0.0);
+            EXPECT_EQ(zeroFirst ? r.labels.front() : r.labels.back(), " 00:00:00.000");
+        }
+    }
+}
+
+// Epoch-style seconds: the slack at the ends follows the step, not the size
+// of the values, so no tick lands outside the range.
+TEST(TimeLayoutTest, TicksStayInsideRangesFarFromZero)
+{
+    struct Case
+    {
+        double low, high;
+        std::size_t labelled;
+    };
+    const Case cases[] = {
+        {1.7e9, 1.7e9 + 0.05, 6}, // 10 ms labels
+        {1.7e9, 1.7e9 + 10, 6},   // 2 s labels
+        {1.7e9 + 10, 1.7e9, 6},   // reversed
+        {-1.7e9 - 10, -1.7e9, 6}, // before zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(15) << c.low << " .. " << c.high);
+        TTickLayoutSettings s = Axis(c.low, c.high);
+        s.LabelType = ftTime;
+        const TTickLayout layout = LayoutTicks(s);
+        ASSERT_EQ(layout.Kind, TTickLayoutKind::TimeOfDay);
+        const double lo = std::min(c.low, c.high), hi = std::max(c.low, c.high);
+        std::size_t labelled = 0;
+        for (const TTickMark& m : layout.Marks) {
+            EXPECT_GE(m.Value, lo - 1e-6);
+            EXPECT_LE(m.Value, hi + 1e-6);
+            labelled += m.Labelled;
+        }
+        EXPECT_EQ(labelled, c.labelled);
+    }
 }
 
 TEST(LayoutTest, NonFiniteRangesDrawNothing)
