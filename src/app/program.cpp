@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/core/number_format.h"
+#include "app/core/run_files.h"
 #include "app/main_window.h"
 #include "boxsim/boxsim.h"
 #include "platform/graphics.h"
@@ -15,11 +16,21 @@
 #include <QImage>
 #include <QLocale>
 #include <QSettings>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zyntra {
+
+namespace {
+// Written by the signal handler, read by the event loop.
+int gEndSignalPipe[2] = {-1, -1};
+} // namespace
 
 namespace {
 
@@ -209,7 +220,10 @@ int RunProgram(int argc, char** argv)
         // A screenshot shows the layout as stored, not as last left.
         QSettings store;
         WindowSetup setup;
-        if (options->Screenshot.empty()) setup.Store = &store;
+        if (options->Screenshot.empty()) {
+            setup.Store = &store;
+            setup.RecoveryPath = DefaultRecoveryPath();
+        }
         setup.Com1Given = !options->Com1.empty() || options->Simulate;
         setup.Com2Given = !options->Com2.empty();
         TForm1 form(nullptr, setup);
@@ -226,6 +240,23 @@ int RunProgram(int argc, char** argv)
                 result = 1;
             }
         } else {
+            // SIGINT and SIGTERM end the program as closing it would, without
+            // a question nobody can answer: an unsaved run stays in the
+            // recovery file and is offered at the next start.
+            std::unique_ptr<QSocketNotifier> endSignal;
+            if (::pipe2(gEndSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+                struct sigaction action = {};
+                action.sa_handler = [](int) {
+                    const char c = 1;
+                    [[maybe_unused]] const ssize_t n = ::write(gEndSignalPipe[1], &c, 1);
+                };
+                sigemptyset(&action.sa_mask);
+                sigaction(SIGINT, &action, nullptr);
+                sigaction(SIGTERM, &action, nullptr);
+                endSignal = std::make_unique<QSocketNotifier>(gEndSignalPipe[0], QSocketNotifier::Read);
+                QObject::connect(endSignal.get(), &QSocketNotifier::activated, &form,
+                                 [&form] { form.QuitKeepingRun(); });
+            }
             form.show();
             result = app.exec();
         }
