@@ -1,48 +1,137 @@
-// Draws a set of charts into PNG files without a display:
-//   linavo-gallery [output-directory]
-#include "chart/linavo.h"
+// Draws the gallery's charts without a display, each as the screen shows it
+// and as a picture in every format, so that every picture can be checked
+// against the screen with other programs.
+#include "chart/qt/linavo_picture.h"
 #include "chart/stored_chart.h"
+#include "gallery_charts.h"
+#include "platform/qt/qt_canvas.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace zyntra;
+using namespace zyntra::gallery;
 
 namespace {
 
-std::filesystem::path outDir = ".";
+namespace fs = std::filesystem;
 
-void Save(TBitmap& bitmap, const std::string& name)
+void Usage(std::FILE* to, const char* program)
 {
-    const auto path = outDir / name;
-    if (bitmap.SaveToFile(path.string()))
+    std::fprintf(to,
+                 "usage: %s [--page NAME]... [OUTPUT-FOLDER]\n"
+                 "Draws charts of the chart control into OUTPUT-FOLDER (default: the current\n"
+                 "folder). Each chart is written as the screen shows it (NAME.png) and as a\n"
+                 "picture in every format: NAME.wmf, NAME.svg, NAME.pdf and NAME.picture.png.\n"
+                 "A page of several charts also gets a sheet of their screens (PAGE.png), its\n"
+                 "charts being PAGE-CHART.*. --page draws only the pages named.\n\n"
+                 "Pages:\n",
+                 program);
+    for (const GalleryPage& page : GalleryPages())
+        std::fprintf(to, "  %-15s %s\n", page.name, page.about);
+}
+
+bool Report(bool ok, const fs::path& path)
+{
+    if (ok)
         std::printf("wrote %s\n", path.string().c_str());
     else
         std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    return ok;
 }
 
-// Lays several charts side by side on one picture.
-void SaveSheet(std::vector<TLinavo*> charts, int columns, const std::string& name)
+// The chart's screen as NAME.png and its pictures beside it.
+bool WriteChart(TLinavo& chart, const fs::path& stem)
+{
+    bool ok = Report(chart.FrameBitmap().SaveToFile(stem.string() + ".png"), stem.string() + ".png");
+    const struct
+    {
+        TPictureFormat format;
+        const char* name;
+    } pictures[] = {{pfWmf, ".wmf"}, {pfSvg, ".svg"}, {pfPdf, ".pdf"}, {pfPng, ".picture.png"}};
+    for (const auto& p : pictures) {
+        const std::string path = stem.string() + p.name;
+        try {
+            Report(SavePicture(chart, path, p.format, false) == path, path);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), e.what());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Several charts side by side on one bitmap, as their screens show them.
+bool WriteSheet(const std::vector<GalleryChart>& charts, int columns, const fs::path& path)
+{
+    int w = 0, h = 0;
+    for (const GalleryChart& c : charts) {
+        w = std::max(w, c.chart->Width());
+        h = std::max(h, c.chart->Height());
+    }
+    const int count = static_cast<int>(charts.size());
+    const int rows = (count + columns - 1) / columns;
+    auto sheet = CreateBitmap(columns * w, rows * h);
+    Canvas& canvas = sheet->GetCanvas();
+    canvas.Brush().Color = clWhite;
+    canvas.FillRect({0, 0, columns * w, rows * h});
+    for (int i = 0; i < count; ++i)
+        canvas.Draw((i % columns) * w, (i / columns) * h, charts[i].chart->FrameBitmap());
+    return Report(sheet->SaveToFile(path.string()), path);
+}
+
+bool WritePage(const GalleryPage& page, const fs::path& outDir)
+{
+    // Background pictures are read on every paint, also by the exports.
+    const fs::path scratch = outDir / (std::string(".") + page.name + "-scratch");
+    fs::create_directories(scratch);
+    bool ok = true;
+    {
+        const std::vector<GalleryChart> charts = page.build(scratch);
+        for (const GalleryChart& c : charts) {
+            const std::string stem = c.name.empty() ? page.name : std::string(page.name) + "-" + c.name;
+            ok = WriteChart(*c.chart, outDir / stem) && ok;
+        }
+        if (charts.size() > 1)
+            ok = WriteSheet(charts, page.columns, outDir / (std::string(page.name) + ".png")) && ok;
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    return ok;
+}
+
+// The overlay pages: crosshairs and the zoom window show on screen only
+// (pictures leave them out), so these pages are written as screens alone.
+bool SaveScreen(TBitmap& bitmap, const fs::path& path)
+{
+    return Report(bitmap.SaveToFile(path.string()), path);
+}
+
+bool SaveScreenSheet(const std::vector<TLinavo*>& charts, int columns, const fs::path& path)
 {
     int w = 0, h = 0;
     for (TLinavo* c : charts) {
         w = std::max(w, c->Width());
         h = std::max(h, c->Height());
     }
-    const int rows = (static_cast<int>(charts.size()) + columns - 1) / columns;
+    const int count = static_cast<int>(charts.size());
+    const int rows = (count + columns - 1) / columns;
     auto sheet = CreateBitmap(columns * w, rows * h);
     Canvas& canvas = sheet->GetCanvas();
     canvas.Brush().Color = clWhite;
     canvas.FillRect({0, 0, columns * w, rows * h});
-    for (int i = 0; i < static_cast<int>(charts.size()); ++i)
+    for (int i = 0; i < count; ++i)
         canvas.Draw((i % columns) * w, (i / columns) * h, charts[i]->FrameBitmap());
-    Save(*sheet, name);
+    return SaveScreen(*sheet, path);
 }
 
 void Show(TLinavo& c)
@@ -50,262 +139,6 @@ void Show(TLinavo& c)
     c.WindowCreated();
     c.Paint();
 }
-
-// The measurement window's chart with a simulated sync trace.
-void StoredLayout()
-{
-    TLinavo c;
-    testing::ApplyStoredLayout(c);
-    c.WindowCreated();
-    for (int i = 0; i <= 3600; ++i) {
-        const double v = 40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11;
-        if (i == 0)
-            c.MoveToPoint(i, v);
-        else
-            c.LineToPoint(i, v);
-    }
-    testing::FitLayersToData(c);
-    c.Redraw();
-    Save(c.FrameBitmap(), "stored_layout.png");
-}
-
-void ItemKinds()
-{
-    TLinavo c;
-    c.SetBounds(720, 480);
-    c.SetCaption("Every item kind");
-    // A tinted plot, so that white bevel edges show.
-    c.SetChartColor(RGBColor(232, 238, 248));
-    c.SetShadowWidth(4);
-    c.Scale1X().SetCaption("x");
-    c.Scale1Y().SetCaption("y");
-    c.SetLayerRange(1, 0, 0, 100, 100);
-    // Marks 0..47 in three rows, then characters.
-    c.SetDataColor(clNavy);
-    for (int code = 0; code < 48; ++code)
-        c.AddMark(3 + (code % 16) * 4, 95 - (code / 16) * 6, code);
-    c.SetDataColor(clPurple);
-    // Codes of the Windows character set: 0xB0 a degree sign, 0x95 a bullet.
-    const int chars[] = {'A', 'Z', '@', 'X', 'o', '9', 0xB0, 0x95};
-    for (int i = 0; i < 8; ++i)
-        c.AddMark(70 + i * 4, 95, chars[i]);
-    c.AddText(85, 89, "character marks", 7);
-    // Lines, a polyline and relative moves.
-    c.SetDataColor(clBlack);
-    c.AddText(10, 73, "ikLine, ikLineTo", 7);
-    c.AddLine(2, 60, 18, 70);
-    c.SetDataColor(clRed);
-    c.SetLineWidth(2);
-    c.MoveToPoint(20, 60);
-    for (int i = 0; i <= 20; ++i)
-        c.LineToPoint(20 + i, 65 + 5 * std::sin(i / 3.0));
-    c.SetLineWidth(1);
-    c.SetDataColor(clGreen);
-    c.MoveToPoint(2, 52);
-    for (int i = 0; i < 6; ++i) {
-        c.LineRelative(8, -6);
-        c.MoveRelative(4, 6);
-    }
-    // Rectangles and ellipses.
-    c.SetDataColor(clBlack);
-    c.SetFillColor(clAqua);
-    c.AddRect(45, 55, 55, 70);
-    c.AddRect(57, 55, 67, 70, true);
-    c.SetFillColor(clYellow);
-    c.AddEllipse(75, 62, 6, 7);
-    c.AddEllipse(90, 62, 6, 7, true);
-    c.AddText(56, 73, "ikRect", 7);
-    c.AddText(83, 73, "ikEllipse", 7);
-    // Boxes in every frame style.
-    c.SetFillColor(clSilver);
-    const TFrameStyle styles[] = {fsNone, fsSimple, fsLowered, fsRaised, fsEmbossed, fsEngraved};
-    for (int i = 0; i < 6; ++i)
-        c.AddBox(3 + i * 11, 30, 12 + i * 11, 45, styles[i], clGray, clWhite);
-    c.AddText(35, 48, "ikBox, 6 bevels", 7);
-    // 3-D bars.
-    c.SetFillColor(clLime);
-    c.AddBar3D(72, 30, 78, 45, 45, 12);
-    c.SetFillColor(clFuchsia);
-    c.AddBar3D(84, 30, 90, 40, 135, 10);
-    c.AddText(85, 25, "ikBar3D", 7);
-    // Arrows and text.
-    c.SetDataColor(clMaroon);
-    c.SetFillColor(clRed);
-    c.AddArrow(5, 5, 25, 20, 12);
-    c.AddArrow(30, 20, 30, 5, 10, true);
-    c.AddArrow(50, 12, 35, 12, 10);
-    c.SetDataColor(clBlue);
-    c.AddText(75, 12, "ikText 12 pt", 12);
-    c.SetDataColor(clBlack);
-    c.AddText(27, 24, "ikArrow", 7);
-    Show(c);
-    Save(c.FrameBitmap(), "item_kinds.png");
-}
-
-void GridStyles()
-{
-    const GridStyleType styles[] = {gsNone,  gsPoints,        gsVertLines,    gsHorizLines,
-                                    gsLines, gsHorizDotLines, gsVertDotLines, gsDotLines};
-    const char* names[] = {"gsNone",  "gsPoints",        "gsVertLines",    "gsHorizLines",
-                           "gsLines", "gsHorizDotLines", "gsVertDotLines", "gsDotLines"};
-    std::vector<std::unique_ptr<TLinavo>> charts;
-    for (int i = 0; i < 8; ++i) {
-        auto c = std::make_unique<TLinavo>();
-        c->SetBounds(300, 200);
-        c->SetCaption(names[i]);
-        c->SetCaptionAnchorHoriz(cahChartCenter);
-        c->SetCaptionAlignment(taCenter);
-        c->SetGridStyle(styles[i]);
-        c->SetGridColor(i % 2 ? clGray : clTeal);
-        c->SetLayerRange(1, 0, -1, 10, 1);
-        c->SetDataColor(clNavy);
-        c->MoveToPoint(0, 0);
-        for (int k = 1; k <= 100; ++k)
-            c->LineToPoint(k / 10.0, std::sin(k / 8.0) * 0.8);
-        Show(*c);
-        charts.push_back(std::move(c));
-    }
-    std::vector<TLinavo*> list;
-    for (auto& c : charts)
-        list.push_back(c.get());
-    SaveSheet(list, 4, "grid_styles.png");
-}
-
-void ShadowAndCaption()
-{
-    TLinavo flying, box, anchors;
-    for (TLinavo* c : {&flying, &box, &anchors}) {
-        c->SetBounds(320, 220);
-        c->SetLayerRange(1, 0, 0, 1, 1);
-        c->SetDataColor(clRed);
-        c->AddEllipse(0.5, 0.5, 0.3, 0.3, true);
-    }
-    flying.SetShadowWidth(8);
-    flying.SetShadowColor(clGray);
-    flying.SetShadowBakColor(clWhite);
-    flying.SetCaption("ssFlying, 8 px");
-    box.SetShadowWidth(8);
-    box.SetShadowStyle(ssBox);
-    box.SetShadowBakColor(clWhite);
-    box.SetCaption("ssBox, 8 px");
-    box.SetCaptionAnchorHoriz(cahChartCenter);
-    box.SetCaptionAlignment(taCenter);
-    anchors.SetCaption("left, chart bottom");
-    anchors.SetCaptionAnchorHoriz(cahChartLeft);
-    anchors.SetCaptionAnchorVert(cavChartBottom);
-    anchors.SetCaptionAlignment(taLeftJustify);
-    anchors.SetCaptionPosY(24);
-    anchors.SetWindColor(clInfoBk);
-    anchors.SetChartColor(RGBColor(240, 248, 255));
-    anchors.SetChartFrameColor(clNavy);
-    for (TLinavo* c : {&flying, &box, &anchors})
-        Show(*c);
-    SaveSheet({&flying, &box, &anchors}, 3, "shadow_caption.png");
-}
-
-void Background()
-{
-    const auto picturePath = outDir / "gallery_tile.png";
-    {
-        auto tile = CreateBitmap(40, 30);
-        Canvas& t = tile->GetCanvas();
-        for (int y = 0; y < 30; ++y) {
-            t.Pen().Color = RGBColor(200 + y, 220, 255 - 2 * y);
-            t.MoveTo(0, y);
-            t.LineTo(40, y);
-        }
-        t.Pen().Color = clBlue;
-        t.Brush().Style = bsClear;
-        t.Ellipse(5, 3, 35, 27);
-        tile->SaveToFile(picturePath.string());
-    }
-    const TBkgFill modes[] = {bfSimple, bfStretch, bfTile};
-    const char* names[] = {"bfSimple", "bfStretch", "bfTile"};
-    std::vector<std::unique_ptr<TLinavo>> charts;
-    for (int i = 0; i < 3; ++i) {
-        auto c = std::make_unique<TLinavo>();
-        c->SetBounds(300, 200);
-        c->SetCaption(names[i]);
-        c->BackGroundImg().SetIncludePath(true);
-        c->BackGroundImg().SetName(picturePath.string());
-        c->BackGroundImg().SetFillMode(modes[i]);
-        c->SetLayerRange(1, 0, 0, 10, 10);
-        c->SetDataColor(clBlack);
-        c->SetLineWidth(2);
-        c->MoveToPoint(0, 2);
-        c->LineToPoint(5, 9);
-        c->LineToPoint(10, 4);
-        Show(*c);
-        charts.push_back(std::move(c));
-    }
-    SaveSheet({charts[0].get(), charts[1].get(), charts[2].get()}, 3, "background.png");
-    std::filesystem::remove(picturePath);
-}
-
-void LogAxis()
-{
-    TLinavo c;
-    c.SetBounds(600, 360);
-    c.SetStandardLayout(lvl_X1Bottom_Y1Left);
-    c.SetLRim(70);
-    c.SetCaption("Logarithmic x and y, grid -3 / -1");
-    c.SetLayerRange(1, 1, 0.01, 10000, 100);
-    c.ScaleX(1).SetLogarithmic(true);
-    c.ScaleX(1).SetMinTicks(5);
-    c.ScaleX(1).SetCaption("f [Hz]");
-    c.ScaleY(1).SetLogarithmic(true);
-    c.ScaleY(1).SetCaption("gain");
-    c.SetGridStyle(gsLines);
-    c.SetGridColor(RGBColor(210, 210, 210));
-    c.SetGridDx(-3);
-    c.SetGridDy(-1);
-    c.SetDataColor(clRed);
-    c.SetLineWidth(2);
-    for (int i = 0; i <= 200; ++i) {
-        const double f = std::pow(10.0, i / 50.0);
-        const double g = 30 / std::sqrt(1 + std::pow(f / 100.0, 4));
-        if (i == 0)
-            c.MoveToPoint(f, g);
-        else
-            c.LineToPoint(f, g);
-    }
-    c.SetDataColor(clBlue);
-    c.AddMark(100, 30 / std::sqrt(2.0), 18);
-    c.AddText(300, 30, "corner 100 Hz", 9);
-    Show(c);
-    Save(c.FrameBitmap(), "log_axis.png");
-}
-
-void Layers()
-{
-    TLinavo c;
-    c.SetBounds(640, 360);
-    c.SetStandardLayout(lvl_X1Bottom_Y2Both);
-    c.SetCaption("Layer 2 follows layer 1 in x, own y range on the right");
-    c.Scale1X().SetCaption("time [s]");
-    c.Scale1Y().SetCaption("temp");
-    c.Scale2Y().SetCaption("pressure");
-    c.JointLayers().SetL02xControlledBy(1);
-    c.SetLayerRange(1, 0, 15, 60, 30);
-    c.SetLayerRange(2, 0, 900, 60, 1100);
-    c.SetGridStyle(gsHorizDotLines);
-    c.SetGridColor(clSilver);
-    c.SetLineWidth(2);
-    c.SetDataColor(clBlack);
-    c.MoveToPoint(0, 20);
-    for (int t = 1; t <= 60; ++t)
-        c.LineToPoint(t, 22 + 5 * std::sin(t / 9.0));
-    c.SetCurrentLayer(2);
-    c.SetDataColor(clMaroon);
-    c.MoveToPoint(0, 1000);
-    for (int t = 1; t <= 60; ++t)
-        c.LineToPoint(t, 1000 + 60 * std::cos(t / 7.0));
-    // Moving layer 1 moves layer 2's x with it.
-    c.SetLayerRange(1, 10, 15, 50, 30);
-    Show(c);
-    Save(c.FrameBitmap(), "layers.png");
-}
-
 
 // A sine trace on a 300 x 200 chart, for the crosshair pictures.
 std::unique_ptr<TLinavo> SineChart(const std::string& caption)
@@ -326,7 +159,7 @@ std::unique_ptr<TLinavo> SineChart(const std::string& caption)
 }
 
 // Every crosshair mode, pen width and style, and two crosshairs at once.
-void CrossHairs()
+bool CrossHairs(const fs::path& outDir)
 {
     struct Page
     {
@@ -365,12 +198,12 @@ void CrossHairs()
     std::vector<TLinavo*> list;
     for (auto& c : charts)
         list.push_back(c.get());
-    SaveSheet(list, 3, "crosshairs.png");
+    return SaveScreenSheet(list, 3, outDir / "crosshairs.png");
 }
 
 // Every text label mode, opaque and transparent, the three alignments of a
 // multi-line caption, a label placed in pixels and one cut by the plot edge.
-void TextLabels()
+bool TextLabels(const fs::path& outDir)
 {
     TLinavo c;
     c.SetBounds(720, 480);
@@ -426,12 +259,12 @@ void TextLabels()
     pixel.SetPosY(430);
     pixel.SetCaption("at pixel (60, 430)");
     Show(c);
-    Save(c.FrameBitmap(), "text_labels.png");
+    return SaveScreen(c.FrameBitmap(), outDir / "text_labels.png");
 }
 
 // The window's chart before and after the operator's zoom window: the
 // outline as the screen shows it (white, inverting), then the zoomed view.
-void Zoomed()
+bool Zoomed(const fs::path& outDir)
 {
     TLinavo c;
     testing::ApplyStoredLayout(c);
@@ -465,25 +298,61 @@ void Zoomed()
     auto sheet = CreateBitmap(c.Width(), 2 * c.Height());
     sheet->GetCanvas().Draw(0, 0, *before);
     sheet->GetCanvas().Draw(0, c.Height(), c.FrameBitmap());
-    Save(*sheet, "zoomed.png");
+    return SaveScreen(*sheet, outDir / "zoomed.png");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    fs::path outDir = ".";
+    bool outDirGiven = false;
+    std::vector<const GalleryPage*> pages;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            Usage(stdout, argv[0]);
+            return 0;
+        }
+        if (!std::strcmp(arg, "--page")) {
+            const GalleryPage* page = i + 1 < argc ? FindGalleryPage(argv[i + 1]) : nullptr;
+            if (!page) {
+                std::fprintf(stderr, "%s: --page needs one of the pages listed below\n", argv[0]);
+                Usage(stderr, argv[0]);
+                return 2;
+            }
+            pages.push_back(page);
+            ++i;
+        } else if (arg[0] == '-' || outDirGiven) {
+            std::fprintf(stderr, "%s: unexpected argument '%s'\n", argv[0], arg);
+            Usage(stderr, argv[0]);
+            return 2;
+        } else {
+            outDir = arg;
+            outDirGiven = true;
+        }
+    }
+    const bool pagesChosen = !pages.empty();
+    if (pages.empty())
+        for (const GalleryPage& page : GalleryPages())
+            pages.push_back(&page);
+
     QApplication app(argc, argv);
-    if (argc > 1) outDir = argv[1];
-    std::filesystem::create_directories(outDir);
-    StoredLayout();
-    ItemKinds();
-    GridStyles();
-    ShadowAndCaption();
-    Background();
-    LogAxis();
-    Layers();
-    CrossHairs();
-    TextLabels();
-    Zoomed();
-    return 0;
+    // Pictures lay out their text with the screen's measurements.
+    InstallQtTextMeasurer();
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s: %s\n", outDir.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    bool ok = true;
+    for (const GalleryPage* page : pages)
+        ok = WritePage(*page, outDir) && ok;
+    if (!pagesChosen) {
+        ok = CrossHairs(outDir) && ok;
+        ok = TextLabels(outDir) && ok;
+        ok = Zoomed(outDir) && ok;
+    }
+    return ok ? 0 : 1;
 }

@@ -7,8 +7,9 @@ void LinavoSyncChart::MakeFirstItemMove()
     if (chart_.ItemCount() > 0) chart_.Item(0).Kind = ikMoveTo;
 }
 
-void LinavoSyncChart::SampleTaken(std::int32_t)
+void LinavoSyncChart::SampleTaken(std::int32_t sampleNumber)
 {
+    lastSample_ = sampleNumber;
     if (fitEachSample_ && !viewHeld_) Fit();
 }
 
@@ -17,7 +18,7 @@ void LinavoSyncChart::Fit()
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     const bool hasData = chart_.ItemCount() > 0;
     if (hasData) chart_.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-    const FittedRange r = FitToData(hasData, minX, minY, maxX, maxY);
+    const FittedRange r = FitToData(hasData, minX, minY, maxX, maxY, lastSample_);
     chart_.SetLayerRange(0, r.XLow, r.YLow, r.XHigh, r.YHigh);
     chart_.Redraw();
 }

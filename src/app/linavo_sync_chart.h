@@ -17,14 +17,19 @@ class LinavoSyncChart final : public SyncChart
         : chart_(chart), fitEachSample_(fitEachSample)
     {
     }
-    void ClearData() override { chart_.ClearData(); }
+    void ClearData() override
+    {
+        chart_.ClearData();
+        lastSample_ = -1;
+    }
     void MoveToPoint(double x, double y) override { chart_.MoveToPoint(x, y); }
     void LineToPoint(double x, double y) override { chart_.LineToPoint(x, y); }
     void RemoveFirstItem() override { chart_.RemoveFirstItem(); }
     void MakeFirstItemMove() override;
     void SampleTaken(std::int32_t sampleNumber) override;
 
-    // Sets every layer's range to FitToData of the chart's data and redraws.
+    // Sets every layer's range to FitToData of the chart's data and the
+    // latest sample taken, and redraws.
     void Fit();
 
     bool ViewHeld() const { return viewHeld_; }
@@ -34,6 +39,7 @@ class LinavoSyncChart final : public SyncChart
     TLinavo& chart_;
     bool fitEachSample_;
     bool viewHeld_ = false;
+    std::int32_t lastSample_ = -1; // since the chart was last cleared
 };
 
 } // namespace zyntra

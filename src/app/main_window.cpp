@@ -10,6 +10,7 @@
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
+#include "device/link_worker.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -106,6 +108,9 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
+    reconnectTimer_ = CreateTimer();
+    reconnectTimer_->SetInterval(1000);
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(), [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -353,6 +358,7 @@ void TForm1::WireEvents()
         if (!sample.Ok) ShowGroupCaption();
         ShowSyncNumbers();
     };
+    reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
     Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
     Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
@@ -369,7 +375,7 @@ void TForm1::Dispatch(const std::function<void()>& handler)
         AppDialogs().ShowError(e.what());
     }
     // Every handler that talks to the box may have learnt something of it.
-    ShowLinkState();
+    ShowLinkDetail();
 }
 
 void TForm1::PortOpenDone(bool opened)
@@ -381,7 +387,7 @@ void TForm1::PortOpenDone(bool opened)
         workflow_->Status().PortFailed(PortPath(com), LastOpenErrorText());
 }
 
-void TForm1::ShowLinkState()
+void TForm1::ShowLinkDetail()
 {
     const QString text = Q(workflow_->Status().Text());
     // The whole sentence (with the advice for a port that cannot be opened)
@@ -537,6 +543,65 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
+void TForm1::Posted(std::function<void()> continuation)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(postedMutex_);
+        first = posted_.empty();
+        posted_.push_back(std::move(continuation));
+    }
+    // One queued call takes everything posted until it runs.
+    if (first) QMetaObject::invokeMethod(this, [this] { RunPosted(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RunPosted()
+{
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(postedMutex_);
+        now.swap(posted_);
+    }
+    for (auto& c : now)
+        Dispatch(c);
+}
+
+void TForm1::FinishExchanges()
+{
+    linkWorker_->WaitIdle();
+    RunPosted();
+}
+
+void TForm1::ShowLinkState(LinkError error)
+{
+    if (error == LinkError::Disconnected) {
+        if (showingDisconnected_) return;
+        // No dialog: the measurement goes on counting missed samples, and
+        // the device is looked for once a second until it is back.
+        showingDisconnected_ = true;
+        SetStatus(kStatusDisconnected);
+        reconnectTimer_->SetEnabled(true);
+    } else if (showingDisconnected_ && error != LinkError::NotOpen) {
+        showingDisconnected_ = false;
+        SetStatus(kStatusOk);
+        reconnectTimer_->SetEnabled(false);
+    }
+}
+
+void TForm1::TryReconnect()
+{
+    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
+    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
+    reconnectInFlight_ = true;
+    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
+        const bool back = link.Reconnect();
+        return [this, back] {
+            reconnectInFlight_ = false;
+            if (back) ShowLinkState(LinkError::None);
+        };
+    });
+}
+
 void TForm1::ShowGroupCaption()
 {
     QStringList notes;
@@ -571,17 +636,19 @@ std::string TForm1::PointerReadout() const
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = StartupOpen(
-        index, [this](const std::string& text) { SetStatus(text); },
-        [this](const std::string& comDeviceName) {
-            // The component leaves the port configured for the program's own
-            // open and is not needed afterwards.
-            if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-            serialPortDriver1_->SetPortName(comDeviceName);
-            serialPortDriver1_->Connect();
-            serialPortDriver1_->Disconnect();
-            serialPortDriver1_.reset();
-        });
+    const bool opened = linkWorker_->Run([&](BoxLink&) {
+        return StartupOpen(
+            index, [this](const std::string& text) { SetStatus(text); },
+            [this](const std::string& comDeviceName) {
+                // The component leaves the port configured for the program's own
+                // open and is not needed afterwards.
+                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+                serialPortDriver1_->SetPortName(comDeviceName);
+                serialPortDriver1_->Connect();
+                serialPortDriver1_->Disconnect();
+                serialPortDriver1_.reset();
+            });
+    });
     serialPortDriver1_.reset();
     PortOpenDone(opened);
     if (!opened) return;
@@ -592,13 +659,20 @@ void TForm1::FormCreate()
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    PortOpenDone(ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); }));
+    // The port's own status text replaces a disconnect's.
+    showingDisconnected_ = false;
+    reconnectTimer_->SetEnabled(false);
+    PortOpenDone(linkWorker_->Run(
+        [&](BoxLink&) { return ChangePort(itemIndex, [this](const std::string& text) { SetStatus(text); }); }));
 }
 
 void TForm1::FormClose()
 {
     closed_ = true;
     Timer1().SetEnabled(false);
+    reconnectTimer_->SetEnabled(false);
+    // A running exchange ends within its time-out; nothing queued runs after it.
+    linkWorker_->Stop();
     CloseLine();
     Measurement().ReleaseLines();
 }
@@ -619,13 +693,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 // ---- configuration variables -----------------------------------------------
 
 // The three handlers of "Read/Write to E2PROM" forward to the workflow and
-// show its outcome.
+// show its outcome. Their exchanges are short and needed at once; each waits
+// for the measurement's exchange, which never shares the line with it.
 
 // The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
     SetE2promStatus("");
-    const VariableReading reading = workflow_->ReadVariable(ui_->ComboBox_E2PROM->currentIndex());
+    const int row = ui_->ComboBox_E2PROM->currentIndex();
+    const VariableReading reading = linkWorker_->Run([&](BoxLink&) { return workflow_->ReadVariable(row); });
     if (!reading.Variable) return;
     if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
     SetEditText(reading.Text);
@@ -644,16 +720,20 @@ void TForm1::Button_E2PROMClick()
     }
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
     try {
-        ShowWriteOutcome(workflow_->WriteVariable(row, text, [&](const ConfigVariable& v) {
+        // The confirmation is asked without holding the line, so that the
+        // measurement goes on while the dialog is open; the value is checked
+        // before it is put to the operator.
+        const WriteOutcome prepared = workflow_->PrepareWrite(row, text, [&](const ConfigVariable& v) {
             // What is about to change, then the warning as it always read.
             const std::string unit = VariableUnit(v);
-            std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
+            const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
             const std::string question = std::string(v.Caption) + "\nValue now: " +
                                          (shownValue_.empty() ? std::string("not read") : shownValue_) +
                                          "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) +
                                          "\n\n" + kConfirmWrite;
             return AppDialogs().Confirm(question) == DialogAnswer::Yes;
-        }));
+        });
+        ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
         // what would be right. The typed text stays for mending.
@@ -667,6 +747,7 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
     switch (outcome.Status) {
     case WriteStatus::NoVariable:
     case WriteStatus::Declined:
+    case WriteStatus::Ready:
         return;
     case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
@@ -688,7 +769,8 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 // "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    SetE2promStatus(workflow_->CopyE2promToWorking().Ok() ? kValuesCopied : kCommError);
+    const bool copied = linkWorker_->Run([this](BoxLink&) { return workflow_->CopyE2promToWorking().Ok(); });
+    SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -707,6 +789,7 @@ void TForm1::Button_SwitchClick()
         // A new run replaces the last one: its unsaved samples are asked for.
         if (!MayDropRun("A new measurement replaces it.")) return;
         HoldView(false);
+        ++runId_;
         workflow_->Start();
         ShowSyncNumbers();
         if (!workflow_->RecoveryError().empty())
@@ -721,7 +804,24 @@ void TForm1::Button_SwitchClick()
 // The measurement timer's tick: one sample.
 void TForm1::Timer1Timer()
 {
-    workflow_->Tick();
+    // The read runs off the window's thread, which stays free to paint and
+    // take clicks. A tick that falls due while it runs is merged into it.
+    if (sampleInFlight_) return;
+    sampleInFlight_ = true;
+    const int run = runId_;
+    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
+        const LinkResult<std::uint16_t> reading = zyntra::Workflow::ReadSample(link);
+        return [this, run, reading] { SampleTaken(run, reading); };
+    });
+}
+
+void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+{
+    sampleInFlight_ = false;
+    ShowLinkState(reading.Error);
+    // A reading that comes back after its run was stopped or restarted is no sample of it.
+    if (run != runId_ || !workflow_->Measuring()) return;
+    workflow_->TakeSample(reading);
 }
 
 // Double click on the chart: fit the view to the data again.

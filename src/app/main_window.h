@@ -10,6 +10,7 @@
 // raise in the standard error box and lets the window carry on.
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
+#include "device/box_link.h"
 #include "platform/serial_devices.h"
 
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -33,6 +36,7 @@ class IntervalTimer;
 class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
+class LinkWorker;
 
 // What the program hands the window beyond its stored layout.
 struct WindowSetup
@@ -110,6 +114,11 @@ class TForm1 : public QWidget
 
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
+    // Retries the open of a disconnected device once a second while it is away.
+    IntervalTimer& ReconnectTimer() { return *reconnectTimer_; }
+    // Waits until the exchanges running off the window's thread are done and
+    // hands their results to the window, as its event loop would.
+    void FinishExchanges();
 
     // The window drawn into an image of its own size, as it would appear on screen.
     QImage Snapshot();
@@ -148,7 +157,7 @@ class TForm1 : public QWidget
     void ShowWriteOutcome(const WriteOutcome& outcome);
     // Feeds the port's open outcome to the link state.
     void PortOpenDone(bool opened);
-    void ShowLinkState();
+    void ShowLinkDetail();
     void ShowSyncNumbers();
     void PlaceChartBand();
     void BuildChartMenu();
@@ -156,6 +165,13 @@ class TForm1 : public QWidget
     bool SaveRunWithDialog();
     // "sync-2026-12-12_14-02-31.<ext>" for now.
     std::string SuggestedName(const std::string& ext) const;
+    // The status line after an exchange: the device's loss and return.
+    void ShowLinkState(LinkError error);
+    void SampleTaken(int run, LinkResult<std::uint16_t> reading);
+    void TryReconnect();
+    // Continuations from the worker, taken on the window's thread.
+    void Posted(std::function<void()> continuation);
+    void RunPosted();
 
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
@@ -173,6 +189,17 @@ class TForm1 : public QWidget
     std::string shownValue_;
     bool quitKeepingRun_ = false;
     bool closed_ = false;
+
+    // Register exchanges of the measurement and the reconnect run here; the
+    // window's own exchanges wait their turn through it.
+    std::unique_ptr<LinkWorker> linkWorker_;
+    std::unique_ptr<IntervalTimer> reconnectTimer_;
+    bool sampleInFlight_ = false;
+    bool reconnectInFlight_ = false;
+    bool showingDisconnected_ = false;
+    int runId_ = 0; // a result of an earlier run is not taken into a new one
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
     bool fittedOnShow_ = false;
     bool followingPalette_ = false;
     WindowSetup setup_;

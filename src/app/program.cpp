@@ -20,17 +20,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
-
 #include <fcntl.h>
+#include <memory>
+#include <utility>
+
 #include <unistd.h>
 
 namespace zyntra {
-
-namespace {
-// Written by the signal handler, read by the event loop.
-int gEndSignalPipe[2] = {-1, -1};
-} // namespace
 
 namespace {
 
@@ -82,6 +78,60 @@ void TakeThemeColours(const QPalette& palette)
     SetSystemColor(4, rgb(palette.color(QPalette::Window)));                          // menu
     SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
+
+// SIGINT, SIGTERM and SIGHUP close the window as the operator would (without
+// the question about an unsaved run), so the
+// port is closed (and its exclusive flag cleared: left set on a
+// pseudo-terminal, it keeps every later user out) and the window's choices
+// are kept. The handler only writes a byte; the event loop reads it.
+int stopPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
+}
+
+class StopSignals
+{
+  public:
+    StopSignals()
+    {
+        if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(sig, &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(sig, SIG_DFL);
+        for (int& fd : stopPipe)
+            if (fd >= 0) close(std::exchange(fd, -1));
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Closes the window when a stop signal arrives (also one that came
+    // before the event loop ran).
+    void CloseOnSignal(TForm1& window)
+    {
+        if (stopPipe[0] < 0) return;
+        // A child of the window, so it goes before the application object.
+        auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char bytes[16];
+            while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            // No one is there to answer a question: an unsaved run stays in
+            // the recovery file and is offered at the next start.
+            window.QuitKeepingRun();
+        });
+    }
+};
 
 } // namespace
 
@@ -171,6 +221,7 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
     return o;
 }
 
+
 int RunProgram(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -192,6 +243,7 @@ int RunProgram(int argc, char** argv)
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    StopSignals stopSignals;
     QApplication app(argc, argv);
     SetUpApplicationIdentity();
     SetDecimalSeparator(QLocale().decimalPoint().toStdString());
@@ -231,7 +283,7 @@ int RunProgram(int argc, char** argv)
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the
-            // same workflow the timer drives.
+            // same workflow the timer drives; nothing else uses the line now.
             for (int i = 0; i < options->Samples; ++i)
                 form.Dispatch([&form] { form.Workflow().Tick(); });
             const QImage picture = form.Snapshot();
@@ -240,23 +292,7 @@ int RunProgram(int argc, char** argv)
                 result = 1;
             }
         } else {
-            // SIGINT and SIGTERM end the program as closing it would, without
-            // a question nobody can answer: an unsaved run stays in the
-            // recovery file and is offered at the next start.
-            std::unique_ptr<QSocketNotifier> endSignal;
-            if (::pipe2(gEndSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-                struct sigaction action = {};
-                action.sa_handler = [](int) {
-                    const char c = 1;
-                    [[maybe_unused]] const ssize_t n = ::write(gEndSignalPipe[1], &c, 1);
-                };
-                sigemptyset(&action.sa_mask);
-                sigaction(SIGINT, &action, nullptr);
-                sigaction(SIGTERM, &action, nullptr);
-                endSignal = std::make_unique<QSocketNotifier>(gEndSignalPipe[0], QSocketNotifier::Read);
-                QObject::connect(endSignal.get(), &QSocketNotifier::activated, &form,
-                                 [&form] { form.QuitKeepingRun(); });
-            }
+            stopSignals.CloseOnSignal(form);
             form.show();
             result = app.exec();
         }

@@ -203,6 +203,10 @@ void TLinavoPicture::PaintPlot(Canvas& canvas)
     canvas.Pen().Color = clBlack;
     canvas.MoveTo(c.width_, c.height_);
     canvas.LineTo(c.width_, c.height_);
+    // Character marks and texts without a size of their own are drawn in the
+    // font the canvas has, which on screen is the one the plot bitmap kept
+    // from its last pass, not the axes' font the picture's canvas has now.
+    if (c.plot_) canvas.Font() = c.plot_->GetCanvas().Font();
     ClipScope clip(canvas, DataClip(c));
     c.PaintData(canvas, c.lRim_, c.tRim_, blackAndWhite_);
 }

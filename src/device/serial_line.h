@@ -18,6 +18,8 @@ using StatusSink = std::function<void(const std::string& text)>;
 
 inline constexpr const char* kStatusOk = "Status: OK";
 inline constexpr const char* kStatusError = "Status: Error";
+// The open port's device went away (unplugged, or its line hung up).
+inline constexpr const char* kStatusDisconnected = "Status: Error - device disconnected";
 
 struct SerialLineState
 {

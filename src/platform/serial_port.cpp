@@ -100,6 +100,19 @@ bool IsPseudoTerminal(dev_t rdev)
     return major(rdev) >= 136 && major(rdev) <= 143;
 }
 
+// One poll for input that sleeps through signals; the poll's result.
+int PollInput(int fd, std::uint32_t ms, short& revents)
+{
+    pollfd p{fd, POLLIN, 0};
+    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
+    int r;
+    do {
+        r = ::poll(&p, 1, timeout);
+    } while (r < 0 && errno == EINTR);
+    revents = p.revents;
+    return r;
+}
+
 bool IsNumber(const char* s)
 {
     if (!*s) return false;
@@ -516,23 +529,19 @@ std::size_t SerialPort::BytesWaiting() const
 SerialPort::BlockRead SerialPort::ReadBlock(void* data, std::size_t size, std::uint32_t ms)
 {
     if (fd_ < 0) return {0, ReadStatus::Closed};
-    pollfd p{fd_, POLLIN, 0};
-    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
-    int r;
-    do {
-        r = ::poll(&p, 1, timeout);
-    } while (r < 0 && errno == EINTR);
+    short revents = 0;
+    const int r = PollInput(fd_, ms, revents);
     if (r < 0) {
         readErrno_ = errno;
         return {0, ReadStatus::Failed};
     }
     if (r == 0) return {0, ReadStatus::Ok};
-    if (p.revents & POLLNVAL) {
+    if (revents & POLLNVAL) {
         readErrno_ = EBADF;
         return {0, ReadStatus::Failed};
     }
     // What arrived before a hang-up is still read first.
-    if (p.revents & POLLIN) {
+    if (revents & POLLIN) {
         for (;;) {
             const ssize_t n = ::read(fd_, data, size);
             if (n > 0) return {static_cast<std::size_t>(n), ReadStatus::Ok};
@@ -544,7 +553,7 @@ SerialPort::BlockRead SerialPort::ReadBlock(void* data, std::size_t size, std::u
                                                                           : ReadStatus::Failed};
         }
     }
-    if (p.revents & (POLLHUP | POLLERR)) return {0, ReadStatus::HungUp};
+    if (revents & (POLLHUP | POLLERR)) return {0, ReadStatus::HungUp};
     return {0, ReadStatus::Ok};
 }
 
@@ -581,20 +590,15 @@ bool SerialPort::WaitReadable(std::uint32_t ms) const
         SleepMs(ms);
         return false;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
-    int r;
-    do {
-        r = ::poll(&p, 1, timeout);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
+    short revents = 0;
+    if (PollInput(fd_, ms, revents) <= 0) return false;
     // A hung-up line reports itself readable for ever while reads find
     // nothing; waiting out the time keeps the caller from spinning.
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
         SleepMs(ms);
         return false;
     }
-    return (p.revents & POLLIN) != 0;
+    return (revents & POLLIN) != 0;
 }
 
 } // namespace zyntra

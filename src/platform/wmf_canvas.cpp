@@ -1,6 +1,7 @@
 #include "platform/wmf_canvas.h"
 
 #include "platform/fonts.h"
+#include "platform/rasterize.h"
 #include "platform/textmeasure.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ constexpr std::uint16_t META_POLYLINE = 0x0325;
 constexpr std::uint16_t META_INTERSECTCLIPRECT = 0x0416;
 constexpr std::uint16_t META_ELLIPSE = 0x0418;
 constexpr std::uint16_t META_RECTANGLE = 0x041B;
-constexpr std::uint16_t META_SETPIXEL = 0x041F;
 constexpr std::uint16_t META_EXTTEXTOUT = 0x0A32;
 constexpr std::uint16_t META_STRETCHDIB = 0x0F43;
 
@@ -381,7 +381,12 @@ void WmfCanvas::UsePen()
 {
     UseRop();
     const TPen want = NormalPen(pen_);
-    if (dc_.pen >= 0 && dc_.penValue == want) return;
+    if (dc_.pen >= 0 && dc_.penValue == want) {
+        if (penLost_) SelectObject(dc_.pen);
+        penLost_ = false;
+        return;
+    }
+    penLost_ = false;
     std::vector<std::uint16_t> p = {W(EncodePenStyle(want.Style)), W(want.Width), 0};
     PushColor(p, want.Color);
     const int index = CreateObject(META_CREATEPENINDIRECT, p);
@@ -506,6 +511,16 @@ void WmfCanvas::UsePolyFill()
     }
 }
 
+// Inkscape draws a filled shape whose thin pen has the brush's colour as a
+// fill alone, and then keeps drawing without an outline until a pen is
+// selected again: the next stroke selects the pen once more.
+void WmfCanvas::NoteFilledShape()
+{
+    if (dc_.pen >= 0 && dc_.brush >= 0 && dc_.penValue.Style != psClear && dc_.brushValue.Style == bsSolid &&
+        dc_.penValue.Color == dc_.brushValue.Color)
+        penLost_ = true;
+}
+
 bool WmfCanvas::Inside(int x, int y) const
 {
     return x >= 0 && y >= 0 && x <= width_ && y <= height_;
@@ -521,6 +536,10 @@ void WmfCanvas::LineTo(int x, int y)
     const TPoint pts[2] = {penPos_, {x, y}};
     penPos_ = {x, y};
     if (!Recording() || pen_.Style == psClear) return;
+    if (ThinStyled()) {
+        StyledLine(pts, 2);
+        return;
+    }
     if (Inside(pts[0].X, pts[0].Y) && Inside(x, y)) {
         UsePen();
         if (pen_.Style != psSolid) UseBackground();
@@ -541,7 +560,12 @@ void WmfCanvas::PolylineClipped(const TPoint* points, int count, bool closed)
     const Box box{0.0, 0.0, static_cast<double>(width_), static_cast<double>(height_)};
     std::vector<TPoint> run;
     auto flush = [&]() {
-        if (run.size() >= 2) {
+        if (run.size() == 2) {
+            // ImageMagick leaves out polylines of two points; a move and a
+            // line draw the same pixels in every reader.
+            Record(META_MOVETO, {W(run[0].Y), W(run[0].X)});
+            Record(META_LINETO, {W(run[1].Y), W(run[1].X)});
+        } else if (run.size() > 2) {
             std::vector<std::uint16_t> p = {W(static_cast<int>(run.size()))};
             for (const TPoint& pt : run) {
                 p.push_back(W(pt.X));
@@ -580,7 +604,41 @@ void WmfCanvas::Polyline(const TPoint* points, int count)
             Polyline(points + start, std::min(32000, count - start));
         return;
     }
-    PolylineClipped(points, count, false);
+    if (ThinStyled())
+        StyledLine(points, count);
+    else
+        PolylineClipped(points, count, false);
+}
+
+bool WmfCanvas::ThinStyled() const
+{
+    return pen_.Width <= 1 && !PenDashPattern(pen_.Style).empty();
+}
+
+// Readers draw a thin styled pen each their own way: LibreOffice solid,
+// Inkscape as a faint solid line, ImageMagick in long dashes. Its dashes as
+// lines of their own, on the pixels the desktop's pattern covers, look alike
+// in all of them. On an opaque background the gaps are a line in the
+// brush's colour below the dashes.
+void WmfCanvas::StyledLine(const TPoint* points, int count)
+{
+    const TPen styled = pen_;
+    if (brush_.Style == bsSolid && styled.Mode == pmCopy) {
+        pen_ = TPen{brush_.Color, psSolid, 1, pmCopy};
+        PolylineClipped(points, count, false);
+    }
+    pen_ = TPen{styled.Color, psSolid, 1, styled.Mode};
+    int phase = 0;
+    auto put = [&](const PixelRun& run) {
+        if (!run.On) return;
+        const TPoint dash[2] = {{run.X, run.Y},
+                                run.Horizontal ? TPoint{run.X + run.Length, run.Y}
+                                               : TPoint{run.X, run.Y + run.Length}};
+        PolylineClipped(dash, 2, false);
+    };
+    for (int i = 0; i + 1 < count; ++i)
+        RasterThinLine(points[i], points[i + 1], PenDashPattern(styled.Style), &phase, put);
+    pen_ = styled;
 }
 
 void WmfCanvas::PolygonRecord(const std::vector<TPoint>& points)
@@ -591,6 +649,7 @@ void WmfCanvas::PolygonRecord(const std::vector<TPoint>& points)
         p.push_back(W(pt.Y));
     }
     Record(META_POLYGON, p);
+    NoteFilledShape();
 }
 
 // A closed shape reaching past the picture: its fill cut to the picture
@@ -638,10 +697,29 @@ void WmfCanvas::Rectangle(int x1, int y1, int x2, int y2)
         ShapeOutsideBox({{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}});
         return;
     }
+    if (pen_.Style == psSolid && NormalPen(pen_).Width == 1 && x2 - x1 > 1 && y2 - y1 > 1) {
+        // The desktop draws a thin outline on the rectangle's last column and
+        // row, x2 - 1 and y2 - 1; readers that stroke the outline as a path
+        // put it on x2 and y2, a pixel outside, where it doubles a line drawn
+        // beside the shape (the plot frame beside its background). The inside
+        // as a rectangle without an outline, then the outline as a closed
+        // line through the pixels the desktop covers, land alike in all.
+        if (brush_.Style == bsSolid && x2 - x1 > 2 && y2 - y1 > 2) {
+            UseNullPen();
+            UseBrush();
+            UseRop();
+            // Without an outline the desktop fills one pixel less each way.
+            Record(META_RECTANGLE, {W(y2), W(x2), W(y1 + 1), W(x1 + 1)});
+        }
+        const TPoint outline[5] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}, {x1, y1}};
+        PolylineClipped(outline, 5, false);
+        return;
+    }
     UsePen();
     UseBrush();
     if (pen_.Style != psSolid && pen_.Style != psClear) UseBackground();
     Record(META_RECTANGLE, {W(y2), W(x2), W(y1), W(x1)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::FillRect(const TRect& r)
@@ -673,6 +751,7 @@ void WmfCanvas::FillRect(const TRect& r)
     }
     const int grow = atEdge ? 0 : 1;
     Record(META_RECTANGLE, {W(b + grow), W(rr + grow), W(t), W(l)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -689,16 +768,21 @@ void WmfCanvas::Ellipse(int x1, int y1, int x2, int y2)
     UseBrush();
     if (pen_.Style != psSolid && pen_.Style != psClear) UseBackground();
     Record(META_ELLIPSE, {W(y2), W(x2), W(y1), W(x1)});
+    NoteFilledShape();
 }
 
 void WmfCanvas::SetPixel(int x, int y, TColor color)
 {
     if (!Recording() || x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::vector<std::uint16_t> p;
-    PushColor(p, color);
-    p.push_back(W(y));
-    p.push_back(W(x));
-    Record(META_SETPIXEL, p);
+    // Inkscape leaves SetPixel records out. A line one pixel long covers just
+    // that pixel on the desktop (a line leaves out its end) and shows as a
+    // dot in every reader. Setting a pixel ignores the pen's mode.
+    const TPen saved = pen_;
+    pen_ = TPen{color, psSolid, 1, pmCopy};
+    UsePen();
+    pen_ = saved;
+    Record(META_MOVETO, {W(y), W(x)});
+    Record(META_LINETO, {W(y), W(x + 1)});
 }
 
 TColor WmfCanvas::GetPixel(int, int) const
@@ -797,11 +881,17 @@ void WmfCanvas::ResetClip()
 {
     if (!Recording() || !clipped_) return;
     Record(META_RESTOREDC, {W(-1)});
-    // The device is back to its state at SaveDC, with that state's objects
-    // selected; what was made in between can go.
+    // The desktop's device is back to its state at SaveDC, objects included;
+    // libwmf keeps the pen, brush and font last selected inside the clip
+    // (a caption after it came out in the clip's regular weight). Selecting
+    // the saved ones again is right for both, and lets the objects made in
+    // between go without any reader still holding them.
     dc_ = saved_.back();
     saved_.pop_back();
     clipped_ = false;
+    for (int index : {dc_.pen, dc_.brush, dc_.font})
+        if (index >= 0) SelectObject(index);
+    penLost_ = false;
     CollectObjects();
 }
 

@@ -9,11 +9,17 @@
 // - pens, brushes and fonts are metafile objects, created only when the
 //   wanted tool differs from the selected one, and deleted once replaced;
 //   each new object takes the lowest free index;
-// - styled (dashed, dotted) pens are cosmetic, width 0;
+// - thin styled (dashed, dotted) lines are their dashes as solid lines, on
+//   the desktop's pixels, over a line in the brush colour when the brush is
+//   solid; styled outlines of shapes are cosmetic pens, width 0;
 // - fonts carry all 32 face-name bytes and ANSI_CHARSET; the desktop face
 //   name is kept, readers substitute their own fonts for it;
 // - a clip rectangle is an IntersectClipRect inside SaveDC/RestoreDC, after
-//   which text colour, background and modes are written again when used;
+//   which pen, brush and font are selected again and text colour,
+//   background and modes are written again when used;
+// - a thin solid outline of a rectangle is a closed line through the
+//   pixels the desktop covers, a line of two points a move and a line, a
+//   pixel a line one pixel long;
 // - text is written transparently with the advances this program measured
 //   (so it keeps its width in readers with other fonts); an opaque
 //   background is a rectangle of its own, drawn first.
@@ -105,9 +111,12 @@ class WmfCanvas : public Canvas
     void UseTextColor();
     void UseTextAlign(int align);
     void UsePolyFill();
+    void NoteFilledShape();
 
     bool Inside(int x, int y) const;
     void PolylineClipped(const TPoint* points, int count, bool closed);
+    bool ThinStyled() const;
+    void StyledLine(const TPoint* points, int count);
     void PolygonRecord(const std::vector<TPoint>& points);
     void ShapeOutsideBox(const std::vector<TPoint>& outline);
     void StretchDIB(const TRect& dest, const TBitmap& bitmap);
@@ -123,6 +132,7 @@ class WmfCanvas : public Canvas
     DcState dc_;
     std::vector<DcState> saved_;
     bool clipped_ = false;
+    bool penLost_ = false; // some reader may have dropped the selected pen
     bool finished_ = false;
     std::vector<std::uint8_t> bytes_;
 };

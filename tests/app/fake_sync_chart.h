@@ -21,6 +21,7 @@ class FakeSyncChart : public SyncChart
     void ClearData() override
     {
         Items.clear();
+        LastSample = -1;
         ++Clears;
     }
     void MoveToPoint(double x, double y) override { Items.push_back({true, x, y}); }
@@ -34,7 +35,11 @@ class FakeSyncChart : public SyncChart
         if (!Items.empty()) Items.front().Move = true;
     }
     // Fits as the window's view does after every sample.
-    void SampleTaken(std::int32_t) override { Fit(); }
+    void SampleTaken(std::int32_t sampleNumber) override
+    {
+        LastSample = sampleNumber;
+        Fit();
+    }
     void Fit()
     {
         double minX = 1.7e308, minY = 1.7e308, maxX = -1.7e308, maxY = -1.7e308;
@@ -45,7 +50,7 @@ class FakeSyncChart : public SyncChart
                 minY = std::min(minY, it.Y);
                 maxY = std::max(maxY, it.Y);
             }
-        const FittedRange r = FitToData(!Items.empty(), minX, minY, maxX, maxY);
+        const FittedRange r = FitToData(!Items.empty(), minX, minY, maxX, maxY, LastSample);
         XLow = r.XLow;
         YLow = r.YLow;
         XHigh = r.XHigh;
@@ -55,6 +60,7 @@ class FakeSyncChart : public SyncChart
     }
 
     std::deque<FakeItem> Items;
+    std::int32_t LastSample = -1;
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
     int RangeSets = 0, Redraws = 0, Clears = 0;
 };

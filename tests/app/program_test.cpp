@@ -1,13 +1,22 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/program.h"
+#include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "temp_dir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/ioctl.h>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zyntra {
 namespace {
@@ -141,6 +150,43 @@ TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
     EXPECT_GT(magenta, 1000);
 }
 
+TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
+{
+    test::TempDir dir;
+    // The settings go to a folder of the test's own.
+    const std::string command = "XDG_CONFIG_HOME='" + dir.Path().string() + "' QT_QPA_PLATFORM='" + Platform() +
+                                "' exec '" + ZYNTRA_COMMUNICATOR + "' --simulate --start";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Well after the handlers are installed; a signal before the window
+        // is shown still closes it once the event loop runs.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(child, signal);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 300 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the program did not end within 30 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string settings = test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
+        EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+        std::filesystem::remove_all(dir.Path() / "Zyntra");
+    }
+}
+
 TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
 {
     const std::string exe = std::string("'") + ZYNTRA_COMMUNICATOR + "'";
@@ -153,6 +199,34 @@ TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
     const int bad = std::system((exe + " --bogus 2> /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));
     EXPECT_EQ(WEXITSTATUS(bad), 2);
+}
+
+// A stop signal closes the window, and with it the port: its exclusive flag
+// is cleared, so the next program is not turned away as "busy".
+TEST(ProgramSignals, StopSignalsCloseThePort)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        boxsim::BoxSimulator box;
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--com1", box.DevicePath().c_str(), "--start",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The first sample's request shows that the window runs with the port open.
+        const bool measuring = box.WaitForLog(1, std::chrono::milliseconds(20000));
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(measuring) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig; // ended by itself, not by the signal
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
 }
 
 } // namespace

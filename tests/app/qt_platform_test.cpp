@@ -4,11 +4,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -127,6 +131,41 @@ TEST(QtDialogsBoxes, SaveDialogTakesTheStoredSettingsAndReturnsTheChosenFile)
 
     WhenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
     EXPECT_FALSE(dialogs.SaveFile(options).Accepted);
+}
+
+TEST(QtDialogsBoxes, DeviceDialogListsTheDevicesAndReturnsTheOnePickedWithItsPort)
+{
+    QtDialogs dialogs;
+    DeviceDialogOptions options;
+    options.Items = {"ttyS0 - built-in serial port", "ttyUSB0 - FTDI FT232R USB UART (serial A50285BI) [0403:6001]"};
+    options.Selected = 0;
+    options.ComNumber = 1;
+    QStringList shown;
+    bool okWithoutChoice = true;
+    WhenModal<QDialog>([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        for (QRadioButton* port : d.findChildren<QRadioButton*>())
+            if (port->text().remove(QLatin1Char('&')) == QLatin1String("COM 2")) port->click();
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    const DeviceDialogResult r = dialogs.ChooseDevice(options);
+    EXPECT_EQ(shown, (QStringList{QString::fromStdString(options.Items[0]), QString::fromStdString(options.Items[1])}));
+    EXPECT_TRUE(r.Accepted);
+    EXPECT_EQ(r.Item, 1);
+    EXPECT_EQ(r.ComNumber, 2);
+
+    // Nothing present: nothing can be chosen.
+    WhenModal<QDialog>([&](QDialog& d) {
+        okWithoutChoice = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+        d.reject();
+    });
+    EXPECT_FALSE(dialogs.ChooseDevice({}).Accepted);
+    EXPECT_FALSE(okWithoutChoice);
 }
 
 TEST(QtDialogsFilters, DesktopFiltersBecomeQtNameFilters)

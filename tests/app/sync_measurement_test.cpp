@@ -105,10 +105,25 @@ TEST_F(SyncMeasurementTest, SilentBoxFromTheStartDrawsNothing)
     EXPECT_TRUE(chart.Items.empty());
     EXPECT_TRUE(m.MeasureLines().empty());
     EXPECT_EQ(m.MissedCount(), 5);
-    ExpectRange(0, -0.11L, 1, 0.11L);
-    // The first good sample after the gap gets the single-sample view.
+    // The missed samples 0 to 4 show as empty space.
+    ExpectRange(0, -0.11L, 4, 0.11L);
+    // The first good sample after the gap: the single-sample height, and the
+    // gap before it still in view.
     m.Sample(true, Raw(40));
-    ExpectRange(5, 39.89L, 6, 40.11L);
+    ExpectRange(0, 39.89L, 6, 40.11L);
+}
+
+TEST_F(SyncMeasurementTest, MissesAtTheEndStayInView)
+{
+    m.Start();
+    m.Sample(true, Raw(10));
+    m.Sample(true, Raw(30));
+    for (int i = 0; i < 3; ++i)
+        m.Sample(false, 0);
+    ExpectRange(0, 9, 4, 31);
+    chart.Fit(); // as a double click does
+    ExpectRange(0, 9, 4, 31);
+    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t10", "1\t30"})); // the file is unchanged
 }
 
 // Equal bounds would leave the axis nothing to label: samples of no height

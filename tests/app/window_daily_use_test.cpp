@@ -40,8 +40,10 @@ class WindowDailyUse : public WindowFixture
     }
     void Tick(int n = 1)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             form->Dispatch([this] { form->Timer1Timer(); });
+            form->FinishExchanges();
+        }
     }
     // A stopped run of n samples, not saved.
     void RunAndStop(int n)

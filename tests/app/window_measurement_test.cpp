@@ -30,8 +30,10 @@ class WindowMeasurement : public WindowFixture
     }
     void Tick(int n = 1)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             form->Dispatch([this] { form->Timer1Timer(); });
+            form->FinishExchanges(); // the tick's read runs off the window's thread
+        }
     }
     void ExpectRange(double xLow, double yLow, double xHigh, double yHigh)
     {

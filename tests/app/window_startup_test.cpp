@@ -49,6 +49,8 @@ TEST_F(WindowFixture, TheWindowStandsWhereTheLayoutPutsItWithItsTabOrder)
     EXPECT_EQ(form->pos(), QPoint(200, 191));
     EXPECT_EQ(form->size(), QSize(940, 301)); // the stored 948 x 328 less the frame and title bar
     EXPECT_EQ(Ui().Linavo1->geometry(), QRect(256, 16, 681, 281));
+    // Pictures drawn without the window take the chart's size from here.
+    EXPECT_EQ(Ui().Linavo1->size(), QSize(kLinavo1Width, kLinavo1Height));
 
     // Tab goes through the port choice, the E2PROM group in the order of use
     // (list, value, write, copy) and then the measurement group.
@@ -217,8 +219,10 @@ TEST_F(WindowFixture, SnapshotShowsTheLiveChart)
     Open();
     box.SetSignalValues({-40, 25, -10, 60, 0, 35});
     Ui().Button_Switch->click();
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         form->Timer1Timer();
+        form->FinishExchanges();
+    }
     const QImage picture = form->Snapshot();
     ASSERT_EQ(picture.size(), QSize(940, 301));
     // The measured line is drawn in navy inside the chart's plot area.

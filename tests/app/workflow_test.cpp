@@ -78,6 +78,19 @@ TEST_F(WorkflowTest, WritesAreCheckedBeforeTheConfirmationAndSendNothingRefused)
     EXPECT_EQ(box.Register(4), 0);
 }
 
+TEST_F(WorkflowTest, APreparedWriteSendsNothingUntilItIsWritten)
+{
+    const int exchanges = box.Exchanges();
+    const WriteOutcome ready = flow->PrepareWrite(18, "1.5", nullptr);
+    EXPECT_EQ(ready.Status, WriteStatus::Ready);
+    EXPECT_EQ(ready.Raw, 45u);
+    const WriteOutcome declined = flow->PrepareWrite(0, "1", [](const ConfigVariable&) { return false; });
+    EXPECT_EQ(flow->WritePrepared(declined).Status, WriteStatus::Declined);
+    EXPECT_EQ(box.Exchanges(), exchanges);
+    EXPECT_EQ(flow->WritePrepared(ready).Status, WriteStatus::Stored);
+    EXPECT_EQ(box.Register(19), 45);
+}
+
 TEST_F(WorkflowTest, UnparsableTextThrowsBeforeAnythingIsSent)
 {
     const int exchanges = box.Exchanges();

@@ -1,4 +1,5 @@
 #include "boxsim/boxsim.h"
+#include "support/exclusive_flag.h"
 #include "platform/port_map.h"
 #include "platform/serial_port.h"
 
@@ -117,12 +118,8 @@ TEST_F(SerialPortTest, KilledHolderLeavesNoBusyPort)
     EXPECT_FALSE(port.Open(box.DevicePath())); // held by a live program
     EXPECT_EQ(port.LastError(), SerialError::Busy);
     ASSERT_TRUE(holder.Kill());
-    const int probe = ::open(box.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    int exclusive = 0;
-    ASSERT_EQ(ioctl(probe, TIOCGEXCL, &exclusive), 0);
-    ::close(probe);
-    ASSERT_NE(exclusive, 0); // the fault this guards against: the flag outlived its program
+    // The fault this guards against: the flag outlived its program.
+    ASSERT_EQ(test::ExclusiveFlag(box.DevicePath()), 1);
     EXPECT_TRUE(port.Open(box.DevicePath())) << port.ErrorText();
 }
 

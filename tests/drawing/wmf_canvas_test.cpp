@@ -203,6 +203,109 @@ std::vector<std::pair<int, int>> Coordinates(const WmfRecord& r)
     return pts;
 }
 
+// The lines a picture draws, each run of connected points as one list,
+// whether written as a polyline or as a move and a line.
+std::vector<std::vector<std::pair<int, int>>> LineRuns(const WmfFile& f)
+{
+    std::vector<std::vector<std::pair<int, int>>> runs;
+    std::pair<int, int> pen{0, 0};
+    for (const WmfRecord& r : f.Records) {
+        if (r.Function == fMoveTo) {
+            pen = {r.S(1), r.S(0)};
+        } else if (r.Function == fLineTo) {
+            runs.push_back({pen, {r.S(1), r.S(0)}});
+            pen = runs.back().back();
+        } else if (r.Function == fPolyline) {
+            runs.push_back(Coordinates(r));
+        }
+    }
+    return runs;
+}
+
+// Plays the records as two kinds of reader do with their tools, and reports
+// each drawing record that one of them draws with other tools than the
+// desktop: libwmf, whose RestoreDC keeps the pen, brush and font last
+// selected, and Inkscape, which draws a filled shape whose thin pen has the
+// brush's colour as a fill alone and then draws no outlines until a pen is
+// selected again.
+std::vector<std::string> ToolsLostByReaders(const WmfFile& f)
+{
+    struct Object
+    {
+        std::uint16_t kind = 0;
+        std::vector<std::uint16_t> params;
+    };
+    struct Tools
+    {
+        int pen = -1, brush = -1, font = -1;
+        bool operator==(const Tools&) const = default;
+    };
+    std::vector<Object> table;
+    Tools desktop, libwmf;
+    std::vector<Tools> saved;
+    bool inkscapeStroke = true;
+    std::vector<std::string> lost;
+    auto same = [&](int a, int b) {
+        return a == b || (a >= 0 && b >= 0 && table[a].params == table[b].params);
+    };
+    for (const WmfRecord& r : f.Records) {
+        switch (r.Function) {
+        case fCreatePen:
+        case fCreateBrush:
+        case fCreateFont: {
+            std::size_t i = 0;
+            while (i < table.size() && table[i].kind)
+                ++i;
+            if (i == table.size()) table.emplace_back();
+            table[i] = {r.Function, r.Params};
+            break;
+        }
+        case fDeleteObject:
+            table.at(r.Params.at(0)).kind = 0;
+            break;
+        case fSelectObject: {
+            const int i = r.Params.at(0);
+            const std::uint16_t kind = table.at(i).kind;
+            for (Tools* t : {&desktop, &libwmf})
+                (kind == fCreatePen ? t->pen : kind == fCreateBrush ? t->brush : t->font) = i;
+            if (kind == fCreatePen) inkscapeStroke = true;
+            break;
+        }
+        case fSaveDC:
+            saved.push_back(desktop);
+            break;
+        case fRestoreDC:
+            desktop = saved.back();
+            saved.pop_back();
+            break;
+        case fLineTo:
+        case fPolyline:
+        case fPolygon:
+        case fRectangle:
+        case fEllipse:
+        case fExtTextOut: {
+            const std::string at = "record at " + std::to_string(r.Offset);
+            if (!same(desktop.pen, libwmf.pen) || !same(desktop.brush, libwmf.brush) ||
+                !same(desktop.font, libwmf.font))
+                lost.push_back("libwmf: other tools, " + at);
+            if (r.Function == fExtTextOut || desktop.pen < 0) break;
+            const auto& pen = table[desktop.pen].params;
+            const bool stroked = pen.at(0) != 5;
+            if (stroked && !inkscapeStroke) lost.push_back("Inkscape: no outline, " + at);
+            const bool filled = r.Function != fLineTo && r.Function != fPolyline && desktop.brush >= 0 &&
+                                table[desktop.brush].params.at(0) == 0;
+            if (filled && stroked && pen.at(1) <= 1 && pen.at(3) == table[desktop.brush].params.at(1) &&
+                pen.at(4) == table[desktop.brush].params.at(2))
+                inkscapeStroke = false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return lost;
+}
+
 // A busy picture touching every kind of record, partly outside the canvas.
 void DrawEverything(Canvas& c, const TBitmap& bitmap)
 {
@@ -375,8 +478,8 @@ TEST_F(WmfWriter, PenRecords)
         w.Pen().Style = c.style;
         w.Pen().Width = c.width;
         w.Pen().Color = RGBColor(1, 2, 3);
-        w.MoveTo(1, 1);
-        w.LineTo(20, 1);
+        w.Brush().Style = bsClear;
+        w.Ellipse(1, 1, 20, 10);
         const WmfFile f = Walk(w);
         const auto pens = RecordsOf(f, fCreatePen);
         ASSERT_EQ(pens.size(), 1u) << int(c.style);
@@ -526,18 +629,23 @@ TEST_F(WmfWriter, LinesAreClippedToThePicture)
     wmf.MoveTo(-100, -100);
     wmf.LineTo(-10, -10);                                     // never visible
     wmf.Polyline({{10, 20}, {300, 20}, {300, 40}, {10, 40}}); // leaves and comes back
+    wmf.Polyline({{-10, 60}, {50, 60}, {50, 90}, {300, 90}}); // enters, turns, leaves
     const WmfFile f = Walk(wmf);
-    const auto lines = RecordsOf(f, fPolyline);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].Params, (std::vector<std::uint16_t>{2, 0, 10, 100, 10}));
-    EXPECT_EQ(lines[1].Params, (std::vector<std::uint16_t>{2, 10, 20, W, 20}));
-    EXPECT_EQ(lines[2].Params, (std::vector<std::uint16_t>{2, W, 40, 10, 40}));
-    EXPECT_EQ(CountOf(f, fLineTo), 0);
+    using Run = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(LineRuns(f), (std::vector<Run>{{{0, 10}, {100, 10}},
+                                             {{10, 20}, {W, 20}},
+                                             {{W, 40}, {10, 40}},
+                                             {{0, 60}, {50, 60}, {50, 90}, {W, 90}}}));
+    // ImageMagick draws no polyline of two points.
+    for (const WmfRecord& r : RecordsOf(f, fPolyline))
+        EXPECT_GT(r.Params.at(0), 2) << "record at " << r.Offset;
 }
 
 TEST_F(WmfWriter, ShapesInsideArePlainRecords)
 {
+    wmf.Pen().Width = 3;
     wmf.Rectangle(10, 20, 30, 40);
+    wmf.Pen().Width = 1;
     wmf.Ellipse(40, 20, 30, 10); // corners in any order
     wmf.Polygon({{1, 1}, {5, 1}, {3, 4}});
     const WmfFile f = Walk(wmf);
@@ -546,6 +654,77 @@ TEST_F(WmfWriter, ShapesInsideArePlainRecords)
     ASSERT_EQ(CountOf(f, fEllipse), 1);
     EXPECT_EQ(RecordsOf(f, fEllipse)[0].Params, (std::vector<std::uint16_t>{20, 40, 10, 30}));
     EXPECT_EQ(RecordsOf(f, fPolygon)[0].Params, (std::vector<std::uint16_t>{3, 1, 1, 5, 1, 3, 4}));
+}
+
+// Readers stroke a rectangle's outline on its right and bottom coordinates,
+// the desktop a pixel inside: a thin outline is written as a closed line
+// through the desktop's pixels, the inside as an outline-free rectangle.
+TEST_F(WmfWriter, ThinRectangleOutlinesRunThroughTheDesktopsPixels)
+{
+    using Run = std::vector<std::pair<int, int>>;
+    const Run outline{{10, 20}, {29, 20}, {29, 39}, {10, 39}, {10, 20}};
+    struct Case
+    {
+        const char* what;
+        TBrushStyle brush;
+        std::vector<std::vector<std::uint16_t>> rectangles; // bottom, right, top, left
+    };
+    const Case cases[] = {
+        {"filled", bsSolid, {{40, 30, 21, 11}}},
+        {"hollow", bsClear, {}},
+    };
+    for (const Case& c : cases) {
+        WmfCanvas w(W, H);
+        w.Brush().Style = c.brush;
+        w.Rectangle(30, 40, 10, 20);
+        const WmfFile f = Walk(w);
+        std::vector<std::vector<std::uint16_t>> rects;
+        for (const WmfRecord& r : RecordsOf(f, fRectangle))
+            rects.push_back(r.Params);
+        EXPECT_EQ(rects, c.rectangles) << c.what;
+        EXPECT_EQ(LineRuns(f), std::vector<Run>{outline}) << c.what;
+        // The inside is filled with no outline of its own.
+        for (std::size_t i = 0; i < f.Records.size(); ++i) {
+            if (f.Records[i].Function != fRectangle) continue;
+            const auto pens = RecordsOf(f, fCreatePen);
+            ASSERT_FALSE(pens.empty());
+            EXPECT_EQ(pens.front().S(0), 5) << c.what << ": null pen";
+        }
+    }
+}
+
+TEST_F(WmfWriter, EveryReaderDrawsWithTheToolsTheDesktopHas)
+{
+    // Marks in the pen's colour, filled and hollow, lines after them, and
+    // bold captions around a clip with a regular font inside.
+    wmf.Pen().Color = clNavy;
+    wmf.Brush().Color = clNavy;
+    wmf.Font().Style = fsBold;
+    wmf.TextOut(5, 5, "bold");
+    wmf.Ellipse(10, 10, 16, 16);
+    wmf.Polygon({{20, 10}, {26, 10}, {23, 16}});
+    wmf.FillRect({0, 0, W, 8}); // at the edge: an outline in the brush colour
+    wmf.Brush().Style = bsClear;
+    wmf.Ellipse(30, 10, 36, 16);
+    wmf.MoveTo(40, 10);
+    wmf.LineTo(50, 20);
+    wmf.SetClipRect({0, 30, W, H});
+    wmf.Font().Style = 0;
+    wmf.Pen().Color = clRed;
+    wmf.Brush().Style = bsSolid;
+    wmf.Brush().Color = clYellow;
+    wmf.TextOut(5, 40, "regular");
+    wmf.Rectangle(10, 50, 20, 60);
+    wmf.ResetClip();
+    wmf.Font().Style = fsBold;
+    wmf.TextOut(5, 100, "bold again");
+    wmf.Pen().Color = clNavy;
+    wmf.Polyline({{10, 120}, {50, 120}, {50, 140}});
+    const WmfFile f = Walk(wmf);
+    const std::vector<std::string> lost = ToolsLostByReaders(f);
+    EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);
+    std::string error;
+    EXPECT_GE(PlayObjects(f, error), 0) << error;
 }
 
 TEST_F(WmfWriter, ClipIsIntersectClipRectInsideSaveAndRestore)
@@ -645,7 +824,7 @@ TEST_F(WmfWriter, XorModeIsTheRasterOperation)
     wmf.Pen().Mode = pmXor;
     wmf.Pen().Color = clWhite;
     wmf.Brush().Style = bsClear;
-    wmf.Rectangle(10, 10, 50, 50);
+    wmf.Ellipse(10, 10, 50, 50);
     wmf.Pen().Mode = pmCopy;
     wmf.MoveTo(0, 0);
     wmf.LineTo(9, 9);
@@ -657,15 +836,13 @@ TEST_F(WmfWriter, XorModeIsTheRasterOperation)
     EXPECT_EQ(RecordsOf(f, fCreateBrush).at(0).S(0), 1) << "a clear brush is BS_NULL";
 }
 
-TEST_F(WmfWriter, StyledLinesGetTheBrushAsBackground)
+TEST_F(WmfWriter, StyledOutlinesGetTheBrushAsBackground)
 {
     wmf.Brush().Color = clYellow;
     wmf.Pen().Style = psDot;
-    wmf.MoveTo(0, 5);
-    wmf.LineTo(50, 5);
+    wmf.Ellipse(0, 5, 50, 30);
     wmf.Brush().Style = bsClear;
-    wmf.MoveTo(0, 9);
-    wmf.LineTo(50, 9);
+    wmf.Ellipse(0, 35, 50, 60);
     const WmfFile f = Walk(wmf);
     std::vector<int> modes;
     for (const WmfRecord& r : RecordsOf(f, fSetBkMode))
@@ -674,6 +851,56 @@ TEST_F(WmfWriter, StyledLinesGetTheBrushAsBackground)
     const auto bk = RecordsOf(f, fSetBkColor);
     ASSERT_EQ(bk.size(), 1u);
     EXPECT_EQ(bk[0].Params, (std::vector<std::uint16_t>{0xFFFF, 0x0000}));
+}
+
+// Readers draw styled pens each their own way (solid, faint, long dashes):
+// a thin styled line is written as its dashes, on the pixels the desktop's
+// pattern covers, over a line in the brush colour when the brush is solid.
+TEST_F(WmfWriter, ThinStyledLinesAreTheirDashes)
+{
+    using Run = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        const char* what;
+        TPenStyle style;
+        TBrushStyle brush;
+        TPoint from, to;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"dots",
+         psDot,
+         bsClear,
+         {0, 5},
+         {20, 5},
+         {{{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}, {{12, 5}, {15, 5}}, {{18, 5}, {20, 5}}}},
+        {"upwards", psDot, bsClear, {4, 20}, {4, 10}, {{{4, 18}, {4, 21}}, {{4, 12}, {4, 15}}}},
+        {"dashes entering the picture",
+         psDash,
+         bsClear,
+         {-20, 7},
+         {30, 7},
+         {{{4, 7}, {22, 7}}, {{28, 7}, {30, 7}}}},
+        {"dots on an opaque background",
+         psDot,
+         bsSolid,
+         {0, 5},
+         {10, 5},
+         {{{0, 5}, {10, 5}}, {{0, 5}, {3, 5}}, {{6, 5}, {9, 5}}}},
+    };
+    for (const Case& c : cases) {
+        WmfCanvas w(W, H);
+        w.Pen().Style = c.style;
+        w.Pen().Color = clGray;
+        w.Brush().Style = c.brush;
+        w.Brush().Color = clWhite;
+        w.MoveTo(c.from.X, c.from.Y);
+        w.LineTo(c.to.X, c.to.Y);
+        const WmfFile f = Walk(w);
+        EXPECT_EQ(LineRuns(f), c.runs) << c.what;
+        for (const WmfRecord& pen : RecordsOf(f, fCreatePen))
+            EXPECT_EQ(pen.S(0), 0) << c.what << ": solid pens only";
+    }
 }
 
 TEST_F(WmfWriter, FillRectIsAnOutlineFreeRectangleOnePixelLarger)
@@ -717,15 +944,20 @@ TEST_F(WmfWriter, FillRectAtThePictureEdgeCoversTheLastRowAndColumn)
     EXPECT_EQ(pens[0].Params[4], (clTeal >> 16) & 0xFF);
 }
 
-TEST_F(WmfWriter, PixelsAreSetInsideOnly)
+TEST_F(WmfWriter, PixelsAreSetInsideOnlyAsLinesOnePixelLong)
 {
     wmf.SetPixel(3, 4, RGBColor(10, 20, 30));
     wmf.SetPixel(W, 4, clRed); // one past the right edge
     wmf.SetPixel(-1, 0, clRed);
     const WmfFile f = Walk(wmf);
-    const auto px = RecordsOf(f, fSetPixel);
-    ASSERT_EQ(px.size(), 1u);
-    EXPECT_EQ(px[0].Params, (std::vector<std::uint16_t>{0x140A, 0x001E, 4, 3}));
+    // A line one pixel long in the pixel's colour, which Inkscape draws and
+    // a SetPixel record it does not.
+    using Run = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(LineRuns(f), (std::vector<Run>{{{3, 4}, {4, 4}}}));
+    EXPECT_EQ(CountOf(f, fSetPixel), 0);
+    const auto pens = RecordsOf(f, fCreatePen);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].Params, (std::vector<std::uint16_t>{0, 1, 0, 0x140A, 0x001E}));
 }
 
 TEST_F(WmfWriter, BitmapsAreStretchDibRecords)

@@ -156,7 +156,9 @@ TEST_F(Metafile, LibwmfShowsTheLineAxesAndCaptionWhereTheScreenHasThem)
     const TRect plot = chart.PlotArea();
     EXPECT_TRUE(Near(read.pixel(plot.Left + 3, plot.Top + 3), clWhite)) << "plot background";
     EXPECT_TRUE(Near(read.pixel(plot.Left - 30, plot.Bottom + 30), ColorToRGB(clBtnFace), 8)) << "rim";
-    EXPECT_TRUE(ColorNear(read, plot.Right, (plot.Top + plot.Bottom) / 2, clBlack, 1)) << "plot frame";
+    // wmf2gd fits the picture's 681 units into 680 pixels with its own
+    // rounding, which moves a line near the right edge up to two pixels left.
+    EXPECT_TRUE(ColorNear(read, plot.Right, (plot.Top + plot.Bottom) / 2, clBlack, 2)) << "plot frame";
 
     // Caption above the plot, tick labels below it and left of it: the dark
     // pixels of each area take the same place in both pictures.

@@ -275,21 +275,22 @@ TEST_F(PictureFormats, PdfIsOnePageOfTheChartsSizeThatPopplerRenders)
     EXPECT_EQ(std::sscanf(info.c_str() + pagesAt, "Pages: %d", &pages), 1);
     EXPECT_EQ(pages, 1);
     EXPECT_NE(info.find("Zyntra Communicator"), std::string::npos) << info;
-    // The page is the chart at 96 pixels per inch (whole points).
+    // The page is the chart at 96 pixels per inch exactly: 510.75 x 210.75
+    // points, not the whole points Qt gives a page.
     double w = 0, h = 0;
     const std::size_t at = info.find("Page size:");
     ASSERT_NE(at, std::string::npos) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts", &w, &h), 2) << info;
-    EXPECT_NEAR(w, chart.Width() * 0.75, 0.5);
-    EXPECT_NEAR(h, chart.Height() * 0.75, 0.5);
+    EXPECT_NEAR(w, chart.Width() * 0.75, 0.001);
+    EXPECT_NEAR(h, chart.Height() * 0.75, 0.001);
 
     const std::string base = File("sync.pdf-page");
     ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + name + "' '" + base + "'").c_str()), 0);
     Keep(base + ".png", "sync.pdf.png");
     const QImage read(QString::fromStdString(base + ".png"));
     ASSERT_FALSE(read.isNull());
-    EXPECT_NEAR(read.width(), chart.Width(), 1);
-    EXPECT_NEAR(read.height(), chart.Height(), 1);
+    EXPECT_EQ(read.width(), chart.Width());
+    EXPECT_EQ(read.height(), chart.Height());
     ExpectLine(read, clNavy, "pdf");
     const TRect plot = chart.PlotArea();
     const QRect caption(plot.Left, 0, plot.Right - plot.Left, plot.Top - 1);

@@ -1,6 +1,7 @@
 // The command-line programs, run as a user would run them.
 #include "boxsim/boxsim.h"
 #include "run_program.h"
+#include "support/exclusive_flag.h"
 #include "platform/serial_port.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -174,6 +176,34 @@ TEST(ZyntractlOpen, PermissionDeniedNamesTheGroupAndWhatToDo)
     const std::string group = st.st_gid == 0 ? "dialout" : g->gr_name;
     EXPECT_NE(o.Err.find(std::string("group '") + group + "'"), std::string::npos) << o.Err;
     EXPECT_NE(o.Err.find("log in again"), std::string::npos) << o.Err;
+}
+
+// A stop signal during an exchange ends zyntractl with the port closed and
+// its exclusive flag cleared, so the next program is not turned away as busy.
+TEST(ZyntractlSignals, StopSignalsClearThePortsFlag)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        boxsim::BoxSimulator box;
+        ASSERT_TRUE(box.Start());
+        std::vector<std::string> args{"--port", box.DevicePath()};
+        for (int i = 0; i < 200; ++i) // seconds of reads: the signal comes in the middle
+            args.insert(args.end(), {"read", "1"});
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            Exec(kCtl, args);
+        }
+        const bool asked = box.WaitForLog(1, std::chrono::milliseconds(5000));
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(asked) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
 }
 
 // zyntra-boxsim in the background, from its "device:" line to its end.

@@ -135,6 +135,7 @@ TEST_F(ZyntractlJobs, BadInputIsRefusedBeforeAnythingIsSent)
         {{"measure", "--seconds", "-1"}, "--seconds takes"},
         {{"measure", "--picture", dir.File("m.bmp")}, "--picture needs"},
         {{"measure", "--dat", noDir}, "cannot write"},
+        {{"measure", "--picture", dir.File("no-such-dir/m.svg")}, "cannot write"},
         {{"measure", "--dat", dir.Path().string()}, "is a directory"},
         {{"measure", "--samples"}, "needs a value"},
         {{"backup", noDir}, "cannot write"},
@@ -409,6 +410,18 @@ TEST_F(ZyntractlJobs, ASignalEndsTheRunAndKeepsEverySample)
         EXPECT_EQ(ReadFileBytes(dat), Joined(p.DatLines));
         EXPECT_TRUE(Contains(p.Summary, "# samples " + std::to_string(p.Samples) + ", missed 0")) << o.Out;
     }
+}
+
+TEST_F(ZyntractlJobs, AReaderThatGoesAwayEndsTheRunWithTheFileWritten)
+{
+    const std::string dat = dir.File("head.dat");
+    const std::string status = dir.File("status");
+    const std::string command = "bash -c '\"$0\" --port \"$1\" measure --interval-ms 20 --dat \"$2\" | head -n 5 "
+                                ">/dev/null; echo ${PIPESTATUS[0]} > \"$3\"' '" +
+                                kCtl + "' '" + box.DevicePath() + "' '" + dat + "' '" + status + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(status), std::to_string(128 + SIGPIPE) + "\n");
+    EXPECT_GE(Lines(ReadFileBytes(dat)).size(), 5u) << "the samples of a run whose reader left were lost";
 }
 
 TEST_F(ZyntractlJobs, SecondsBoundTheRun)

@@ -95,7 +95,7 @@ const char* JobsUsage()
            "  set KEY|ROW VALUE [--yes]     write one variable by the window's rules\n"
            "  copy-e2prom                   make the box take its E2PROM values (\"E2PROM -> working\")\n"
            "  backup FILE                   all variables to a JSON file\n"
-           "  restore FILE [--yes] [--tele-wide]   write back what differs, verified\n"
+           "  restore FILE --yes [--tele-wide]     write back what differs, verified\n"
            "  measure [--interval-ms MS] [--samples N | --seconds S] [--dat FILE] [--picture FILE]\n"
            "                                the sync measurement without a window\n";
 }

@@ -110,10 +110,11 @@ class MeasureJob : public Job
         timer.SetInterval(o_.IntervalMs);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         flow.OnSample = [](const SampleEvent& e) {
-            if (e.Ok)
-                std::printf("%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str());
-            else
-                std::printf("%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
+            const int printed = e.Ok ? std::printf("%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str())
+                                     : std::printf("%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
+            // A reader that went away (| head) ends the run as a signal
+            // would, with the files written, instead of killing it.
+            if (printed < 0 || std::ferror(stdout)) stopSignal = SIGPIPE;
         };
 
         struct sigaction sa
@@ -123,6 +124,7 @@ class MeasureJob : public Job
         sigemptyset(&sa.sa_mask);
         for (int sig : {SIGINT, SIGTERM, SIGHUP})
             sigaction(sig, &sa, nullptr);
+        std::signal(SIGPIPE, SIG_IGN);
 
         const auto start = std::chrono::steady_clock::now();
         const auto limit = std::chrono::duration<double>(o_.Seconds);

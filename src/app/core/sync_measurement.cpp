@@ -84,7 +84,7 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
     ++sampleCount_;
 }
 
-FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY)
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY, std::int32_t lastSample)
 {
     if (!hasData) {
         minX = 0;
@@ -95,6 +95,13 @@ FittedRange FitToData(bool hasData, double minX, double minY, double maxX, doubl
         maxX = minX + 1;
         minY -= 0.1;
         maxY += 0.1;
+    }
+    if (lastSample >= 0) {
+        // Fitted to the good samples alone, a run of misses at the start or
+        // the end would not show at all.
+        const std::int64_t oldest = std::max<std::int64_t>(0, std::int64_t{lastSample} - SyncMeasurement::ChartSpan);
+        minX = std::min(minX, static_cast<double>(oldest));
+        maxX = std::max(maxX, static_cast<double>(lastSample));
     }
     const long double height = static_cast<long double>(maxY) - minY;
     // A box that holds its offset steady gives samples of no height; 5 % of

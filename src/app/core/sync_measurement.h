@@ -38,13 +38,17 @@ class SyncChart
 // The range a view fitted to the data shows: the data's extent with 5 % of
 // its height above and below. Without data x 0..1 and y -0.11..0.11; a
 // single sample (MinX = MaxX) gets a unit wide view 0.1 above and below.
+// With LastSample (the latest sample number taken, -1 for none) the
+// horizontal range reaches from the oldest sample number the chart keeps to
+// it, so missed samples at either end show as empty space.
 // Samples of equal value get kSteadyMarginUs above and below instead.
 inline constexpr long double kSteadyMarginUs = 1;
 struct FittedRange
 {
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
 };
-FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY);
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
+                      std::int32_t lastSample = -1);
 
 // Count, mean, standard deviation and extremes of the offsets of a run,
 // updated sample by sample (Welford's method: no loss of precision over a

@@ -39,6 +39,11 @@ VariableReading Workflow::ReadVariable(int row)
 
 WriteOutcome Workflow::WriteVariable(int row, const std::string& text, const Confirmation& confirm)
 {
+    return WritePrepared(PrepareWrite(row, text, confirm));
+}
+
+WriteOutcome Workflow::PrepareWrite(int row, const std::string& text, const Confirmation& confirm) const
+{
     WriteOutcome outcome;
     outcome.Variable = FindConfigVariable(row);
     if (!outcome.Variable) return outcome;
@@ -53,7 +58,15 @@ WriteOutcome Workflow::WriteVariable(int row, const std::string& text, const Con
         outcome.Status = WriteStatus::Declined;
         return outcome;
     }
-    const LinkResult<void> written = WriteVariableRaw(link_, variable, value.Raw);
+    outcome.Status = WriteStatus::Ready;
+    return outcome;
+}
+
+WriteOutcome Workflow::WritePrepared(const WriteOutcome& prepared)
+{
+    if (prepared.Status != WriteStatus::Ready) return prepared;
+    WriteOutcome outcome = prepared;
+    const LinkResult<void> written = WriteVariableRaw(link_, *prepared.Variable, prepared.Raw);
     Exchanged(written.Error);
     outcome.Status = written.Ok() ? WriteStatus::Stored : WriteStatus::CommError;
     outcome.Error = written.Error;
@@ -92,7 +105,17 @@ void Workflow::RemoveRecoveryIfSaved()
 
 void Workflow::Tick()
 {
-    const LinkResult<std::uint16_t> r = link_.ReadReg16(kSyncOffsetRegister);
+    TakeSample(ReadSample(link_));
+}
+
+LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link)
+{
+    if (link.Disconnected()) link.Reconnect();
+    return link.ReadReg16(kSyncOffsetRegister);
+}
+
+void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
+{
     const std::int64_t now = WallClock();
     status_.Exchanged(r.Error, now);
     SampleEvent event;

@@ -35,8 +35,9 @@ struct VariableReading
 enum class WriteStatus
 {
     NoVariable, // nothing chosen: nothing parsed or sent
-    Declined,   // the confirmation was declined: nothing parsed or sent
+    Declined,   // the confirmation was declined: nothing sent
     OutOfRange, // the value is outside the variable's limits: nothing sent
+    Ready,      // checked and to be sent (PrepareWrite's outcome only)
     Stored,
     CommError, // the write failed on the line; Error says why
 };
@@ -84,6 +85,11 @@ class Workflow
     // Throws EConvertError for text that is no number of the variable's kind;
     // nothing is sent then.
     WriteOutcome WriteVariable(int row, const std::string& text, const Confirmation& confirm);
+    // The same in two steps, for a front end whose exchanges run elsewhere:
+    // the checks (and the dialog) without the link, then the write of a Ready
+    // outcome (any other outcome passes unchanged).
+    WriteOutcome PrepareWrite(int row, const std::string& text, const Confirmation& confirm) const;
+    WriteOutcome WritePrepared(const WriteOutcome& prepared);
     // The copy command (E2PROM values into the box's working registers).
     LinkResult<void> CopyE2promToWorking();
 
@@ -92,7 +98,13 @@ class Workflow
     void Start();
     void Stop();
     bool Measuring() const { return measurement_.Measuring(); }
+    // ReadSample then TakeSample.
     void Tick();
+    // The tick in two steps, for a front end whose exchanges run elsewhere:
+    // the reading (reopening a device that went away and came back), then
+    // the sample it gives, raising OnSample.
+    static LinkResult<std::uint16_t> ReadSample(BoxLink& link);
+    void TakeSample(const LinkResult<std::uint16_t>& reading);
     // Whether a run has given lines to save since the program started.
     bool HasMeasurement() const { return measurement_.HasLines(); }
     // Whether the run has samples that were neither saved nor discarded.

@@ -269,6 +269,35 @@ QByteArray RenderSvg(TCustomLinavo& chart, bool blackAndWhite)
     return surroundBytes;
 }
 
+// Qt gives a page its size in whole points (511 x 211 for a chart of
+// 681 x 281 pixels, which is 510.75 x 210.75), so the page would show a
+// strip beyond the chart and render a pixel larger. The page's box is
+// written again at the exact size, keeping the top edge where Qt's drawing
+// starts, and padded to its old length so that the file's offsets hold.
+bool SetExactPageBox(QByteArray& pdf, double width, double height)
+{
+    static const QByteArray key = QByteArrayLiteral("/MediaBox [");
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0 || pdf.indexOf(key, at + 1) >= 0) return false;
+    const qsizetype start = at + key.size();
+    const qsizetype end = pdf.indexOf(']', start);
+    if (end < 0) return false;
+    const QList<QByteArray> box = pdf.mid(start, end - start).simplified().split(' ');
+    if (box.size() != 4) return false;
+    bool ok = true;
+    double v[4];
+    for (int i = 0; i < 4 && ok; ++i)
+        v[i] = box[i].toDouble(&ok);
+    if (!ok) return false;
+    // Qt's drawing runs down from the top edge, v[3].
+    const QByteArray exact =
+        QByteArray::number(v[0], 'g', 10) + ' ' + QByteArray::number(v[3] - height, 'g', 10) + ' ' +
+        QByteArray::number(v[0] + width, 'g', 10) + ' ' + QByteArray::number(v[3], 'g', 10);
+    if (exact.size() > end - start) return false;
+    pdf.replace(start, end - start, exact + QByteArray(end - start - exact.size(), ' '));
+    return true;
+}
+
 QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
 {
     QByteArray bytes;
@@ -286,6 +315,8 @@ QByteArray RenderPdf(TCustomLinavo& chart, bool blackAndWhite)
     QPainter painter;
     if (!painter.begin(&pdf)) CannotDraw(pfPdf);
     PaintThrough(chart, painter, blackAndWhite);
+    buffer.close();
+    if (!SetExactPageBox(bytes, points.width(), points.height())) CannotDraw(pfPdf);
     return bytes;
 }
 
