@@ -20,6 +20,7 @@
 #include "serial/serialdrv.h"
 #include "ui_form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -121,7 +122,6 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     PlaceChartBand();
     Dispatch([this] { FormCreate(); });
     ShowSyncNumbers();
-    Dispatch([this] { OfferRecoveredRun(); });
 }
 
 TForm1::~TForm1()
@@ -215,6 +215,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (!fittedOnShow_) {
         fittedOnShow_ = true;
         FitIntoScreen();
+        // Once the window is up and the event loop runs (so that a stop
+        // signal can still end the program while the question is open).
+        QMetaObject::invokeMethod(this, [this] { Dispatch([this] { OfferRecoveredRun(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -491,23 +494,24 @@ bool TForm1::MayDropRun(const std::string& reason)
     }
 }
 
-void TForm1::OfferRecoveredRun()
+bool TForm1::OfferRecoveredRun()
 {
     const std::string& path = workflow_->RecoveryPath();
-    if (path.empty()) return;
+    // Once a run was started here, the file is that run's.
+    if (path.empty() || workflow_->HasMeasurement()) return true;
     const RecoveredRun run = ReadRecoveryFile(path);
     if (!run.Found || run.Records.empty()) {
         RemoveRecoveryFile(path);
-        return;
+        return true;
     }
     const std::string question = "A measurement was not saved when the program last ended (" +
                                  RunSummary(run.Records.size(), run.StartMs) + ").\n\nSave it now?";
     const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
     if (answer == DialogAnswer::Discard) {
         RemoveRecoveryFile(path);
-        return;
+        return true;
     }
-    if (answer != DialogAnswer::Save) return; // kept for the next start
+    if (answer != DialogAnswer::Save) return false; // kept for the next start
     SaveDialogOptions options = SaveDialog1Settings();
     options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
@@ -517,12 +521,13 @@ void TForm1::OfferRecoveredRun()
                            .toStdString() +
                        ".dat";
     SaveDialogResult chosen = AppDialogs().SaveFile(options);
-    if (!chosen.Accepted || chosen.FileName.empty()) return;
+    if (!chosen.Accepted || chosen.FileName.empty()) return false;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
     SaveFileAtomically(chosen.FileName, RunFileText(chosen.FileName, run.Records));
     RemoveRecoveryFile(path);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
+    return true;
 }
 
 void TForm1::SetStatus(const std::string& text)
@@ -786,8 +791,10 @@ void TForm1::Button_SwitchClick()
         // Nothing follows the data any more: the view is simply where it is.
         HoldView(false);
     } else {
-        // A new run replaces the last one: its unsaved samples are asked for.
-        if (!MayDropRun("A new measurement replaces it.")) return;
+        // A new run replaces the last one: its unsaved samples are asked for,
+        // and a run an earlier program left unsaved is offered first (its
+        // file is about to take the new run).
+        if (!OfferRecoveredRun() || !MayDropRun("A new measurement replaces it.")) return;
         HoldView(false);
         ++runId_;
         workflow_->Start();
@@ -890,6 +897,10 @@ void TForm1::QuitKeepingRun()
     // Nobody is there to answer: the run stays in the recovery file and is
     // offered at the next start.
     quitKeepingRun_ = true;
+    // A question left open would keep the program waiting for an answer.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
     close();
 }
 

@@ -103,8 +103,10 @@ class TForm1 : public QWidget
     XAxisChoice XAxis() const { return remembered_.XAxis; }
     QMenu* ChartMenu() { return chartMenu_; }
     // A run left in the recovery file by an earlier program is offered for
-    // saving; a saved or discarded one removes the file.
-    void OfferRecoveredRun();
+    // saving (when the window is first shown, and before a run would take
+    // the file); a saved or discarded one removes the file. False when it is
+    // kept (the operator cancelled): no new run may take the file then.
+    bool OfferRecoveredRun();
     // Whether the window's samples may be dropped: asks Save / Discard /
     // Cancel when the run has unsaved samples. False: keep them.
     bool MayDropRun(const std::string& reason);

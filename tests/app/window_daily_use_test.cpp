@@ -36,6 +36,9 @@ class WindowDailyUse : public WindowFixture
         form = std::make_unique<TForm1>(nullptr, setup);
         std::int64_t* now = &now_;
         form->Workflow().WallClock = [now] { return *now += 1000; };
+        // Shown as the program shows it: a run left behind is offered then.
+        form->show();
+        QApplication::processEvents();
         return *form;
     }
     void Tick(int n = 1)
@@ -165,8 +168,13 @@ TEST_F(WindowDailyUse, ARunLeftByACrashIsOfferedBackAtTheNextStart)
     OpenWithRecovery();
     ASSERT_EQ(dialogs.SaveQuestions.size(), 1u);
     EXPECT_NE(dialogs.SaveQuestions[0].find("3 samples"), std::string::npos) << dialogs.SaveQuestions[0];
+    // A new run would take the file: it is offered again, and kept by not starting.
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Cancel);
+    Ui().Button_Switch->click();
+    EXPECT_EQ(dialogs.SaveQuestions.size(), 2u);
+    EXPECT_FALSE(form->Workflow().Measuring());
     form.reset();
-    EXPECT_TRUE(ReadRecoveryFile(recovery).Found);
+    EXPECT_EQ(ReadRecoveryFile(recovery).Records.size(), 3u);
 
     dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Save);
     dialogs.SaveAnswers.push_back({true, dir.File("recovered"), 2}); // the CSV filter
