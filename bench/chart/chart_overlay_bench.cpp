@@ -9,7 +9,7 @@
 // 1,000,000 items <= 1.5 x 3,601 items, and <= QCustomPlot at 1,000,000).
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
-#include "ratio_reporter.h"
+#include "chart_bench.h"
 
 #include <QApplication>
 #include <qcustomplot.h>
@@ -23,11 +23,6 @@
 using namespace zyntra;
 
 namespace {
-
-double Sample(long i)
-{
-    return std::round(40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11);
-}
 
 // The pointer goes to and fro over the plot, a different place every step.
 int PointerX(long step)
@@ -51,9 +46,9 @@ class ShownChart
         widget.resize(681, 281);
         widget.show();
         QApplication::processEvents();
-        c.MoveToPoint(0, Sample(0));
+        c.MoveToPoint(0, SyncSample(0));
         for (long i = 1; i < items; ++i)
-            c.LineToPoint(static_cast<double>(i), Sample(i));
+            c.LineToPoint(static_cast<double>(i), SyncSample(i));
         testing::FitLayersToData(c);
         c.Redraw();
         widget.repaint();
@@ -108,16 +103,7 @@ void BM_QCustomPlotCrossHair(benchmark::State& state)
 {
     const long items = state.range(0);
     QCustomPlot plot;
-    plot.resize(681, 281);
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setAntialiasedElements(QCP::aeNone);
-    QCPGraph* graph = plot.addGraph();
-    graph->setPen(QPen(QColor(0, 0, 128), 2));
-    QPen grid(QColor(128, 128, 128), 1, Qt::DotLine);
-    plot.xAxis->grid()->setPen(grid);
-    plot.yAxis->grid()->setPen(grid);
-    for (long i = 0; i < items; ++i)
-        graph->addData(static_cast<double>(i), Sample(i));
+    SetUpSyncPlot(plot, items);
     // The crosshair on a buffered layer of its own, above the data.
     plot.addLayer(QStringLiteral("crosshair"), nullptr, QCustomPlot::limAbove);
     QCPLayer* layer = plot.layer(QStringLiteral("crosshair"));
@@ -154,24 +140,14 @@ BENCHMARK(BM_QCustomPlotCrossHair)->Arg(3601)->Arg(1000000)->Iterations(400)->Un
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto ratio = [&](const char* label, const std::string& a, const std::string& b, const char* target) {
-        const RatioReporter::Times x = reporter.Get(a), y = reporter.Get(b);
-        if (x.real > 0 && y.real > 0 && y.cpu > 0)
-            std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, x.real / y.real, x.cpu / y.cpu, target);
-    };
-    ratio("crosshair step, 1,000,000 / 3,601 items  ", "BM_CrossHairDrag/1000000", "BM_CrossHairDrag/3601",
-          "<= 1.5");
-    ratio("zoom window move, 1,000,000 / 3,601 items", "BM_ZoomWindowMove/1000000", "BM_ZoomWindowMove/3601",
-          "<= 1.5");
-    ratio("crosshair step / QCustomPlot at 1,000,000", "BM_CrossHairDrag/1000000",
-          "BM_QCustomPlotCrossHair/1000000", "<= 1.0");
-    ratio("zoom window move / QCustomPlot, 1,000,000", "BM_ZoomWindowMove/1000000",
-          "BM_QCustomPlotCrossHair/1000000", "<= 1.0");
-    return 0;
+    return RunChartBenchmarks(argc, argv, [](const RatioReporter& r) {
+        PrintRatio(r, "crosshair step, 1,000,000 / 3,601 items  ", "BM_CrossHairDrag/1000000",
+                   "BM_CrossHairDrag/3601", "<= 1.5");
+        PrintRatio(r, "zoom window move, 1,000,000 / 3,601 items", "BM_ZoomWindowMove/1000000",
+                   "BM_ZoomWindowMove/3601", "<= 1.5");
+        PrintRatio(r, "crosshair step / QCustomPlot at 1,000,000", "BM_CrossHairDrag/1000000",
+                   "BM_QCustomPlotCrossHair/1000000", "<= 1.0");
+        PrintRatio(r, "zoom window move / QCustomPlot, 1,000,000", "BM_ZoomWindowMove/1000000",
+                   "BM_QCustomPlotCrossHair/1000000", "<= 1.0");
+    });
 }

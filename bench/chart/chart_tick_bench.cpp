@@ -1,12 +1,15 @@
 // One measurement tick of the main window's chart (681 x 281, the stored
-// layout, 3601 samples): append a sample, drop the oldest, find the extent,
-// set every layer's range, Redraw, and the widget repaint that follows.
-// Measured side by side with a bare QPainter polyline of the same mapped
-// points and with QCustomPlot doing the same job; the ratios are printed at
-// the end (targets: tick <= 1.0 x QCustomPlot, <= 4 x the bare polyline).
+// layout, pen width 2): append a sample, drop the oldest, find the extent,
+// set every layer's range, Redraw, and the widget repaint that follows; at
+// 3,601 samples (the measurement's hour), 86,400 (a day at 1 Hz) and
+// 1,000,000. Measured side by side with QCustomPlot doing the same job and
+// with a floor: a plain loop that clears an image of the plot's size and
+// draws the line as one min/max span per pixel column. The ratios are
+// printed at the end, with the resident memory per line item of a chart of
+// 1,000,000 items.
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
-#include "ratio_reporter.h"
+#include "chart_bench.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,24 +18,33 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace zyntra;
 
 namespace {
 
-constexpr int Samples = 3601;
+constexpr long Sizes[] = {3601, 86400, 1000000};
 
-double Sample(long i)
+void FillChart(TCustomLinavo& c, long n)
 {
-    return std::round(40 * std::sin(i / 300.0) + 12 * std::sin(i / 17.0) + ((i * 7919) % 23) - 11);
+    c.MoveToPoint(0, SyncSample(0));
+    for (long i = 1; i < n; ++i)
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
 }
 
 void BM_LinavoTick(benchmark::State& state)
 {
+    const long n = state.range(0);
     TLinavoWidget w;
     TLinavo& c = w.Chart();
     testing::ApplyStoredLayout(c);
@@ -41,76 +53,97 @@ void BM_LinavoTick(benchmark::State& state)
     QApplication::processEvents();
     long renders = 0;
     c.OnBeforeRenderData = [&renders](TObject*, Canvas*&, int, int) { ++renders; };
-    c.MoveToPoint(0, Sample(0));
-    for (long i = 1; i < Samples; ++i)
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+    FillChart(c, n);
     testing::FitLayersToData(c);
     c.Redraw();
     w.repaint();
-    long next = Samples;
+    long next = n;
+    // One live tick before measuring: the first append to the full list
+    // grows it, once.
+    c.LineToPoint(static_cast<double>(next), SyncSample(next));
+    ++next;
+    c.RemoveFirstItem();
+    testing::FitLayersToData(c);
+    c.Redraw();
+    w.repaint();
     renders = 0;
     long ticks = 0;
     for (auto _ : state) {
         ++ticks;
-        c.LineToPoint(static_cast<double>(next), Sample(next));
+        c.LineToPoint(static_cast<double>(next), SyncSample(next));
         ++next;
         c.RemoveFirstItem();
         testing::FitLayersToData(c);
         c.Redraw();
         w.repaint();
     }
-    if (c.ItemCount() != Samples) state.SkipWithError("the list did not keep its length");
+    if (c.ItemCount() != n) state.SkipWithError("the list did not keep its length");
     if (renders != ticks) state.SkipWithError("the widget did not render once per tick");
 }
 
-void BM_BarePolyline(benchmark::State& state)
+// The least a tick can cost: clear the plot image, find each pixel column's
+// lowest and highest sample in one pass, and join the columns by 2-pixel
+// vertical spans written straight into the image.
+void BM_Floor(benchmark::State& state)
 {
-    // The same points, mapped by the chart, onto an image of the plot's size.
+    const long n = state.range(0);
     TLinavo c;
     testing::ApplyStoredLayout(c);
-    c.MoveToPoint(0, Sample(0));
-    for (long i = 1; i < Samples; ++i)
-        c.LineToPoint(static_cast<double>(i), Sample(i));
+    FillChart(c, n);
     testing::FitLayersToData(c);
-    std::vector<QPoint> points;
-    for (int i = 0; i < c.ItemCount(); ++i) {
-        const TPoint p = c.WorldToPixel(1, c.Item(i).X, c.Item(i).Y);
-        points.emplace_back(p.X - c.LRim(), p.Y - c.TRim());
+    const int width = c.PlotBitmapWidth(), height = c.PlotBitmapHeight();
+    // The chart's own mapping of the two ends, as a plain linear map.
+    const TPoint p0 = c.WorldToPixel(1, 0, 0), p1 = c.WorldToPixel(1, 1, 1);
+    const double kx = p1.X - p0.X, ky = p1.Y - p0.Y;
+    const double dx = p0.X - c.LRim(), dy = p0.Y - c.TRim();
+    std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        xs[static_cast<std::size_t>(i)] = static_cast<double>(i);
+        ys[static_cast<std::size_t>(i)] = SyncSample(i);
     }
-    QImage image(c.PlotBitmapWidth(), c.PlotBitmapHeight(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QPen pen(QColor(0, 0, 128), 2);
+    QImage image(width, height, QImage::Format_RGB32);
+    std::vector<int> low(static_cast<std::size_t>(width)), high(static_cast<std::size_t>(width));
+    const QRgb ink = qRgb(0, 0, 128);
     for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setPen(pen);
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-        painter.end();
+        image.fill(Qt::white);
+        std::fill(low.begin(), low.end(), height);
+        std::fill(high.begin(), high.end(), -1);
+        for (long i = 0; i < n; ++i) {
+            const int x = static_cast<int>(std::lrint(kx * xs[static_cast<std::size_t>(i)] + dx));
+            const int y = static_cast<int>(std::lrint(ky * ys[static_cast<std::size_t>(i)] + dy));
+            if (x < 0 || x >= width) continue;
+            low[static_cast<std::size_t>(x)] = std::min(low[static_cast<std::size_t>(x)], y);
+            high[static_cast<std::size_t>(x)] = std::max(high[static_cast<std::size_t>(x)], y);
+        }
+        for (int x = 0; x + 1 < width; ++x) {
+            const int a = std::clamp(std::min(low[static_cast<std::size_t>(x)], low[static_cast<std::size_t>(x + 1)]), 0, height - 1);
+            const int b = std::clamp(std::max(high[static_cast<std::size_t>(x)], high[static_cast<std::size_t>(x + 1)]), 0, height - 1);
+            for (int y = a; y <= b; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                row[x] = ink;
+                row[x + 1] = ink;
+            }
+        }
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
 void BM_QCustomPlot(benchmark::State& state)
 {
+    const long n = state.range(0);
     QCustomPlot plot;
-    plot.resize(681, 281);
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setAntialiasedElements(QCP::aeNone);
-    plot.plotLayout()->insertRow(0);
-    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, "Sync [us]"));
-    QCPGraph* graph = plot.addGraph();
-    graph->setPen(QPen(QColor(0, 0, 128), 2));
-    QPen grid(QColor(128, 128, 128), 1, Qt::DotLine);
-    plot.xAxis->grid()->setPen(grid);
-    plot.yAxis->grid()->setPen(grid);
-    for (long i = 0; i < Samples; ++i)
-        graph->addData(static_cast<double>(i), Sample(i));
+    QCPGraph* graph = SetUpSyncPlot(plot, n);
     plot.show();
     plot.rescaleAxes();
     plot.replot(QCustomPlot::rpImmediateRefresh);
-    long next = Samples;
+    long next = n;
+    graph->addData(static_cast<double>(next), SyncSample(next));
+    graph->data()->removeBefore(static_cast<double>(next - n + 1));
+    ++next;
+    plot.replot(QCustomPlot::rpImmediateRefresh);
     for (auto _ : state) {
-        graph->addData(static_cast<double>(next), Sample(next));
-        graph->data()->removeBefore(static_cast<double>(next - Samples + 1));
+        graph->addData(static_cast<double>(next), SyncSample(next));
+        graph->data()->removeBefore(static_cast<double>(next - n + 1));
         ++next;
         plot.rescaleAxes();
         const QCPRange y = plot.yAxis->range();
@@ -118,12 +151,46 @@ void BM_QCustomPlot(benchmark::State& state)
         plot.yAxis->setRange(y.lower - m, y.upper + m);
         plot.replot(QCustomPlot::rpImmediateRefresh);
     }
-    if (graph->dataCount() != Samples) state.SkipWithError("the graph did not keep its length");
+    if (graph->dataCount() != n) state.SkipWithError("the graph did not keep its length");
 }
 
-BENCHMARK(BM_LinavoTick)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QCustomPlot)->Unit(benchmark::kMicrosecond);
+void Sizes3(benchmark::internal::Benchmark* b)
+{
+    for (long n : Sizes)
+        b->Arg(n);
+}
+
+BENCHMARK(BM_LinavoTick)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QCustomPlot)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
+
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Resident memory per line item of a chart holding 1,000,000 of them after a
+// day of live ticks (append one, drop the oldest).
+double BytesPerItem()
+{
+    constexpr long n = 1000000;
+    const long before = ResidentBytes();
+    TLinavo c;
+    FillChart(c, n);
+    double minX, minY, maxX, maxY;
+    for (long i = n; i < n + 86400; ++i) {
+        c.LineToPoint(static_cast<double>(i), SyncSample(i));
+        c.RemoveFirstItem();
+        c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    }
+    // What the list holds, not what the allocator keeps of the copies freed
+    // while it grew.
+    malloc_trim(0);
+    return static_cast<double>(ResidentBytes() - before) / n;
+}
 
 } // namespace
 
@@ -131,18 +198,39 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Before the benchmarks, whose freed memory would count as already
+    // resident; --no-memory leaves it out (for profiling one benchmark).
+    bool memory = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-memory") == 0) {
+            memory = false;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    const double bytesPerItem = memory ? BytesPerItem() : 0;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto tick = reporter.Get("BM_LinavoTick"), bare = reporter.Get("BM_BarePolyline"),
-               qcp = reporter.Get("BM_QCustomPlot");
-    const auto ratio = [&](const char* label, const RatioReporter::Times& other, const char* target) {
-        if (tick.real > 0 && other.real > 0 && other.cpu > 0)
-            std::printf("%s = %.2f  (CPU time: %.2f; target %s)\n", label, tick.real / other.real,
-                        tick.cpu / other.cpu, target);
-    };
-    ratio("tick / QCustomPlot  ", qcp, "<= 1.0");
-    ratio("tick / bare polyline", bare, "<= 4.0");
+    const auto get = [&](const std::string& name, long n) { return reporter.Get(name + "/" + std::to_string(n)); };
+    const auto small = get("BM_LinavoTick", Sizes[0]);
+    std::printf("%9s %22s %22s %22s\n", "N", "tick / QCustomPlot", "tick / floor", "tick(N) / tick(3601)");
+    for (long n : Sizes) {
+        const auto tick = get("BM_LinavoTick", n), qcp = get("BM_QCustomPlot", n), floor = get("BM_Floor", n);
+        const auto cell = [&](const RatioReporter::Times& other) {
+            char text[64] = "-";
+            if (tick.real > 0 && other.real > 0 && other.cpu > 0)
+                std::snprintf(text, sizeof text, "%.3f (CPU %.3f)", tick.real / other.real, tick.cpu / other.cpu);
+            return std::string(text);
+        };
+        std::printf("%9ld %22s %22s %22s\n", n, cell(qcp).c_str(), cell(floor).c_str(), cell(small).c_str());
+    }
+    std::printf("targets: tick / QCustomPlot <= 0.15 at 3601 and <= 0.01 at 1000000; "
+                "tick(1000000) / tick(3601) <= 2\n");
+    if (memory)
+        std::printf("resident memory per line item at 1000000: %.1f bytes (item %zu bytes; target <= %zu)\n",
+                    bytesPerItem, sizeof(TDataItem), sizeof(TDataItem) + 16);
     return 0;
 }

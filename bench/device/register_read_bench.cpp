@@ -126,10 +126,11 @@ void BM_NoisyLine(benchmark::State& state)
     }
     state.counters["wrong"] = wrong;
     state.counters["good"] = good;
-    std::printf("NoisyLine %ld garbage bytes/s, %.1f %% late: %d exchanges, %d good, %d ambiguous, %d no reply, "
-                "%d wrong; %llu stray bytes seen\n",
-                static_cast<long>(state.range(0)), state.range(1) / 10.0, exchanges, good, ambiguous, noReply,
-                wrong, static_cast<unsigned long long>(link->Counters().StrayBytes));
+    std::printf(
+        "NoisyLine %ld garbage bytes/s, %.1f %% late: %d exchanges, %d good, %d ambiguous, %d no reply, "
+        "%d wrong; %llu stray bytes seen\n",
+        static_cast<long>(state.range(0)), state.range(1) / 10.0, exchanges, good, ambiguous, noReply, wrong,
+        static_cast<unsigned long long>(link->Counters().StrayBytes));
 }
 BENCHMARK(BM_NoisyLine)
     ->Args({0, 0, 500})

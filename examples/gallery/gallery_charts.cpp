@@ -1,6 +1,6 @@
 // The gallery's pages: the window's chart, every item kind, the grid styles,
-// shadows and caption, background pictures, a logarithmic axis and coupled
-// layers.
+// shadows and caption, background pictures, a logarithmic axis, coupled
+// layers, crosshairs, text labels and a zoomed chart.
 #include "gallery_charts.h"
 
 #include "chart/stored_chart.h"
@@ -284,6 +284,138 @@ Charts Layers(const std::filesystem::path&)
     return charts;
 }
 
+// A sine trace on a 300 x 200 chart, for the crosshair pictures.
+std::unique_ptr<TLinavo> SineChart(const std::string& caption)
+{
+    auto c = std::make_unique<TLinavo>();
+    c->SetBounds(300, 200);
+    c->SetCaption(caption);
+    c->SetCaptionAnchorHoriz(cahChartCenter);
+    c->SetCaptionAlignment(taCenter);
+    c->SetGridStyle(gsDotLines);
+    c->SetGridColor(clGray);
+    c->SetLayerRange(0, 0, -1, 10, 1);
+    c->SetDataColor(clNavy);
+    c->MoveToPoint(0, 0);
+    for (int k = 1; k <= 100; ++k)
+        c->LineToPoint(k / 10.0, std::sin(k / 8.0) * 0.8);
+    return c;
+}
+
+// Every crosshair mode, pen width and style, and two crosshairs at once.
+Charts CrossHairs(const std::filesystem::path&)
+{
+    struct Page
+    {
+        const char* name;
+        const char* caption;
+        TCrossHMode mode;
+        int width;
+        TPenStyle style;
+        TColor color;
+    };
+    const Page pages[] = {
+        {"chHoriz", "chHoriz", chHoriz, 1, psSolid, clRed},
+        {"chVert", "chVert", chVert, 1, psSolid, clRed},
+        {"chBoth", "chBoth", chBoth, 1, psSolid, clRed},
+        {"wide", "chBoth, LineWid 3", chBoth, 3, psSolid, clGreen},
+        {"dotted", "chBoth, psDot", chBoth, 1, psDot, clPurple},
+        {"two", "two crosshairs", chBoth, 1, psDash, clMaroon},
+    };
+    Charts charts;
+    for (const Page& page : pages) {
+        auto c = SineChart(page.caption);
+        TCrossHair& ch = c->CrossHair1();
+        ch.SetPosX(4.2);
+        ch.SetPosY(std::sin(42 / 8.0) * 0.8);
+        ch.SetColor(page.color);
+        ch.SetLineWid(page.width);
+        ch.SetLineType(page.style);
+        ch.SetMode(page.mode);
+        if (std::string(page.name) == "two") {
+            TCrossHair& second = c->CrossHair2();
+            second.SetLayer(1);
+            second.SetPosX(7.5);
+            second.SetPosY(0.5);
+            second.SetColor(clBlue);
+            second.SetMode(chVert);
+        }
+        Show(*c);
+        charts.push_back({page.name, std::move(c)});
+    }
+    return charts;
+}
+
+// Every text label mode, opaque and transparent, the three alignments of a
+// multi-line caption, a label placed in pixels and one cut by the plot edge.
+void BuildTextLabels(TLinavo& c)
+{
+    c.SetBounds(720, 480);
+    c.SetCaption("Text labels");
+    c.SetChartColor(RGBColor(232, 238, 248));
+    c.SetGridStyle(gsDotLines);
+    c.SetGridColor(clSilver);
+    c.SetLayerRange(0, 0, 0, 100, 100);
+    c.SetDataColor(clTeal);
+    c.MoveToPoint(0, 50);
+    for (int k = 1; k <= 100; ++k)
+        c.LineToPoint(k, 50 + 40 * std::sin(k / 9.0));
+    struct Label
+    {
+        TTxtLblMode mode;
+        bool transparent;
+        TAlignment alignment;
+        double x, y;
+        const char* caption;
+    };
+    const Label labels[] = {
+        {tlsimple, false, taCenter, 15, 90, "tlsimple"},
+        {tlBox, false, taCenter, 40, 90, "tlBox"},
+        {tlUnderline, false, taCenter, 65, 90, "tlUnderline"},
+        {tlShadow, false, taCenter, 88, 90, "tlShadow"},
+        {tlsimple, true, taCenter, 15, 70, "tlsimple, transparent"},
+        {tlBox, true, taCenter, 40, 70, "tlBox, transparent"},
+        {tlUnderline, true, taCenter, 65, 70, "tlUnderline, transparent"},
+        {tlShadow, true, taCenter, 88, 70, "tlShadow, transparent"},
+        {tlBox, false, taLeftJustify, 10, 35, "taLeftJustify\nsecond line\nthird"},
+        {tlBox, false, taCenter, 45, 35, "taCenter\nsecond line\nthird"},
+        {tlBox, false, taRightJustify, 90, 35, "taRightJustify\nsecond line\nthird"},
+        {tlShadow, false, taCenter, 0, 12, "cut by the plot edge"},
+    };
+    int n = 1;
+    for (const Label& l : labels) {
+        TTextLabel& label = c.TextLabel(n++);
+        label.SetMode(l.mode);
+        label.SetTransparent(l.transparent);
+        label.SetAlignment(l.alignment);
+        label.SetColorBkg(l.mode == tlShadow ? RGBColor(255, 255, 200) : clWhite);
+        label.SetColorBorder(clNavy);
+        label.SetPosX(l.x);
+        label.SetPosY(l.y);
+        label.SetCaption(l.caption);
+    }
+    // In control pixels, not attached to the data.
+    TTextLabel& pixel = c.TextLabel(n);
+    pixel.SetMode(tlUnderline);
+    pixel.SetAttachToData(false);
+    pixel.SetAlignment(taLeftJustify);
+    pixel.SetPosX(60);
+    pixel.SetPosY(430);
+    pixel.SetCaption("at pixel (60, 430)");
+    Show(c);
+}
+
+// The window's chart after the operator drew a zoom window over it with the
+// mouse (the outline itself is drawn by the widget, over the picture).
+void BuildZoomed(TLinavo& c)
+{
+    BuildStoredLayout(c);
+    c.SetMouseAction(maZoomWindPos);
+    c.MouseDown(mbLeft, ssLeft, 300, 60);
+    c.MouseMove(ssLeft, 420, 200);
+    c.MouseUp(mbLeft, 0, 420, 200);
+}
+
 // A page of one chart that a builder above fills.
 template <void (*Build)(TLinavo&)> Charts One(const std::filesystem::path&)
 {
@@ -306,6 +438,11 @@ const std::vector<GalleryPage>& GalleryPages()
         {"background", "a background picture in each fill mode", 3, Background},
         {"log_axis", "logarithmic x and y axes with their grid", 1, LogAxis},
         {"layers", "two coupled layers with axes on both sides", 1, Layers},
+        {"crosshairs", "every crosshair mode, a wide and a dotted one, two at once (screen only)", 3,
+         CrossHairs},
+        {"text_labels", "every text label mode, transparent, aligned, in pixels, cut by the plot", 1,
+         One<BuildTextLabels>},
+        {"zoomed", "the window's chart zoomed with the mouse", 1, One<BuildZoomed>},
     };
     return pages;
 }

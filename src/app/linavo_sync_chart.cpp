@@ -10,7 +10,11 @@ void LinavoSyncChart::MakeFirstItemMove()
 void LinavoSyncChart::SampleTaken(std::int32_t sampleNumber)
 {
     lastSample_ = sampleNumber;
-    if (fitEachSample_ && !viewHeld_) Fit();
+    if (!fitEachSample_) return;
+    if (viewHeld_)
+        chart_.Redraw();
+    else
+        Fit();
 }
 
 void LinavoSyncChart::Fit()

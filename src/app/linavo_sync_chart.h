@@ -1,8 +1,9 @@
 #pragma once
 // The measurement's view of the chart Linavo1. It owns the view's policy:
 // after every sample the visible range is fitted to the data, unless the
-// operator holds the view (he zoomed or panned during a run); the samples
-// are still drawn then. A double click fits it again.
+// operator holds the view (he zoomed or panned during a run): then the
+// samples are still drawn and the ranges left alone. A double click fits it
+// again.
 #include "app/core/sync_measurement.h"
 #include "chart/linavo.h"
 
@@ -38,8 +39,8 @@ class LinavoSyncChart final : public SyncChart
   private:
     TLinavo& chart_;
     bool fitEachSample_;
-    bool viewHeld_ = false;
     std::int32_t lastSample_ = -1; // since the chart was last cleared
+    bool viewHeld_ = false;
 };
 
 } // namespace zyntra

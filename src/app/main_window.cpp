@@ -111,7 +111,8 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
-    linkWorker_ = std::make_unique<LinkWorker>(LineLink(), [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
+    linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
+                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -557,7 +558,9 @@ void TForm1::Posted(std::function<void()> continuation)
         posted_.push_back(std::move(continuation));
     }
     // One queued call takes everything posted until it runs.
-    if (first) QMetaObject::invokeMethod(this, [this] { RunPosted(); }, Qt::QueuedConnection);
+    if (first)
+        QMetaObject::invokeMethod(
+            this, [this] { RunPosted(); }, Qt::QueuedConnection);
 }
 
 void TForm1::RunPosted()
@@ -609,15 +612,22 @@ void TForm1::TryReconnect()
 
 void TForm1::ShowGroupCaption()
 {
-    QStringList notes;
     const std::int32_t missed = Measurement().MissedCount();
-    if (missed != 0)
-        notes << QStringLiteral("%1 %2 missed")
+    const bool held = chartView_->ViewHeld();
+    QString title = QStringLiteral("Sync Graph");
+    // Both notes in full would not fit the group's width: then the hint goes
+    // to the tool tip.
+    if (missed != 0 && held)
+        title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0)
+        title += QStringLiteral(" (%1 %2 missed)")
                      .arg(missed)
                      .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
-    if (chartView_->ViewHeld()) notes << QStringLiteral("view held: double click to follow");
-    ui_->GroupBox1->setTitle(notes.isEmpty() ? QStringLiteral("Sync Graph")
-                                             : QStringLiteral("Sync Graph (%1)").arg(notes.join("; ")));
+    else if (held)
+        title += QStringLiteral(" (view held: double click to follow)");
+    ui_->GroupBox1->setTitle(title);
+    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
+                                    : QString());
 }
 
 void TForm1::HoldView(bool held)
@@ -856,8 +866,8 @@ void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
     // a negative zero into "0".
     const double sample = std::round(x) + 0.0;
     const double offset = std::round(y * 10) / 10 + 0.0;
-    pointerReadout_->setText(
-        QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " + FormatGeneral(offset) + " us"));
+    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
+                                                    FormatGeneral(offset) + " us"));
 }
 
 // "Save measurements"

@@ -191,6 +191,10 @@ class TForm1 : public QWidget
     std::string shownValue_;
     bool quitKeepingRun_ = false;
     bool closed_ = false;
+    bool fittedOnShow_ = false;
+    bool followingPalette_ = false;
+    WindowSetup setup_;
+    RememberedSettings remembered_;
 
     // Register exchanges of the measurement and the reconnect run here; the
     // window's own exchanges wait their turn through it.
@@ -202,10 +206,6 @@ class TForm1 : public QWidget
     int runId_ = 0; // a result of an earlier run is not taken into a new one
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
-    bool fittedOnShow_ = false;
-    bool followingPalette_ = false;
-    WindowSetup setup_;
-    RememberedSettings remembered_;
 };
 
 // The one window of the program while it exists.

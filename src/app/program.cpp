@@ -22,9 +22,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <utility>
-
 #include <unistd.h>
+#include <utility>
 
 namespace zyntra {
 
@@ -79,9 +78,9 @@ void TakeThemeColours(const QPalette& palette)
     SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
 
-// SIGINT, SIGTERM and SIGHUP close the window as the operator would (without
-// the question about an unsaved run), so the
-// port is closed (and its exclusive flag cleared: left set on a
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) close the window as the
+// operator would, without the question about an unsaved run (it stays for
+// recovery), so the port is closed (its exclusive flag cleared: left set on a
 // pseudo-terminal, it keeps every later user out) and the window's choices
 // are kept. The handler only writes a byte; the event loop reads it.
 int stopPipe[2] = {-1, -1};
@@ -220,7 +219,6 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
     }
     return o;
 }
-
 
 int RunProgram(int argc, char** argv)
 {

@@ -163,37 +163,7 @@ void TCustomLinavo::ClearData()
 void TCustomLinavo::FindDataRange(int layer, double& minX, double xLo, double yLo, double xHi, double yHi,
                                   double& minY, double& maxX, double& maxY) const
 {
-    double lowX = 1.7e308, lowY = 1.7e308, highX = -1.7e308, highY = -1.7e308;
-    const auto take = [&](double x, double y) {
-        if (xLo < x && x < xHi && yLo < y && y < yHi) {
-            lowX = std::min(lowX, x);
-            highX = std::max(highX, x);
-            lowY = std::min(lowY, y);
-            highY = std::max(highY, y);
-        }
-    };
-    const TDataItem* items = store_->Items();
-    const int count = store_->Count();
-    for (int i = 0; i < count; ++i) {
-        const TDataItem& it = items[i];
-        if (layer != 0 && it.Layer != layer) continue;
-        if (it.Kind != ikMoveRel && it.Kind != ikLineRel) take(it.X, it.Y);
-        switch (it.Kind) {
-        case ikLine:
-        case ikRect:
-        case ikBox:
-        case ikBar3D:
-        case ikArrow:
-            take(it.X2, it.Y2);
-            break;
-        default:
-            break;
-        }
-    }
-    minX = lowX;
-    minY = lowY;
-    maxX = highX;
-    maxY = highY;
+    store_->FindRange(layer, xLo, yLo, xHi, yHi, minX, minY, maxX, maxY);
 }
 
 // ------------------------------------------------------------- data sharing

@@ -1,7 +1,10 @@
 // The data pass: turns the display list into drawing calls. Runs of line-to
 // items become polylines of up to 200 points, and pen, brush and font colour
 // are set on the canvas only when they change, which carries the cost of a
-// live plot redrawn on every sample.
+// live plot redrawn on every sample. A long run with X not decreasing is
+// drawn by pixel columns: the first, lowest, highest and last point of each
+// column, found through the list's extent tree without visiting every item,
+// so a repaint costs about the same for a thousand samples as for millions.
 #include "chart/linavo.h"
 #include "chart/marks.h"
 
@@ -9,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace zyntra {
 
@@ -16,11 +20,8 @@ namespace {
 
 constexpr int PolylineCapacity = 200;
 constexpr int CoordLimit = 30000;
-
-int RoundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(std::clamp(v, -2147483647.0, 2147483647.0)));
-}
+// Shorter runs are drawn point by point; finding their columns saves nothing.
+constexpr int MinColumnRun = 16;
 
 class ItemPainter
 {
@@ -175,8 +176,8 @@ void ArrowHead(Canvas& c, TPoint from, TPoint tip, int length, bool open)
     }
     const double spread = 20.0 * pi / 180.0;
     const auto barb = [&](double a) {
-        return TPoint{tip.X - RoundHalfEven(std::sin(a) * length),
-                      tip.Y + RoundHalfEven(std::cos(a) * length)};
+        return TPoint{tip.X - RoundTiesEven(std::sin(a) * length),
+                      tip.Y + RoundTiesEven(std::cos(a) * length)};
     };
     const TPoint b1 = barb(angle + spread);
     const TPoint b2 = barb(angle - spread);
@@ -190,7 +191,156 @@ void ArrowHead(Canvas& c, TPoint from, TPoint tip, int length, bool open)
     }
 }
 
+// The canvas position of a world value of a run's layer, clamped as every
+// mapped point is.
+struct RunMaps
+{
+    const TScaleMap& x;
+    const TScaleMap& y;
+    int ox, oy;
+    int PixelX(double v) const { return std::clamp(x.Pixel(v), -CoordLimit, CoordLimit) + ox; }
+    int PixelY(double v) const { return std::clamp(y.Pixel(v), -CoordLimit, CoordLimit) + oy; }
+};
+
+// Hands points on to the polyline, leaving out a point equal to the one
+// before it (a zero-length segment draws nothing).
+class PointSink
+{
+  public:
+    explicit PointSink(ItemPainter& p) : p_(p) {}
+    void operator()(TPoint q)
+    {
+        if (any_ && q == last_) return;
+        p_.LineTo(q);
+        last_ = q;
+        any_ = true;
+    }
+
+  private:
+    ItemPainter& p_;
+    TPoint last_;
+    bool any_ = false;
+};
+
+// The first index after `from` whose item falls into another pixel column.
+// The columns of a run with X not decreasing follow each other, and samples
+// evenly spaced in X give columns of about the same count: the search first
+// looks where the last column's count puts the edge, then gallops from
+// there. Each look reads an item of a list that may be far larger than the
+// cache, so looks are what this saves.
+int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int column, int guess)
+{
+    const auto inColumn = [&](int k) { return m.PixelX(store[k].X) == column; };
+    int inside = from, outside = end;
+    const int edge = from + std::max(guess, 1);
+    if (edge < end) {
+        if (!inColumn(edge)) {
+            if (inColumn(edge - 1)) return edge;
+            outside = edge - 1;
+        } else {
+            inside = edge;
+        }
+    }
+    if (outside == end) {
+        for (int step = 1;; step *= 2) {
+            const int k = inside + step;
+            if (k >= end) break;
+            if (!inColumn(k)) {
+                outside = k;
+                break;
+            }
+            inside = k;
+        }
+    }
+    while (outside - inside > 1) {
+        const int mid = inside + (outside - inside) / 2;
+        (inColumn(mid) ? inside : outside) = mid;
+    }
+    return outside;
+}
+
+// A column's points one by one, except those that change nothing for a thin
+// pen: repeats, and a point passed on the way from its neighbour before to
+// its neighbour after. The last column of a run goes this way, because where
+// the polyline ends its end pixel stays out and that depends on the order.
+void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& m, int from, int end, int column)
+{
+    std::vector<TPoint> points;
+    for (int k = from; k < end; ++k) {
+        const TPoint q{column, m.PixelY(store[k].Y)};
+        if (!points.empty() && q == points.back()) continue;
+        const std::size_t n = points.size();
+        if (n >= 2 && points[n - 2].X == column &&
+            ((points[n - 2].Y < points[n - 1].Y && points[n - 1].Y < q.Y) ||
+             (points[n - 2].Y > points[n - 1].Y && points[n - 1].Y > q.Y)))
+            points.back() = q;
+        else
+            points.push_back(q);
+    }
+    for (const TPoint& q : points)
+        sink(q);
+}
+
+// Line-to items from..end-1 (one run) by pixel columns. Within a column a
+// thin pen covers every pixel between the lowest and the highest point
+// whatever the order of the points, and the segments between columns stay
+// the same, so the picture is the one of drawing every point.
+void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end)
+{
+    PointSink sink(p);
+    int width = 1;
+    for (int a = from; a < end;) {
+        const int column = m.PixelX(store[a].X);
+        const int e = ColumnEnd(store, m, a, end, column, width);
+        width = e - a;
+        if (e == end) {
+            DrawColumnExactly(sink, store, m, a, end, column);
+            return;
+        }
+        const TPoint first{column, m.PixelY(store[a].Y)};
+        sink(first);
+        if (e - a > 2) {
+            int low = CoordLimit + m.oy, high = -CoordLimit + m.oy;
+            double lowY, highY;
+            if (store.RangeY(a + 1, e - 1, lowY, highY)) {
+                const int p1 = m.PixelY(lowY), p2 = m.PixelY(highY);
+                low = std::min(p1, p2);
+                high = std::max(p1, p2);
+            } else {
+                // A NaN has a pixel but no place in the order of values.
+                for (int k = a + 1; k < e - 1; ++k) {
+                    const int y = m.PixelY(store[k].Y);
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+            }
+            // The nearer extreme first keeps the strokes of a wide pen short.
+            if (std::abs(first.Y - low) <= std::abs(first.Y - high)) {
+                sink({column, low});
+                sink({column, high});
+            } else {
+                sink({column, high});
+                sink({column, low});
+            }
+        }
+        sink({column, m.PixelY(store[e - 1].Y)});
+        a = e;
+    }
+}
+
 } // namespace
+
+bool TCustomLinavo::RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const
+{
+    // A styled thin pen carries its dash pattern from point to point, and an
+    // exclusive-or pen would undo pixels drawn twice; logarithmic axes send
+    // values they cannot place to an edge, out of the order of the values.
+    const TPen& pen = canvas.Pen();
+    if (count - index < MinColumnRun || pen.Mode != pmCopy) return false;
+    if (pen.Style != psSolid && pen.Style != psInsideFrame && pen.Style != psClear) return false;
+    const int n = std::clamp(layer, 1, NumLayers);
+    return !mapX_[n].Logarithmic() && !mapY_[n].Logarithmic();
+}
 
 void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
 {
@@ -228,6 +378,15 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
                 p.Finish();
                 p.SetPenColor(line);
                 p.SetPenStyle(it.PenStyle);
+            }
+            if (RunByColumnsFits(canvas, it.Layer, i, count)) {
+                const int n = std::clamp(it.Layer, 1, NumLayers);
+                const int end = store_->RunEnd(i);
+                if (end - i >= MinColumnRun) {
+                    DrawRunByColumns(p, *store_, {mapX_[n], mapY_[n], ox, oy}, i, end);
+                    i = end - 1;
+                    break;
+                }
             }
             p.LineTo(map(it.Layer, it.X, it.Y));
             break;
@@ -308,8 +467,8 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
             int x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
             const int y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y); // y1 top
             const double rad = it.Size * std::numbers::pi / 180.0;
-            const int dx = RoundHalfEven(std::cos(rad) * it.Depth);
-            const int dy = -RoundHalfEven(std::sin(rad) * it.Depth);
+            const int dx = RoundTiesEven(std::cos(rad) * it.Depth);
+            const int dy = -RoundTiesEven(std::sin(rad) * it.Depth);
             if (it.Size > 90) std::swap(x1, x2);
             canvas.Polygon({{x1, y1}, {x1 + dx, y1 + dy}, {x2 + dx, y1 + dy}, {x2, y1}});
             canvas.Polygon({{x2 + dx, y1 + dy}, {x2, y1}, {x2, y2}, {x2 + dx, y2 + dy}});
@@ -340,14 +499,14 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
             // Relative to where the pending run ends, as for ikLineRel.
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            p.MoveTo({pen.X + RoundHalfEven(it.X), pen.Y + RoundHalfEven(it.Y)});
+            p.MoveTo({pen.X + RoundTiesEven(it.X), pen.Y + RoundTiesEven(it.Y)});
             break;
         }
 
         case ikLineRel: {
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            const TPoint to{pen.X + RoundHalfEven(it.X), pen.Y + RoundHalfEven(it.Y)};
+            const TPoint to{pen.X + RoundTiesEven(it.X), pen.Y + RoundTiesEven(it.Y)};
             p.SetPenColor(line);
             p.SetPenStyle(it.PenStyle);
             canvas.LineTo(to.X, to.Y);

@@ -11,20 +11,6 @@ namespace zyntra {
 
 namespace {
 
-constexpr long double PixelLimit = 2147483647.0L;
-
-int RoundPixel(long double p)
-{
-    if (!(p > -PixelLimit)) // also catches NaN
-        p = -PixelLimit;
-    if (p > PixelLimit) p = PixelLimit;
-    // Ties to even in the default rounding mode. rint rather than nearbyint:
-    // the latter saves and restores the floating-point state on every call,
-    // which made the mapping of a few thousand points cost most of a
-    // millisecond per repaint.
-    return static_cast<int>(std::rint(p));
-}
-
 int ClampLayer(int layer)
 {
     return std::clamp(layer, 1, TCustomLinavo::NumLayers);
@@ -91,24 +77,6 @@ bool TCustomLinavo::MouseLayers(int layer) const
 
 // ----------------------------------------------------------------- mapping
 
-bool TCustomLinavo::ComputeAxisMap(TAxisMap& map, double lo, double hi, bool logarithmic, int lowPixel,
-                                   int highPixel)
-{
-    long double a = lo, b = hi;
-    if (logarithmic) {
-        // A logarithmic axis needs both bounds above zero.
-        if (!(lo > 0 && hi > 0)) return false;
-        a = std::log(static_cast<long double>(lo));
-        b = std::log(static_cast<long double>(hi));
-    }
-    const long double span = b - a;
-    if (!(span != 0) || !std::isfinite(span)) return false;
-    map.k = (highPixel - lowPixel) / span;
-    map.d = (lowPixel * b - highPixel * a) / span;
-    map.log = logarithmic;
-    return std::isfinite(map.k) && std::isfinite(map.d);
-}
-
 void TCustomLinavo::UpdateMapping()
 {
     if (loading_) return;
@@ -117,44 +85,26 @@ void TCustomLinavo::UpdateMapping()
     for (int n = 1; n <= NumLayers; ++n) {
         const TScaleProps& fx = *scaleX_[n];
         const TScaleProps& fy = *scaleY_[n];
-        if (right - lRim_ <= 0) {
-            mapX_[n] = {0, width_ / 2.0L, false};
-        } else {
-            // An unmappable range keeps the previous mapping.
-            TAxisMap m;
-            if (ComputeAxisMap(m, fx.RangeLow(), fx.RangeHigh(), fx.Logarithmic(), lRim_, right))
-                mapX_[n] = m;
-        }
-        if (bottom - tRim_ <= 0) {
-            mapY_[n] = {0, height_ / 2.0L, false};
-        } else {
-            TAxisMap m;
-            if (ComputeAxisMap(m, fy.RangeLow(), fy.RangeHigh(), fy.Logarithmic(), bottom, tRim_))
-                mapY_[n] = m;
-        }
+        // A logarithmic axis sends values it cannot place to its low end.
+        mapX_[n].SetLowEnd(fx.RangeHigh() >= fx.RangeLow() ? 0 : width_);
+        mapY_[n].SetLowEnd(fy.RangeHigh() >= fy.RangeLow() ? height_ : 0);
+        // An unmappable range keeps the previous mapping.
+        if (right - lRim_ <= 0)
+            mapX_[n].SetConstant(width_ / 2.0);
+        else
+            mapX_[n].SetRange(fx.RangeLow(), fx.RangeHigh(), fx.Logarithmic(), lRim_, right);
+        if (bottom - tRim_ <= 0)
+            mapY_[n].SetConstant(height_ / 2.0);
+        else
+            mapY_[n].SetRange(fy.RangeLow(), fy.RangeHigh(), fy.Logarithmic(), bottom, tRim_);
     }
 }
 
 void TCustomLinavo::WorldToPixel(int layer, double x, double y, int& px, int& py) const
 {
     const int n = ClampLayer(layer);
-    const TAxisMap& mx = mapX_[n];
-    const TAxisMap& my = mapY_[n];
-    long double p, q;
-    if (!mx.log)
-        p = mx.k * x + mx.d;
-    else if (x > 1e-100)
-        p = mx.k * std::log(static_cast<long double>(x)) + mx.d;
-    else
-        p = scaleX_[n]->RangeHigh() >= scaleX_[n]->RangeLow() ? 0 : width_;
-    if (!my.log)
-        q = my.k * y + my.d;
-    else if (y > 1e-100)
-        q = my.k * std::log(static_cast<long double>(y)) + my.d;
-    else
-        q = scaleY_[n]->RangeHigh() >= scaleY_[n]->RangeLow() ? height_ : 0;
-    px = RoundPixel(p);
-    py = RoundPixel(q);
+    px = mapX_[n].Pixel(x);
+    py = mapY_[n].Pixel(y);
 }
 
 TPoint TCustomLinavo::WorldToPixel(int layer, double x, double y) const
@@ -167,13 +117,13 @@ TPoint TCustomLinavo::WorldToPixel(int layer, double x, double y) const
 void TCustomLinavo::PixelToWorld(int layer, int px, int py, double& x, double& y) const
 {
     const int n = ClampLayer(layer);
-    const auto invert = [](const TAxisMap& m, int pixel, const TScaleProps& face) -> double {
-        if (m.k == 0) {
+    const auto invert = [](const TScaleMap& m, int pixel, const TScaleProps& face) -> double {
+        if (m.Factor() == 0) {
+            // No room to map: the middle of the range.
             const double lo = face.RangeLow(), hi = face.RangeHigh();
-            return m.log && lo > 0 && hi > 0 ? std::sqrt(lo * hi) : (lo + hi) / 2;
+            return m.Logarithmic() && lo > 0 && hi > 0 ? std::sqrt(lo * hi) : (lo + hi) / 2;
         }
-        const long double v = (pixel - m.d) / m.k;
-        return static_cast<double>(m.log ? std::exp(v) : v);
+        return m.Value(pixel);
     };
     x = invert(mapX_[n], px, *scaleX_[n]);
     y = invert(mapY_[n], py, *scaleY_[n]);
@@ -557,7 +507,7 @@ void TCustomLinavo::SetStandardLayout(TlvLayout value)
 
 int TCustomLinavo::ControlPixel(long double value)
 {
-    return RoundPixel(value);
+    return RoundTiesEven(static_cast<double>(value));
 }
 
 } // namespace zyntra

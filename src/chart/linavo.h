@@ -11,6 +11,7 @@
 #include "chart/linavo_types.h"
 #include "chart/text_label.h"
 #include "platform/canvas.h"
+#include "platform/scale_map.h"
 #include "scale/scale.h"
 #include "scale/scale_props.h"
 
@@ -32,7 +33,7 @@ class TLinavoHost
     virtual void RequestRender() = 0;
     // As RequestRender, when only this part of the picture (control pixels,
     // right and bottom exclusive) changes.
-    virtual void RequestRender(const TRect& area)
+    virtual void RequestRenderArea(const TRect& area)
     {
         (void)area;
         RequestRender();
@@ -89,10 +90,13 @@ class TCustomLinavo : public TObject
 
     // ===== data list =========================================================
     const TDataItem* Items() const { return store_->Items(); }
-    const TDataItem& Item(int index) const { return store_->Items()[index]; }
-    // Items may be edited in place; the change shows at the next paint.
-    TDataItem& Item(int index) { return store_->Items()[index]; }
+    const TDataItem& Item(int index) const { return (*store_)[index]; }
+    // Items may be edited in place; the change shows at the next paint and
+    // in the next extent search.
+    TDataItem& Item(int index) { return store_->Edit(index); }
     int ItemCount() const { return store_->Count(); }
+    // The storage with its extent and line-run queries.
+    const TDataStore& Store() const { return *store_; }
     int Capacity() const { return store_->Capacity(); }
     int AllocSize() const { return allocSize_; }
     // Accepts 1..1000000.
@@ -381,12 +385,6 @@ class TCustomLinavo : public TObject
         Full
     };
 
-    struct TAxisMap
-    {
-        long double k = 0;
-        long double d = 0;
-        bool log = false;
-    };
     struct TGridRun;
 
     // data list
@@ -405,9 +403,9 @@ class TCustomLinavo : public TObject
     void GeometryChanged(bool isometricStep);
     void FaceChanged();
     void JoinLayer(int layer, int destination, bool xTable);
-    static bool ComputeAxisMap(TAxisMap& map, double lo, double hi, bool logarithmic, int lowPixel,
-                               int highPixel);
     // painting
+    // Whether the line run at `index` may be drawn by pixel columns on canvas.
+    bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
     void PaintGrid(Canvas& canvas, int x0, int y0);
@@ -487,8 +485,8 @@ class TCustomLinavo : public TObject
     std::array<std::unique_ptr<TScalePropsVert>, NumLayers + 1> scaleY_;
     std::array<std::unique_ptr<TScale>, NumLayers + 1> axisX_;
     std::array<std::unique_ptr<TScale>, NumLayers + 1> axisY_;
-    std::array<TAxisMap, NumLayers + 1> mapX_;
-    std::array<TAxisMap, NumLayers + 1> mapY_;
+    std::array<TScaleMap, NumLayers + 1> mapX_;
+    std::array<TScaleMap, NumLayers + 1> mapY_;
     std::array<bool, NumLayers + 1> mouseLayers_{};
     // Face notifications caused by the chart's own changes are not echoed.
     int muteFaces_ = 0;

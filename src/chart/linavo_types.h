@@ -138,8 +138,8 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // The pointer in the world coordinates of the chart's CurrentLayer; InChart
 // tells whether it is over the plot area.
-using TMouseMoveInChartEvent =
-    std::function<void(TObject* Sender, bool InChart, TShiftState Shift, double rMousePosX, double rMousePosY)>;
+using TMouseMoveInChartEvent = std::function<void(TObject* Sender, bool InChart, TShiftState Shift,
+                                                  double rMousePosX, double rMousePosY)>;
 using TZoomPanEvent = TNotifyEvent;
 class TCrossHair;
 class TTextLabel;

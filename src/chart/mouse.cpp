@@ -83,7 +83,8 @@ class NearestPick
 
 bool TCustomLinavo::InPlotArea(int x, int y) const
 {
-    return x >= lRim_ && x <= width_ - rRim_ - shadowWidth_ && y >= tRim_ && y <= height_ - bRim_ - shadowWidth_;
+    return x >= lRim_ && x <= width_ - rRim_ - shadowWidth_ && y >= tRim_ &&
+           y <= height_ - bRim_ - shadowWidth_;
 }
 
 void TCustomLinavo::ShowCursor(TChartCursor cursor)
@@ -104,7 +105,8 @@ void TCustomLinavo::ApplyMouseRange(int layer, double xLow, double yLow, double 
     // A drag far beyond what a double holds (or a logarithmic axis whose range
     // touches zero) gives infinities or NaN: such a range would reach the
     // axes' tick layout, so the layer keeps the one it has.
-    if (!std::isfinite(xLow) || !std::isfinite(yLow) || !std::isfinite(xHigh) || !std::isfinite(yHigh)) return;
+    if (!std::isfinite(xLow) || !std::isfinite(yLow) || !std::isfinite(xHigh) || !std::isfinite(yHigh))
+        return;
     ApplyLayerRange(layer, xLow, yLow, xHigh, yHigh);
 }
 
@@ -308,8 +310,9 @@ void TCustomLinavo::PickTextLabel(int x, int y)
     for (int i = 1; i <= NumTextLabels; ++i) {
         const TTextLabel& label = *textLabels_[i];
         if (label.Mode() == tlOff) continue;
-        const TPoint p = label.AttachToData() ? WorldToPixel(label.Layer(), label.PosX(), label.PosY())
-                                              : TPoint{ControlPixel(label.PosX()), ControlPixel(label.PosY())};
+        const TPoint p = label.AttachToData()
+                             ? WorldToPixel(label.Layer(), label.PosX(), label.PosY())
+                             : TPoint{ControlPixel(label.PosX()), ControlPixel(label.PosY())};
         SquaredDistance d;
         d += SquaredDistance::Square(p.X, x);
         d += SquaredDistance::Square(p.Y, y);

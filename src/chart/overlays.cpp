@@ -48,7 +48,8 @@ std::vector<TRect> TCustomLinavo::CrossHairAreas() const
         // ends; a pixel more each way is cheaper than being exact.
         const int reach = line.width / 2 + 1;
         areas.push_back({std::min(line.from.X, line.to.X) - reach, std::min(line.from.Y, line.to.Y) - reach,
-                         std::max(line.from.X, line.to.X) + reach + 1, std::max(line.from.Y, line.to.Y) + reach + 1});
+                         std::max(line.from.X, line.to.X) + reach + 1,
+                         std::max(line.from.Y, line.to.Y) + reach + 1});
     }
     return areas;
 }
@@ -117,7 +118,9 @@ void TCustomLinavo::PaintTextLabels(Canvas& canvas, int dx, int dy)
             px -= w / 2;
 
         // Whatever lies beyond the 32-bit range is off every picture anyway.
-        const auto pix = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); };
+        const auto pix = [](long long v) {
+            return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
+        };
         const TRect box{pix(px - 4), pix(py - n * h - 2), pix(px + w + 4), pix(py + 2)};
         switch (label.Mode()) {
         case tlsimple:
@@ -142,8 +145,9 @@ void TCustomLinavo::PaintTextLabels(Canvas& canvas, int dx, int dy)
             canvas.Pen().Color = label.ColorShadow();
             canvas.Brush().Color = label.ColorShadow();
             canvas.Brush().Style = bsSolid;
-            const int sx = label.ShadowDx(), sy = label.ShadowDy();
-            canvas.Rectangle(box.Left + sx, box.Top + sy, box.Right + sx, box.Bottom + sy);
+            const long long sx = label.ShadowDx(), sy = label.ShadowDy();
+            canvas.Rectangle(pix(box.Left + sx), pix(box.Top + sy), pix(box.Right + sx),
+                             pix(box.Bottom + sy));
             canvas.Pen().Color = label.ColorBorder();
             canvas.Brush().Color = label.ColorBkg();
             canvas.Rectangle(box);
@@ -174,9 +178,9 @@ void TCustomLinavo::RepaintOverlay()
         if (pending_ == Pending::None) pending_ = Pending::Overlay;
         // Only where the crosshairs were and where they go changes.
         for (const TRect& area : shownCrossHairs_)
-            host_->RequestRender(area);
+            host_->RequestRenderArea(area);
         for (const TRect& area : CrossHairAreas())
-            host_->RequestRender(area);
+            host_->RequestRenderArea(area);
     } else {
         RenderOverlay();
     }
@@ -201,8 +205,8 @@ void TCustomLinavo::RenderOverlay()
     Canvas& frame = frame_->GetCanvas();
     const TRect plot{lRim_, tRim_, lRim_ + plot_->Width(), tRim_ + plot_->Height()};
     for (const TRect& area : shownCrossHairs_) {
-        const TRect r{std::max(area.Left, plot.Left), std::max(area.Top, plot.Top), std::min(area.Right, plot.Right),
-                      std::min(area.Bottom, plot.Bottom)};
+        const TRect r{std::max(area.Left, plot.Left), std::max(area.Top, plot.Top),
+                      std::min(area.Right, plot.Right), std::min(area.Bottom, plot.Bottom)};
         if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
         frame.SetClipRect(r);
         frame.Draw(lRim_, tRim_, *plot_);

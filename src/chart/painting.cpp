@@ -258,9 +258,9 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     const TScaleProps& fx = *scaleX_[layer];
     const TScaleProps& fy = *scaleY_[layer];
     const std::vector<double> xs =
-        GridValues(*axisX_[layer], fx.RangeLow(), fx.RangeHigh(), mapX_[layer].log, gridDx_);
+        GridValues(*axisX_[layer], fx.RangeLow(), fx.RangeHigh(), mapX_[layer].Logarithmic(), gridDx_);
     const std::vector<double> ys =
-        GridValues(*axisY_[layer], fy.RangeLow(), fy.RangeHigh(), mapY_[layer].log, gridDy_);
+        GridValues(*axisY_[layer], fy.RangeLow(), fy.RangeHigh(), mapY_[layer].Logarithmic(), gridDy_);
     const int ox = x0 - lRim_, oy = y0 - tRim_;
     canvas.Pen().Color = gridColor_;
     canvas.Pen().Width = 1;

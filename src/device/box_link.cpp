@@ -243,7 +243,8 @@ LinkResult<void> BoxLink::WriteReg16(std::uint8_t address, std::uint16_t value)
     if (const LinkError e = Begin(); e != LinkError::None) return fail(e);
 
     const std::uint8_t bytes[] = {static_cast<std::uint8_t>(address + kWriteMarker),
-                                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+                                  static_cast<std::uint8_t>(value >> 8),
+                                  static_cast<std::uint8_t>(value & 0xFF)};
     Window pauses, ack, settle;
     // Every byte goes out even when a pause heard a stray: a write cut short
     // would leave the box waiting for the rest and take the next request for it.
@@ -300,7 +301,8 @@ LinkResult<void> BoxLink::WriteReg32(std::uint8_t address, std::uint32_t value)
 LinkResult<void> BoxLink::Flush()
 {
     ++counters_.Operations;
-    if (!transport_ || !transport_->IsOpen()) return {disconnected_ ? LinkError::Disconnected : LinkError::NotOpen};
+    if (!transport_ || !transport_->IsOpen())
+        return {disconnected_ ? LinkError::Disconnected : LinkError::NotOpen};
     const LinkError e = Drain();
     if (e == LinkError::None) {
         drainNeeded_ = false;

@@ -46,16 +46,14 @@
 
 namespace zyntra {
 
-template <class T>
-struct LinkResult
+template <class T> struct LinkResult
 {
     T Value{};
     LinkError Error = LinkError::None;
     bool Ok() const { return Error == LinkError::None; }
 };
 
-template <>
-struct LinkResult<void>
+template <> struct LinkResult<void>
 {
     LinkError Error = LinkError::None;
     bool Ok() const { return Error == LinkError::None; }

@@ -42,8 +42,7 @@ class LinkWorker
 
     // Runs F(link) on the calling thread once the running job (if any) is
     // done; queued jobs wait meanwhile.
-    template <class F>
-    auto Run(F&& f)
+    template <class F> auto Run(F&& f)
     {
         std::lock_guard lock(linkMutex_);
         return f(link_);

@@ -20,7 +20,8 @@ std::string RealPath(const std::string& path)
 std::uint32_t ByteTimeOf(const SerialLineSettings& s)
 {
     if (s.BaudRate == 0) return 1042;
-    const std::uint32_t bits = 1 + static_cast<std::uint32_t>(s.DataBits) + (s.Parity == SerialParity::None ? 0 : 1) +
+    const std::uint32_t bits = 1 + static_cast<std::uint32_t>(s.DataBits) +
+                               (s.Parity == SerialParity::None ? 0 : 1) +
                                (s.StopBits == SerialStopBits::One ? 1 : 2);
     return (bits * 1000000u + s.BaudRate - 1) / s.BaudRate;
 }

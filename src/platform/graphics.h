@@ -84,13 +84,15 @@ void SetSystemColor(int index, TColor rgb);
 
 // The nearest whole number, halves to the even neighbour as the desktop's
 // Round does, held within the int range (NaN gives 0): for pixel positions
-// and other rounded counts.
+// and other rounded counts. rint rather than nearbyint: the latter saves and
+// restores the floating-point state on every call, which made mapping a few
+// thousand points cost most of a millisecond per repaint.
 inline int RoundTiesEven(double v)
 {
     if (std::isnan(v)) return 0;
     if (v > 2147483647.0) v = 2147483647.0;
     if (v < -2147483647.0) v = -2147483647.0;
-    return static_cast<int>(std::nearbyint(v));
+    return static_cast<int>(std::rint(v));
 }
 
 struct TPoint

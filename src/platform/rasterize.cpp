@@ -30,13 +30,11 @@ const std::vector<int>& PenDashPattern(TPenStyle style)
 
 namespace {
 
-// Whether the pixel at position phase of the pattern is drawn with the pen.
-bool PatternOn(const std::vector<int>& pattern, int phase)
+// Whether the pixel at position phase of the pattern is drawn with the pen;
+// total is the pattern's length.
+bool PatternOn(const std::vector<int>& pattern, int total, int phase)
 {
     if (pattern.empty()) return true;
-    int total = 0;
-    for (int n : pattern)
-        total += n;
     int p = phase % total;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (p < pattern[i]) return i % 2 == 0;
@@ -60,6 +58,9 @@ void RasterThinLine(TPoint a, TPoint b, const std::vector<int>& pattern, int* ph
     if (major == 0) return; // a line to its own start point draws nothing
 
     int localPhase = phase ? *phase : 0;
+    int total = 0;
+    for (int n : pattern)
+        total += n;
     PixelRun run;
     bool open = false;
     auto flush = [&]() {
@@ -76,7 +77,7 @@ void RasterThinLine(TPoint a, TPoint b, const std::vector<int>& pattern, int* ph
     // Error term of the classic integer algorithm, symmetric about the midpoint.
     int err = 2 * minor - major;
     for (int i = 0; i < major; ++i) {
-        const bool on = PatternOn(pattern, localPhase);
+        const bool on = PatternOn(pattern, total, localPhase);
         ++localPhase;
         const bool continues = open && run.On == on &&
                                (xMajor ? (run.Y == y && run.X + sx * run.Length == x)
@@ -159,6 +160,162 @@ void SplitOutline(const std::vector<RowSpan>& rows, std::vector<RowSpan>* outlin
         if (outline) {
             outline->push_back({row.Y, row.Left, inL});
             outline->push_back({row.Y, inR, row.Right});
+        }
+    }
+}
+
+namespace {
+
+// Centres exactly on an edge are sampled a little below and to the right,
+// which puts them inside on the top and left edges and outside on the others.
+constexpr double EdgeBias = 1.0 / 1024;
+
+// A segment swept by a disc of radius r, with what every row needs of it
+// worked out once.
+class Capsule
+{
+  public:
+    Capsule(TPoint a, TPoint b, double r) : a_(a), b_(b), r_(r)
+    {
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        length_ = std::hypot(dx, dy);
+        if (length_ > 0) {
+            ux_ = dx / length_;
+            uy_ = dy / length_;
+        }
+    }
+
+    // The x extent, on the horizontal line at y, of the points within r of
+    // the segment; false when the line misses it.
+    bool Chord(double y, double& left, double& right) const
+    {
+        if (a_.X == b_.X) {
+            // Upright, as most segments of a dense trace are: full width
+            // between the ends, a disc's chord beyond them.
+            const double nearest = std::clamp(y, static_cast<double>(std::min(a_.Y, b_.Y)),
+                                              static_cast<double>(std::max(a_.Y, b_.Y)));
+            const double q = r_ * r_ - (y - nearest) * (y - nearest);
+            if (q < 0) return false;
+            const double h = y == nearest ? r_ : std::sqrt(q);
+            left = a_.X - h;
+            right = a_.X + h;
+            return true;
+        }
+        left = 1e300;
+        right = -1e300;
+        for (const TPoint& end : {a_, b_}) {
+            const double d = y - end.Y;
+            if (d > r_ || d < -r_) continue;
+            const double h = std::sqrt(r_ * r_ - d * d);
+            left = std::min(left, end.X - h);
+            right = std::max(right, end.X + h);
+        }
+        if (length_ > 0) {
+            // The band along the segment: projection within the segment,
+            // distance from its line within r.
+            double lo = -1e300, hi = 1e300;
+            Restrict((y - a_.Y) * uy_ - a_.X * ux_, ux_, 0, length_, lo, hi);
+            Restrict((y - a_.Y) * ux_ + a_.X * uy_, -uy_, -r_, r_, lo, hi);
+            if (lo <= hi) {
+                left = std::min(left, lo);
+                right = std::max(right, hi);
+            }
+        }
+        return left <= right;
+    }
+
+  private:
+    // Narrows [lo, hi] to the x where c + k * x lies within [min, max].
+    static void Restrict(double c, double k, double min, double max, double& lo, double& hi)
+    {
+        if (std::fabs(k) < 1e-12) {
+            if (c < min || c > max) hi = lo - 1;
+            return;
+        }
+        double x1 = (min - c) / k, x2 = (max - c) / k;
+        if (x1 > x2) std::swap(x1, x2);
+        lo = std::max(lo, x1);
+        hi = std::min(hi, x2);
+    }
+
+    TPoint a_, b_;
+    double r_;
+    double length_ = 0, ux_ = 0, uy_ = 0;
+};
+
+void PutSpan(int y, double left, double right, const TRect& clip, const std::function<void(const RowSpan&)>& put)
+{
+    if (y < clip.Top || y >= clip.Bottom) return;
+    // Pixel x counts when x + EdgeBias lies within [left, right].
+    const int first = std::max(clip.Left, static_cast<int>(std::ceil(left - EdgeBias)));
+    const int last = std::min(clip.Right - 1, static_cast<int>(std::floor(right - EdgeBias)));
+    if (first <= last) put({y, first, last + 1});
+}
+
+} // namespace
+
+void RasterWidePolyline(const TPoint* points, int count, int width, bool closed, const TRect& clip,
+                        const std::function<void(const RowSpan&)>& put)
+{
+    if (count < 1 || width < 1 || clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+    const double r = width / 2.0;
+    const int segments = count == 1 ? 1 : (closed ? count : count - 1);
+    for (int i = 0; i < segments; ++i) {
+        TPoint a = points[i];
+        TPoint b = count == 1 ? a : points[(i + 1) % count];
+        if (a.X == b.X) {
+            // Upright segments in a row along one column (a trace's column of
+            // samples) sweep one capsule from the lowest to the highest point.
+            int low = std::min(a.Y, b.Y), high = std::max(a.Y, b.Y);
+            while (i + 1 < segments && points[(i + 2) % count].X == a.X) {
+                ++i;
+                low = std::min(low, points[(i + 1) % count].Y);
+                high = std::max(high, points[(i + 1) % count].Y);
+            }
+            a.Y = low;
+            b.Y = high;
+        }
+        const Capsule capsule(a, b, r);
+        // Each segment covers its own rows; a joint's disc is the end of both.
+        const int top = std::max(clip.Top, static_cast<int>(std::floor(std::min(a.Y, b.Y) - r)));
+        const int bottom = std::min(clip.Bottom - 1, static_cast<int>(std::ceil(std::max(a.Y, b.Y) + r)));
+        for (int y = top; y <= bottom; ++y) {
+            double left, right;
+            if (capsule.Chord(y + EdgeBias, left, right)) PutSpan(y, left, right, clip, put);
+        }
+    }
+}
+
+void RasterWideFrame(int x1, int y1, int x2, int y2, int width, bool inset, const TRect& clip,
+                     const std::function<void(const RowSpan&)>& put)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x2 - x1 <= 0 || y2 - y1 <= 0 || width < 1) return;
+    // The path through the corner pixels' centres, grown and shrunk by half
+    // the width; inside the box when inset.
+    const double r = width / 2.0;
+    double l = x1, t = y1, rt = x2 - 1, b = y2 - 1;
+    if (inset) {
+        const double in = (width - 1) / 2.0;
+        l += in;
+        t += in;
+        rt -= in;
+        b -= in;
+    }
+    const double outerL = l - r, outerR = rt + r, outerT = t - r, outerB = b + r;
+    const double innerL = l + r, innerR = rt - r, innerT = t + r, innerB = b - r;
+    const int top = std::max(clip.Top, static_cast<int>(std::floor(outerT)));
+    const int bottom = std::min(clip.Bottom - 1, static_cast<int>(std::ceil(outerB)));
+    for (int y = top; y <= bottom; ++y) {
+        const double yy = y + EdgeBias;
+        if (yy < outerT || yy > outerB) continue;
+        // A row through the hole leaves two pieces of the frame.
+        if (yy > innerT && yy < innerB && innerL < innerR) {
+            PutSpan(y, outerL, innerL, clip, put);
+            PutSpan(y, innerR, outerR, clip, put);
+        } else {
+            PutSpan(y, outerL, outerR, clip, put);
         }
     }
 }

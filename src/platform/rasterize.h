@@ -48,4 +48,20 @@ std::vector<RowSpan> EllipseRows(int x1, int y1, int x2, int y2);
 void SplitOutline(const std::vector<RowSpan>& rows, std::vector<RowSpan>* outline,
                   std::vector<RowSpan>* interior);
 
+// The pixels of a wide solid pen along a polyline (closed: back to the first
+// point), with round ends and joins: every pixel whose centre lies within
+// half the pen's width of the path through the points' pixel centres. A
+// centre exactly on the edge counts on the top and left edges only, so a pen
+// of even width covers as many rows or columns as it is wide. Rows are
+// handed to put one span at a time, clipped to `clip`; where segments meet,
+// spans may overlap.
+void RasterWidePolyline(const TPoint* points, int count, int width, bool closed, const TRect& clip,
+                        const std::function<void(const RowSpan&)>& put);
+
+// The frame a wide pen with square ends and mitred corners draws around the
+// pixel centres of the box x1..x2-1 × y1..y2-1 (inset: the frame stays
+// inside the box), as row spans clipped to `clip`, with the same edge rule.
+void RasterWideFrame(int x1, int y1, int x2, int y2, int width, bool inset, const TRect& clip,
+                     const std::function<void(const RowSpan&)>& put);
+
 } // namespace zyntra

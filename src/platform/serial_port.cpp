@@ -187,7 +187,8 @@ bool DeviceHeldByOthers(unsigned long rdev, int except, int* hidden)
             struct stat st
             {
             };
-            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device) {
+            if (stat((fdDir + "/" + f->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                st.st_rdev == device) {
                 holds = true;
                 break;
             }
@@ -550,7 +551,7 @@ SerialPort::BlockRead SerialPort::ReadBlock(void* data, std::size_t size, std::u
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             readErrno_ = errno;
             return {0, errno == EIO || errno == ENXIO || errno == ENODEV ? ReadStatus::HungUp
-                                                                          : ReadStatus::Failed};
+                                                                         : ReadStatus::Failed};
         }
     }
     if (revents & (POLLHUP | POLLERR)) return {0, ReadStatus::HungUp};

@@ -116,10 +116,10 @@ class SerialPort
     // hung-up or failed line apart from a quiet one, at once.
     enum class ReadStatus
     {
-        Ok,       // Count bytes read (0: nothing came within Ms)
-        HungUp,   // the other side went away (hang-up, end of file, EIO)
-        Failed,   // another read error; Errno() in LastReadErrno
-        Closed,   // the port is not open
+        Ok,     // Count bytes read (0: nothing came within Ms)
+        HungUp, // the other side went away (hang-up, end of file, EIO)
+        Failed, // another read error; Errno() in LastReadErrno
+        Closed, // the port is not open
     };
     struct BlockRead
     {

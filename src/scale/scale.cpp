@@ -265,46 +265,30 @@ void TScale::UpdateScaleMapping()
 {
     if (loading_ || rangeHigh_ == rangeLow_) return;
     const bool horizontal = IsHorizontal(scaleType_);
+    // Values a logarithm cannot place go to the low end of the axis: left on
+    // a horizontal axis, bottom on a vertical one.
+    const bool ascending = rangeHigh_ >= rangeLow_;
+    if (horizontal)
+        map_.SetLowEnd(ascending ? 0.0 : width_);
+    else
+        map_.SetLowEnd(ascending ? height_ : 0.0);
     const int n =
         horizontal ? width_ - marginLeft_ - marginRight_ - 1 : height_ - marginTop_ - marginBottom_ - 1;
     if (n <= 0) {
-        pixelFactor_ = 0.0;
-        pixelOffset_ = (horizontal ? width_ : height_) / 2.0;
+        map_.SetConstant((horizontal ? width_ : height_) / 2.0);
         return;
     }
-    double lo = rangeLow_, hi = rangeHigh_;
-    if (logarithmic_) {
-        if (!(lo > 0.0 && hi > 0.0)) return;
-        lo = std::log(lo);
-        hi = std::log(hi);
-        if (lo == hi) return;
-    }
-    if (horizontal) {
-        pixelFactor_ = n / (hi - lo);
-        pixelOffset_ = marginLeft_ - lo * pixelFactor_;
-    } else {
-        pixelFactor_ = n / (lo - hi);
-        pixelOffset_ = marginTop_ - hi * pixelFactor_;
-    }
+    // RangeLow lands on the left margin or above the bottom margin, RangeHigh
+    // n pixels further on; an unmappable range keeps the old map.
+    if (horizontal)
+        map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginLeft_, marginLeft_ + n);
+    else
+        map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginTop_ + n, marginTop_);
 }
 
 int TScale::ValueToPixel(double value) const
 {
-    double p;
-    if (!logarithmic_) {
-        p = pixelFactor_ * value + pixelOffset_;
-    } else if (value > 1e-100) {
-        p = std::log(value) * pixelFactor_ + pixelOffset_;
-    } else {
-        // Values a logarithm cannot place go to the low end of the axis:
-        // left on a horizontal axis, bottom on a vertical one.
-        const bool ascending = rangeHigh_ >= rangeLow_;
-        if (IsHorizontal(scaleType_))
-            p = ascending ? 0.0 : width_;
-        else
-            p = ascending ? height_ : 0.0;
-    }
-    return RoundTiesEven(p);
+    return map_.Pixel(value);
 }
 
 double TScale::TickValue(int i) const
@@ -375,8 +359,7 @@ void TScale::Assign(const TScale& src)
     colorLight_ = src.colorLight_;
     OnScaleTickDrawn = src.OnScaleTickDrawn;
     logarithmic_ = src.logarithmic_;
-    pixelFactor_ = src.pixelFactor_;
-    pixelOffset_ = src.pixelOffset_;
+    map_ = src.map_;
     rangeLow_ = src.rangeLow_;
     rangeHigh_ = src.rangeHigh_;
     shortTicks_ = src.shortTicks_;

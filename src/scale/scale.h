@@ -9,6 +9,7 @@
 #include "base/scale_types.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
+#include "platform/scale_map.h"
 
 #include <array>
 #include <functional>
@@ -135,8 +136,8 @@ class TScale : public TObject
     // Pixel coordinate of a world value along the axis (x for horizontal
     // types, y for vertical ones), in the control's own coordinates.
     int ValueToPixel(double value) const;
-    double PixelFactor() const { return pixelFactor_; }
-    double PixelOffset() const { return pixelOffset_; }
+    double PixelFactor() const { return map_.Factor(); }
+    double PixelOffset() const { return map_.Offset(); }
     // Entries of the tick list of the last drawing, 1-based; 0 outside.
     double TickValue(int i) const;
     int NumTicks() const { return numTicks_; }
@@ -243,8 +244,7 @@ class TScale : public TObject
     std::string scaleInscript_;
     TDTLabel dateFormat_;
 
-    double pixelFactor_ = 1.0;
-    double pixelOffset_ = 0.0;
+    TScaleMap map_;
     std::array<double, MaxTickValues> tickValues_{};
     int numTicks_ = 0;
 

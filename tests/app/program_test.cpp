@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/ioctl.h>
 #include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,10 +212,11 @@ TEST(ProgramScreenshot, HelpVersionAndBadOptionsExitAsAToolShould)
 }
 
 // A stop signal closes the window, and with it the port: its exclusive flag
-// is cleared, so the next program is not turned away as "busy".
+// is cleared, so the next program is not turned away as "busy". SIGHUP (the
+// terminal closed) too.
 TEST(ProgramSignals, StopSignalsCloseThePort)
 {
-    test::TempDir state; // the runs these leave unsaved stay out of the user's own
+    test::TempDir dir;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         boxsim::BoxSimulator box;
         std::string error;
@@ -223,8 +224,9 @@ TEST(ProgramSignals, StopSignalsCloseThePort)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1); // remembered choices stay in the test's folder
+            setenv("QT_QPA_PLATFORM", Platform().c_str(), 1);
+            setenv("XDG_STATE_HOME", dir.Path().c_str(), 1); // and the runs left unsaved
             execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--com1", box.DevicePath().c_str(), "--start",
                   static_cast<char*>(nullptr));
             _exit(127);

@@ -170,6 +170,7 @@ TEST_F(KeyboardFixture, EachShortcutPressesItsButton)
     QTest::keyClick(form.get(), Qt::Key_F5);
     EXPECT_TRUE(Measuring());
     form->Timer1Timer();
+    form->FinishExchanges(); // the read runs off the window's thread
     QTest::keyClick(form.get(), Qt::Key_F5);
     EXPECT_FALSE(Measuring());
     EXPECT_EQ(SwitchCaption(), "Start Measurement");
@@ -298,6 +299,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     fs::create_directory(folder);
     Ui().Button_Switch->click();
     form->Timer1Timer();
+    form->FinishExchanges(); // the read runs off the window's thread
     Ui().Button_Switch->click();
     dialogs.WillSaveAs(folder + "/run.dat");
     Ui().Button1->click();
@@ -317,6 +319,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     dialogs.WillCancelSave();
     Ui().Button_Switch->click();
     form->Timer1Timer();
+    form->FinishExchanges(); // the read runs off the window's thread
     Ui().Button1->click();
     EXPECT_EQ(dialogs.SaveRequests.back().InitialDir, folder);
     form.reset();

@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -154,7 +155,8 @@ class WindowZoom : public WindowMeasurement
     View Current()
     {
         TLinavo& c = form->Linavo1();
-        return {c.ScaleX(1).RangeLow(), c.ScaleX(1).RangeHigh(), c.ScaleY(1).RangeLow(), c.ScaleY(1).RangeHigh()};
+        return {c.ScaleX(1).RangeLow(), c.ScaleX(1).RangeHigh(), c.ScaleY(1).RangeLow(),
+                c.ScaleY(1).RangeHigh()};
     }
 };
 
@@ -197,8 +199,8 @@ TEST_F(WindowZoom, ZoomDuringARunHoldsTheViewUntilADoubleClick)
     EXPECT_TRUE(form->ViewHeld());
 
     const QPointF inside(300, 100);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside), Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, inside, Ui().Linavo1->mapToGlobal(inside),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Ui().Linavo1, &doubleClick);
     Mouse(QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(form->ViewHeld());
@@ -218,10 +220,18 @@ TEST_F(WindowZoom, HeldViewIsSaidBesideMissedSamplesAndEndsWithTheRun)
     box.SetFaults(faults);
     Tick();
     ZoomWindow({200, 60}, {500, 200});
-    EXPECT_EQ(Caption(), "Sync Graph (1 sample missed; view held: double click to follow)");
+    // Both in one caption would not fit the group box: the hint moves to the
+    // tool tip.
+    EXPECT_EQ(Caption(), "Sync Graph (1 missed; view held)");
+    EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), "Double click the graph to follow the data again");
+    const QFontMetrics metrics(Ui().GroupBox1->font());
+    for (const QString& caption : {QStringLiteral("Sync Graph (view held: double click to follow)"),
+                                  QStringLiteral("Sync Graph (100000 missed; view held)")})
+        EXPECT_LE(metrics.horizontalAdvance(caption) + 20, Ui().GroupBox1->width()) << caption.toStdString();
     Ui().Button_Switch->click();
     EXPECT_FALSE(form->ViewHeld());
     EXPECT_EQ(Caption(), "Sync Graph (1 sample missed)");
+    EXPECT_TRUE(Ui().GroupBox1->toolTip().isEmpty());
     // Outside a run a zoom holds nothing: no fit would move the view.
     ZoomWindow({200, 60}, {500, 200});
     EXPECT_FALSE(form->ViewHeld());

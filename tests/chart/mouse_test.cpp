@@ -24,17 +24,14 @@ std::ostream& operator<<(std::ostream& os, const Ranges& r)
     return os << "x " << r.xLow << ".." << r.xHigh << " y " << r.yLow << ".." << r.yHigh;
 }
 
-// The stored layout with world = pixel offsets: plot x 50..658 is world
-// 0..608, plot y 238..20 is world 0..218.
-class MouseTest : public ::testing::Test
+// The stored layout, world units one to one onto pixel offsets
+// (testing::ApplyPixelWorld).
+class MouseTest : public ::testing::Test, protected testing::StoredPlot
 {
   protected:
-    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
     void SetUp() override
     {
-        testing::ApplyStoredLayout(c);
-        c.SetLayerRange(0, 0, 0, Right - Left, Bottom - Top);
-        c.WindowCreated();
+        testing::ApplyPixelWorld(c);
         c.OnZoomPan = [this](TObject* s) {
             EXPECT_EQ(s, &c);
             ++zoomPans;
@@ -100,6 +97,20 @@ TEST_F(MouseTest, ZoomWindowCornersByModeAndDragDirection)
     EXPECT_EQ(R(), (Ranges{508, 140, 308, 40}));
 }
 
+TEST_F(MouseTest, OtherLayersFollowTheMouseOnlyThroughTheirCoupling)
+{
+    c.JointLayers().SetXControlledBy(2, 1);
+    c.JointLayers().SetYControlledBy(3, 1);
+    c.SetMouseAction(maZoomWindPos);
+    paints = 0;
+    Drag({150, 60}, {350, 160});
+    EXPECT_EQ(R(1), (Ranges{100, 78, 300, 178}));
+    EXPECT_EQ(R(2), (Ranges{100, 0, 300, 218})) << "x follows layer 1";
+    EXPECT_EQ(R(3), (Ranges{0, 78, 608, 178})) << "y follows layer 1";
+    EXPECT_EQ(R(4), (Ranges{0, 0, 608, 218}));
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(MouseTest, DegenerateAndCancelledWindowsChangeNothingAndLeaveNoOutline)
 {
     c.SetMouseAction(maZoomWindPos);
@@ -110,8 +121,10 @@ TEST_F(MouseTest, DegenerateAndCancelledWindowsChangeNothingAndLeaveNoOutline)
         TPoint from, to;
         TMouseButton release;
     };
-    for (const Case& k : {Case{"point", {200, 100}, {200, 100}, mbLeft}, Case{"horizontal", {200, 100}, {300, 100}, mbLeft},
-                          Case{"vertical", {200, 100}, {200, 150}, mbLeft}, Case{"right button", {200, 100}, {300, 150}, mbRight}}) {
+    for (const Case& k :
+         {Case{"point", {200, 100}, {200, 100}, mbLeft}, Case{"horizontal", {200, 100}, {300, 100}, mbLeft},
+          Case{"vertical", {200, 100}, {200, 150}, mbLeft},
+          Case{"right button", {200, 100}, {300, 150}, mbRight}}) {
         Drag(k.from, k.to, k.release);
         EXPECT_EQ(R(), before) << k.name;
         EXPECT_EQ(zoomPans, 0) << k.name;
@@ -167,8 +180,9 @@ TEST_F(MouseTest, IsometricZoomWindowIsSquareUntilItMeetsAnEdge)
     {
         TPoint pointer, end;
     };
-    for (const Case& k : {Case{{200, 200}, {200, 110}}, Case{{200, 10}, {200, 20}}, Case{{100, 100}, {100, 110}},
-                          Case{{100, 30}, {100, 20}}, Case{{150, 100}, {150, 60}}, Case{{600, 70}, {600, 238}}}) {
+    for (const Case& k :
+         {Case{{200, 200}, {200, 110}}, Case{{200, 10}, {200, 20}}, Case{{100, 100}, {100, 110}},
+          Case{{100, 30}, {100, 20}}, Case{{150, 100}, {150, 60}}, Case{{600, 70}, {600, 238}}}) {
         c.MouseMove(ssLeft, k.pointer.X, k.pointer.Y);
         TPoint a, b;
         ASSERT_TRUE(c.ZoomWindowOutline(a, b));
@@ -215,8 +229,9 @@ TEST_F(MouseTest, PanFollowsThePointerOnLinearAndLogarithmicAxes)
         c.MouseMove(0, 0, 0); // no button: any earlier drag ends
         MoveDrag({k.from, k.to});
         const Ranges r = R();
-        for (const auto& [got, want] : {std::pair{r.xLow, k.expected.xLow}, std::pair{r.xHigh, k.expected.xHigh},
-                                        std::pair{r.yLow, k.expected.yLow}, std::pair{r.yHigh, k.expected.yHigh}})
+        for (const auto& [got, want] :
+             {std::pair{r.xLow, k.expected.xLow}, std::pair{r.xHigh, k.expected.xHigh},
+              std::pair{r.yLow, k.expected.yLow}, std::pair{r.yHigh, k.expected.yHigh}})
             EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << k.name << ": " << r;
         EXPECT_EQ(zoomPans, 1) << k.name;
     }
@@ -294,12 +309,27 @@ TEST_F(MouseTest, CrossHairPickingTakesTheNearestVisibleLine)
         int moved;
     };
     const std::vector<Case> cases = {
-        {"nearest vertical", {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {330, 50}, 2},
-        {"horizontal beats a farther vertical", {{chVert, 100, 0}, {chHoriz, 0, 150}, {chOff, 0, 0}, {chOff, 0, 0}}, {200, 90}, 2},
-        {"tie keeps the lower number", {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {250, 50}, 1},
-        {"off crosshairs are not picked", {{chOff, 250, 0}, {chOff, 0, 0}, {chVert, 10, 0}, {chOff, 0, 0}}, {300, 50}, 3},
+        {"nearest vertical",
+         {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {330, 50},
+         2},
+        {"horizontal beats a farther vertical",
+         {{chVert, 100, 0}, {chHoriz, 0, 150}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {200, 90},
+         2},
+        {"tie keeps the lower number",
+         {{chVert, 100, 0}, {chVert, 300, 0}, {chOff, 0, 0}, {chOff, 0, 0}},
+         {250, 50},
+         1},
+        {"off crosshairs are not picked",
+         {{chOff, 250, 0}, {chOff, 0, 0}, {chVert, 10, 0}, {chOff, 0, 0}},
+         {300, 50},
+         3},
         {"all off: crosshair 1", {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}}, {300, 50}, 1},
-        {"no distance limit", {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chBoth, 1e9, -1e9}}, {300, 50}, 4},
+        {"no distance limit",
+         {{chOff, 0, 0}, {chOff, 0, 0}, {chOff, 0, 0}, {chBoth, 1e9, -1e9}},
+         {300, 50},
+         4},
     };
     c.SetMouseAction(maDragCrossH);
     std::vector<TCrossHair*> moved;
@@ -381,9 +411,9 @@ TEST_F(MouseTest, CursorByModeInsideAndOutsideThePlot)
         TChartCursor inside;
     };
     const std::vector<Case> cases = {
-        {maNone, crChartCross},         {maPan, crChartHand},         {maPanHoriz, crChartHand},
-        {maPanVert, crChartHand},       {maZoomWind, crChartZoomWind}, {maZoomWindPos, crChartZoomPos},
-        {maZoomDrag, crChartZoomDrag},  {maDragCrossH, crChartNormal}, {maDragLabel, crChartNormal},
+        {maNone, crChartCross},        {maPan, crChartHand},          {maPanHoriz, crChartHand},
+        {maPanVert, crChartHand},      {maZoomWind, crChartZoomWind}, {maZoomWindPos, crChartZoomPos},
+        {maZoomDrag, crChartZoomDrag}, {maDragCrossH, crChartNormal}, {maDragLabel, crChartNormal},
     };
     for (const Case& k : cases) {
         c.SetMouseAction(k.mode);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -31,18 +32,12 @@ std::vector<Segment> Segments(const RecordingCanvas& rec)
     return out;
 }
 
-// The stored layout with world = pixel offsets: plot x 50..658 is world
-// 0..608, plot y 238..20 is world 0..218 on every layer.
-class OverlayTest : public ::testing::Test
+// The stored layout, world units one to one onto pixel offsets
+// (testing::ApplyPixelWorld).
+class OverlayTest : public ::testing::Test, protected testing::StoredPlot
 {
   protected:
-    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
-    void SetUp() override
-    {
-        testing::ApplyStoredLayout(c);
-        c.SetLayerRange(0, 0, 0, Right - Left, Bottom - Top);
-        c.WindowCreated();
-    }
+    void SetUp() override { testing::ApplyPixelWorld(c); }
     TLinavo c;
 };
 
@@ -68,8 +63,8 @@ TEST(CrossHairObject, DefaultsAndEverySetterNotifiesEvenWithoutAChange)
         ++notified;
     };
     const std::vector<std::function<void()>> setters = {
-        [&] { ch.SetPosX(0); },          [&] { ch.SetPosY(0); },        [&] { ch.SetColor(clBlack); },
-        [&] { ch.SetMode(chOff); },      [&] { ch.SetLineType(psSolid); }, [&] { ch.SetLineWid(1); },
+        [&] { ch.SetPosX(0); },     [&] { ch.SetPosY(0); },           [&] { ch.SetColor(clBlack); },
+        [&] { ch.SetMode(chOff); }, [&] { ch.SetLineType(psSolid); }, [&] { ch.SetLineWid(1); },
         [&] { ch.SetLayer(99); }, // any layer is stored
     };
     for (const auto& set : setters)
@@ -136,7 +131,12 @@ TEST_F(OverlayTest, CrossHairLinesKeepClearOfThePlotEdges)
     };
     const int w = Right - Left, h = Bottom - Top;
     const std::vector<Case> cases = {
-        {"both inside", chBoth, 1, 100, 50, {{{Left + 1, 188}, {Right, 188}}, {{150, Top + 1}, {150, Bottom}}}},
+        {"both inside",
+         chBoth,
+         1,
+         100,
+         50,
+         {{{Left + 1, 188}, {Right, 188}}, {{150, Top + 1}, {150, Bottom}}}},
         {"horizontal only", chHoriz, 1, 100, 50, {{{Left + 1, 188}, {Right, 188}}}},
         {"vertical only", chVert, 1, 100, 50, {{{150, Top + 1}, {150, Bottom}}}},
         {"off", chOff, 1, 100, 50, {}},
@@ -145,10 +145,19 @@ TEST_F(OverlayTest, CrossHairLinesKeepClearOfThePlotEdges)
         {"on the left edge: no vertical line", chBoth, 1, 0, 50, {{{Left + 1, 188}, {Right, 188}}}},
         {"on the right edge", chBoth, 1, w, 50, {{{Left + 1, 188}, {Right, 188}}}},
         {"one inside the top edge", chHoriz, 1, 100, h - 1, {{{Left + 1, Top + 1}, {Right, Top + 1}}}},
-        {"width 5 starts 3 right of LRim, ends 2 left of the edge", chBoth, 5, 100, 50,
+        {"width 5 starts 3 right of LRim, ends 2 left of the edge",
+         chBoth,
+         5,
+         100,
+         50,
          {{{Left + 3, 188}, {Right - 2, 188}}, {{150, Top + 3}, {150, Bottom - 2}}}},
         {"width 5 within half its width of the top", chHoriz, 5, 100, h - 2, {}},
-        {"width 5 just clear of the top", chHoriz, 5, 100, h - 3, {{{Left + 3, Top + 3}, {Right - 2, Top + 3}}}},
+        {"width 5 just clear of the top",
+         chHoriz,
+         5,
+         100,
+         h - 3,
+         {{{Left + 3, Top + 3}, {Right - 2, Top + 3}}}},
         {"far outside", chBoth, 1, 1e300, -1e300, {}},
         // A width below one is the thinnest line.
         {"width 0", chVert, 0, 100, 50, {{{150, Top + 1}, {150, Bottom}}}},
@@ -359,9 +368,10 @@ TEST_F(LabelTest, EveryModeDrawsItsDecoration)
         TBrushStyle textBrush;
     };
     const std::vector<Case> cases = {
-        {tlsimple, false, 1, 0, bsSolid},  {tlsimple, true, 0, 0, bsClear}, {tlBox, false, 1, 0, bsSolid},
-        {tlBox, true, 1, 0, bsClear},      {tlUnderline, false, 1, 1, bsSolid},
-        {tlUnderline, true, 0, 1, bsClear}, {tlShadow, false, 2, 0, bsSolid}, {tlShadow, true, 2, 0, bsSolid},
+        {tlsimple, false, 1, 0, bsSolid},    {tlsimple, true, 0, 0, bsClear},
+        {tlBox, false, 1, 0, bsSolid},       {tlBox, true, 1, 0, bsClear},
+        {tlUnderline, false, 1, 1, bsSolid}, {tlUnderline, true, 0, 1, bsClear},
+        {tlShadow, false, 2, 0, bsSolid},    {tlShadow, true, 2, 0, bsSolid},
         {tlOff, false, 0, 0, bsSolid},
     };
     for (const Case& k : cases) {
@@ -471,6 +481,20 @@ TEST_F(LabelTest, BadCaptionsAndPositionsDrawSafely)
             EXPECT_LE(r.Rect.Top, r.Rect.Bottom);
         c.Paint(); // and on the real bitmaps
     }
+    // Shadow offsets at the ends of the integer range stay on the picture's
+    // far side instead of wrapping round.
+    TTextLabel& shadow = Label(1, tlShadow, "shadow");
+    shadow.SetPosX(300);
+    shadow.SetPosY(100);
+    shadow.SetShadowDx(INT_MAX);
+    shadow.SetShadowDy(INT_MIN);
+    Paint();
+    const auto rects = rec.CallsOf(Op::Rectangle);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_GT(rects[0].Rect.Left, rects[1].Rect.Right);
+    EXPECT_LT(rects[0].Rect.Bottom, rects[1].Rect.Top);
+    c.Paint();
+
     // A caption without any width still has its box of the text's height.
     TTextLabel& l = Label(1, tlBox, "");
     l.SetPosX(300);

@@ -53,6 +53,8 @@ inline void ApplyStoredLayout(TCustomLinavo& c)
     c.SetAutoRedraw(true);
     c.SetClassDefault(0);
     c.SetIsometric(false);
+    c.SetMouseAction(maZoomWindPos);
+    c.SetMouseCursorFixed(true);
     ApplyStoredFace(c.Scale1X(), 0, 22, taCenter, uaSclCenter, clBlack, true);
     c.Scale1X().SetScaleLocation(slBottom);
     ApplyStoredFace(c.Scale1Y(), 0, -16, taLeftJustify, uaSclTopLft, clBlack, true);
@@ -75,6 +77,23 @@ inline void FitLayersToData(TCustomLinavo& c)
     c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
     const double margin = (maxY - minY) * 0.05;
     c.SetLayerRange(0, minX, minY - margin, maxX, maxY + margin);
+}
+
+// The stored layout's plot area in control pixels (right and bottom the last
+// column and row), and a chart of that layout whose every layer maps world
+// units one to one onto those pixels: world x 0..608 is pixel x 50..658,
+// world y 0..218 is pixel y 238..20. Mouse and overlay tests read pixels as
+// world values this way.
+struct StoredPlot
+{
+    static constexpr int Left = 50, Top = 20, Right = 658, Bottom = 238;
+};
+
+inline void ApplyPixelWorld(TCustomLinavo& c)
+{
+    ApplyStoredLayout(c);
+    c.SetLayerRange(0, 0, 0, StoredPlot::Right - StoredPlot::Left, StoredPlot::Bottom - StoredPlot::Top);
+    c.WindowCreated();
 }
 
 } // namespace zyntra::testing

@@ -218,7 +218,8 @@ TEST_F(WidgetMouseTest, ZoomWindowOutlineFollowsThePointerOverTheShownPicture)
     EXPECT_DOUBLE_EQ(w.Chart().ScaleX(1).RangeLow(), 100);
     EXPECT_DOUBLE_EQ(w.Chart().ScaleX(1).RangeHigh(), 250);
     shown = Shown();
-    EXPECT_TRUE(shown == w.RenderedImage().convertToFormat(QImage::Format_RGB32)) << "no outline after the zoom";
+    EXPECT_TRUE(shown == w.RenderedImage().convertToFormat(QImage::Format_RGB32))
+        << "no outline after the zoom";
 }
 
 TEST_F(WidgetMouseTest, RightButtonCancelsAndLeavingRestoresTheCursor)
@@ -264,11 +265,11 @@ TEST_F(WidgetMouseTest, DoubleClickReachesTheOwnerAndZoomsNothing)
 
 TEST_F(WidgetTest, ArrowKeysAndTabStayWithTheChart)
 {
-    for (const auto& [key, mods] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
-             {Qt::Key_Tab, Qt::NoModifier},
-             {Qt::Key_Backtab, Qt::ShiftModifier},
-             {Qt::Key_Left, Qt::NoModifier},
-             {Qt::Key_Down, Qt::NoModifier}}) {
+    for (const auto& [key, mods] :
+         std::vector<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_Tab, Qt::NoModifier},
+                                                            {Qt::Key_Backtab, Qt::ShiftModifier},
+                                                            {Qt::Key_Left, Qt::NoModifier},
+                                                            {Qt::Key_Down, Qt::NoModifier}}) {
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(&w, &e);
         EXPECT_TRUE(e.isAccepted()) << key;

@@ -7,17 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zyntra::testing {
 namespace {
@@ -77,17 +83,52 @@ TEST_P(NoisyLine, NoWrongValue)
             wrong += r.Ok() && r.Value != box.Register(address);
         }
     }
-    std::printf("%s: %d exchanges, %d good, %d wrong, %llu stray bytes seen\n", c.Name, c.Exchanges, good, wrong,
-                static_cast<unsigned long long>(link.Counters().StrayBytes));
+    std::printf("%s: %d exchanges, %d good, %d wrong, %llu stray bytes seen\n", c.Name, c.Exchanges, good,
+                wrong, static_cast<unsigned long long>(link.Counters().StrayBytes));
     EXPECT_EQ(wrong, 0);
     EXPECT_GE(good, c.LeastGoodShare * c.Exchanges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulator, NoisyLine,
-                         ::testing::Values(NoiseCase{"CleanLine", 0, 0, 100, 1.0},
-                                           NoiseCase{"TwoGarbageBytesPerSecondAndLateReplies", 2, 0.1, 30, 0.0},
-                                           NoiseCase{"ThirtyGarbageBytesPerSecondAndLateReplies", 30, 0.1, 30, 0.0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, NoisyLine,
+    ::testing::Values(NoiseCase{"CleanLine", 0, 0, 100, 1.0},
+                      NoiseCase{"TwoGarbageBytesPerSecondAndLateReplies", 2, 0.1, 30, 0.0},
+                      NoiseCase{"ThirtyGarbageBytesPerSecondAndLateReplies", 30, 0.1, 30, 0.0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A device that writes without pause (64 KB at a time) must not hold the
+// host: each operation gives up within the drain's bound. The device is the
+// master side of a pseudo-terminal of our own, written as fast as it takes.
+TEST(FloodingDevice, OperationsFailAsFloodWithinTheirBound)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string device = ptsname(master);
+    BoxLink link(OpenSerial(device));
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::vector<std::uint8_t> chunk(65536, 0x55);
+        while (flooding) {
+            pollfd p{master, POLLOUT, 0};
+            if (poll(&p, 1, 20) > 0 && write(master, chunk.data(), chunk.size()) < 0 && errno != EAGAIN)
+                break;
+        }
+    });
+    const auto bound = std::chrono::milliseconds(link.Timing().FloodLimitMs + link.Timing().LateHorizonMs);
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const LinkError e = link.ReadReg16(103).Error;
+        EXPECT_TRUE(e == LinkError::Flood || e == LinkError::Ambiguous) << LinkErrorText(e);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3 * bound); // generous: a busy machine
+    }
+    EXPECT_EQ(link.Flush().Error, LinkError::Flood);
+    flooding = false;
+    flood.join();
+    link.Close();
+    close(master);
+}
 
 // The box vanishes in the middle of a measurement and comes back as a new
 // pseudo-terminal: under the same path (a link that the new box takes over),
@@ -110,7 +151,8 @@ TEST_P(Replug, HangUpIsDisconnectedAtOnceAndTheLinkReopens)
     const std::string linkPath = dir + "/box";
     const std::string idPath = dir + "/by-id/usb-Zyntra_Box_0042-if00-port0";
 
-    auto first = std::make_unique<boxsim::BoxSimulator>(boxsim::Options{.LinkPath = byIdentity ? "" : linkPath});
+    auto first =
+        std::make_unique<boxsim::BoxSimulator>(boxsim::Options{.LinkPath = byIdentity ? "" : linkPath});
     std::string error;
     ASSERT_TRUE(first->Start(&error)) << error;
     first->SetSignalConstant(-12);

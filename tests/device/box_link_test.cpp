@@ -30,8 +30,7 @@ class BoxLinkTest : public ::testing::Test
         EXPECT_TRUE(link.Flush().Ok());
     }
     // Simulated milliseconds an operation took.
-    template <class F>
-    double Timed(F&& operation)
+    template <class F> double Timed(F&& operation)
     {
         const std::uint64_t start = line->NowUs();
         operation();
@@ -55,8 +54,8 @@ TEST_F(BoxLinkTest, CleanLineEveryOperationSucceedsWithTheProtocolsBytes)
     EXPECT_TRUE(link.WriteReg32(6, 0x00AB3501).Ok());
     EXPECT_EQ(line->Registers[6], 0x3501);
     EXPECT_EQ(line->Registers[7], 0x00AB);
-    const std::vector<std::uint8_t> wire{5,    101,  0x85, 0x12, 0x34, 0xA3, 3,    101,  4,    101,
-                                         0x86, 0x35, 0x01, 0xB2, 0x87, 0x00, 0xAB, 0x2C};
+    const std::vector<std::uint8_t> wire{5,   101,  0x85, 0x12, 0x34, 0xA3, 3,    101,  4,
+                                         101, 0x86, 0x35, 0x01, 0xB2, 0x87, 0x00, 0xAB, 0x2C};
     EXPECT_EQ(line->Received(), wire);
     EXPECT_EQ(link.Counters().Failures, 0u);
     EXPECT_EQ(link.Counters().StrayBytes, 0u);
@@ -196,15 +195,14 @@ TEST_P(LateReply, NeverReachesTheNextExchange)
     EXPECT_EQ(next.Value, 38378);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delays, LateReply,
-    ::testing::Values(LateCase{"LowByteAt250", false, 0, 250, LinkError::NoReply},
-                      LateCase{"LowByteAt400", false, 0, 400, LinkError::NoReply},
-                      LateCase{"HighByteAt300", false, 1, 300, LinkError::NoReply},
-                      // The write that timed out at 200 ms, its acknowledge at 300 ms.
-                      LateCase{"AckAt300", true, 0, 300, LinkError::NoReply},
-                      LateCase{"AckWithinTheTimeOut", true, 0, 150, LinkError::None}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Delays, LateReply,
+                         ::testing::Values(LateCase{"LowByteAt250", false, 0, 250, LinkError::NoReply},
+                                           LateCase{"LowByteAt400", false, 0, 400, LinkError::NoReply},
+                                           LateCase{"HighByteAt300", false, 1, 300, LinkError::NoReply},
+                                           // The write that timed out at 200 ms, its acknowledge at 300 ms.
+                                           LateCase{"AckAt300", true, 0, 300, LinkError::NoReply},
+                                           LateCase{"AckWithinTheTimeOut", true, 0, 150, LinkError::None}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BoxLinkTest, ALineThatNeverFallsQuietFailsAsFloodWithinItsBound)
 {
@@ -331,8 +329,8 @@ TEST_P(RandomFaults, TenThousandExchangesWithoutAWrongValue)
             ambiguous += r.Error == LinkError::Ambiguous;
         }
     }
-    std::printf("%s: %d exchanges, %d good, %d ambiguous, %d wrong, %llu stray bytes sent\n", c.Name, kExchanges,
-                good, ambiguous, wrong, static_cast<unsigned long long>(line->StraysSent()));
+    std::printf("%s: %d exchanges, %d good, %d ambiguous, %d wrong, %llu stray bytes sent\n", c.Name,
+                kExchanges, good, ambiguous, wrong, static_cast<unsigned long long>(line->StraysSent()));
     EXPECT_EQ(wrong, 0);
     EXPECT_GE(good + refused, c.LeastGoodShare * kExchanges);
 }

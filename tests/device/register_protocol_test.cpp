@@ -1,6 +1,6 @@
 #include "device/box_fixture.h"
-#include "device/register_protocol.h"
 #include "device/box_link.h"
+#include "device/register_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More than 10 ms plus more than 200 ms.
         FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 300.0, LinkError::NoReply, 2},
         FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 150.0, LinkError::WriteRefused, 4},
-        FaultCase{
-            "ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 290.0, LinkError::NoReply, 1}),
+        FaultCase{"ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 290.0, LinkError::NoReply, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)

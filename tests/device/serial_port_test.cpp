@@ -1,7 +1,7 @@
 #include "boxsim/boxsim.h"
-#include "support/exclusive_flag.h"
 #include "platform/port_map.h"
 #include "platform/serial_port.h"
+#include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -276,8 +276,14 @@ TEST(SerialPortErrors, PermissionDeniedAdvice)
         std::vector<std::string> Unwanted;
     };
     const Case cases[] = {
-        {"root", 0600, {"only root may open", "udev rule", "group 'dialout'", "log in again"}, {"group 'root'"}},
-        {"dialout", 0660, {"belongs to group 'dialout'", "usermod -aG dialout", "log in again"}, {"only root"}},
+        {"root",
+         0600,
+         {"only root may open", "udev rule", "group 'dialout'", "log in again"},
+         {"group 'root'"}},
+        {"dialout",
+         0660,
+         {"belongs to group 'dialout'", "usermod -aG dialout", "log in again"},
+         {"only root"}},
     };
     for (const Case& c : cases) {
         const group* g = getgrnam(c.Group);

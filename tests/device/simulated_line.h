@@ -46,7 +46,10 @@ class SimulatedLine : public ByteTransport
     // Reply N is never sent.
     void DropReply(int index) { drops_[index] = true; }
     // The device hangs up at the event plus OffsetUs.
-    void UnplugAt(Event event, int index, std::int64_t offsetUs) { unplugRule_ = Rule{event, index, offsetUs, 0}; }
+    void UnplugAt(Event event, int index, std::int64_t offsetUs)
+    {
+        unplugRule_ = Rule{event, index, offsetUs, 0};
+    }
     void UnplugNow() { unplugAt_ = nowUs_; }
     // The host does something else for a while (the window between ticks).
     void Idle(std::uint64_t us) { nowUs_ += us; }
@@ -157,7 +160,8 @@ class SimulatedLine : public ByteTransport
     void Fire(Event event, int index, std::uint64_t at)
     {
         for (const Rule& r : strays_)
-            if (r.On == event && r.Index == index) Stray(static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + r.OffsetUs), r.Value);
+            if (r.On == event && r.Index == index)
+                Stray(static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + r.OffsetUs), r.Value);
         if (unplugRule_ && unplugRule_->On == event && unplugRule_->Index == index)
             unplugAt_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + unplugRule_->OffsetUs);
     }
@@ -246,7 +250,8 @@ class SimulatedLine : public ByteTransport
             state_ = State::Idle;
             {
                 const bool good = (frame_[0] ^ frame_[1] ^ frame_[2]) == frame_[3] && !NakWrites;
-                if (good) Registers[frame_[0] & 0x7F] = static_cast<std::uint16_t>(frame_[1] * 256 + frame_[2]);
+                if (good)
+                    Registers[frame_[0] & 0x7F] = static_cast<std::uint16_t>(frame_[1] * 256 + frame_[2]);
                 Reply(good ? kAcknowledge : 0, at);
             }
             return;

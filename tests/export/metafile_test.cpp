@@ -139,6 +139,51 @@ TEST_F(Metafile, RecordsEndInTheEndOfFileRecordAndHoldTheDataAsOnePolylineInside
     EXPECT_TRUE(caption) << "no text of the caption's length";
 }
 
+// The box of the pixels near a colour inside r.
+QRect ColorBox(const QImage& image, const QRect& r, TColor color)
+{
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.valid(x, y) && Near(image.pixel(x, y), color)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(Metafile, AMillionSamplesMakeASmallPictureOfTheSameLine)
+{
+    // A slow wave with noise over a million samples: the picture holds a
+    // few points per pixel column, not a million.
+    Saved("few.wmf");
+    const std::size_t few = bytes.size();
+    chart.ClearData();
+    constexpr int n = 1000000;
+    for (int i = 0; i < n; ++i) {
+        const double v = std::round(400 * std::sin(i / 40000.0) + (static_cast<long long>(i) * 7919 % 101) - 50);
+        if (i == 0)
+            chart.MoveToPoint(i, v);
+        else
+            chart.LineToPoint(i, v);
+    }
+    testing::FitLayersToData(chart);
+    chart.Redraw();
+    Saved("million.wmf");
+    const std::size_t columns = static_cast<std::size_t>(chart.PlotBitmapWidth());
+    // Four points of four bytes per column, and a polyline record per 200
+    // points, beyond the picture of the fixture's few samples.
+    EXPECT_LT(bytes.size(), few + 4 * 4 * columns + 64 * (4 * columns / 200 + 1)) << "the data of " << n << " samples";
+    if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";
+    const QImage read = ReadBack("million.wmf");
+    const TRect plot = chart.PlotArea();
+    const QRect inside(plot.Left + 1, plot.Top + 1, plot.Right - plot.Left - 2, plot.Bottom - plot.Top - 2);
+    const QRect want = ColorBox(Screen(), inside, clNavy), got = ColorBox(read, inside, clNavy);
+    ASSERT_FALSE(want.isEmpty());
+    ASSERT_FALSE(got.isEmpty()) << "no line in the picture";
+    EXPECT_NEAR(got.left(), want.left(), 2);
+    EXPECT_NEAR(got.right(), want.right(), 2);
+    EXPECT_NEAR(got.top(), want.top(), 2);
+    EXPECT_NEAR(got.bottom(), want.bottom(), 2);
+}
+
 TEST_F(Metafile, LibwmfShowsTheLineAxesAndCaptionWhereTheScreenHasThem)
 {
     if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";

@@ -60,17 +60,19 @@ class OverlayPictures : public ExportChart
         if (HaveProgram("pdftoppm")) {
             const std::string pdf = SavePicture(chart, File("overlay.pdf"), pfPdf, false);
             const std::string base = File("overlay.pdf-page");
-            EXPECT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'").c_str()), 0);
+            EXPECT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + base + "'").c_str()),
+                      0);
             read.emplace_back("pdf", QImage(QString::fromStdString(base + ".png")));
         }
         if (HaveProgram("wmf2gd")) {
             chart.SaveMetafile(File("overlay.wmf"), false);
             const std::string out = File("overlay.wmf.png");
             const std::string cmd = "wmf2gd -t png --maxwidth=" + std::to_string(chart.Width()) +
-                                    " --maxheight=" + std::to_string(chart.Height()) + " --maxpect -o '" + out +
-                                    "' '" + File("overlay.wmf") + "' >/dev/null 2>&1";
+                                    " --maxheight=" + std::to_string(chart.Height()) + " --maxpect -o '" +
+                                    out + "' '" + File("overlay.wmf") + "' >/dev/null 2>&1";
             EXPECT_EQ(std::system(cmd.c_str()), 0);
-            read.emplace_back("wmf", Flatten(QImage(QString::fromStdString(out))).scaled(chart.Width(), chart.Height()));
+            read.emplace_back(
+                "wmf", Flatten(QImage(QString::fromStdString(out))).scaled(chart.Width(), chart.Height()));
         }
         return read;
     }
@@ -85,8 +87,8 @@ TEST_F(OverlayPictures, LabelsInEveryPictureClippedToThePlotAndCrosshairsOnlyOnS
     const TRect plot = chart.PlotArea();
     const int edgeRow = plot.Top + 60 - 6; // inside the aqua label's text row
     // Where the crosshair's lines run, away from the labels and the data.
-    const std::vector<QPoint> crossPoints = {{cross.X, plot.Top + 5}, {cross.X, plot.Bottom - 5},
-                                             {plot.Right - 5, cross.Y}};
+    const std::vector<QPoint> crossPoints = {
+        {cross.X, plot.Top + 5}, {cross.X, plot.Bottom - 5}, {plot.Right - 5, cross.Y}};
     for (const QPoint p : crossPoints)
         ASSERT_TRUE(Near(screen.pixel(p), clRed, 0)) << p.x() << "," << p.y();
     ASSERT_TRUE(ColorNear(screen, label.X - 30, label.Y - 2, clLime, 2, 0));
@@ -97,8 +99,8 @@ TEST_F(OverlayPictures, LabelsInEveryPictureClippedToThePlotAndCrosshairsOnlyOnS
     for (const auto& [format, image] : pictures) {
         ASSERT_FALSE(image.isNull()) << format;
         for (const QPoint p : crossPoints)
-            EXPECT_FALSE(ColorNear(image, p.x(), p.y(), clRed, 1)) << format << ": crosshair at " << p.x() << ","
-                                                                    << p.y();
+            EXPECT_FALSE(ColorNear(image, p.x(), p.y(), clRed, 1))
+                << format << ": crosshair at " << p.x() << "," << p.y();
         EXPECT_TRUE(ColorNear(image, label.X - 30, label.Y - 2, clLime, 3)) << format;
         EXPECT_TRUE(ColorNear(image, plot.Left + 4, edgeRow, clAqua, 3)) << format;
         EXPECT_FALSE(ColorNear(image, plot.Left - 5, edgeRow, clAqua, 2)) << format << ": not clipped";
@@ -106,7 +108,8 @@ TEST_F(OverlayPictures, LabelsInEveryPictureClippedToThePlotAndCrosshairsOnlyOnS
     // The chart on screen still shows its crosshair afterwards.
     chart.Paint();
     EXPECT_TRUE(Near(Screen().pixel(crossPoints[0]), clRed, 0));
-    if (pictures.size() == 1) GTEST_SKIP() << "only the PNG was read back: rsvg-convert, pdftoppm, wmf2gd missing";
+    if (pictures.size() == 1)
+        GTEST_SKIP() << "only the PNG was read back: rsvg-convert, pdftoppm, wmf2gd missing";
 }
 
 } // namespace

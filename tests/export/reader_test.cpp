@@ -354,7 +354,8 @@ TEST_P(Readers, EveryItemKindAsOnScreen)
 
 // The PNG is the screen's very pixels for every chart of the gallery, also
 // where items draw in the font the plot bitmap kept from its last paint
-// (character marks).
+// (character marks). Crosshairs show only on the screen: a chart with some
+// is compared once they are off again.
 TEST(PngPictures, EveryGalleryChartHasTheScreensPixels)
 {
     InstallQtTextMeasurer();
@@ -363,6 +364,8 @@ TEST(PngPictures, EveryGalleryChartHasTheScreensPixels)
         const std::vector<gallery::GalleryChart> charts = page.build(dir.Path());
         for (const gallery::GalleryChart& c : charts) {
             const std::vector<std::uint8_t> png = RenderPicture(*c.chart, pfPng, false);
+            for (int i = 1; i <= TCustomLinavo::NumCrossHairs; ++i)
+                if (c.chart->CrossHair(i).Mode() != chOff) c.chart->CrossHair(i).SetMode(chOff);
             QImage read;
             ASSERT_TRUE(read.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
             const QImage screen = dynamic_cast<const QtBitmap&>(c.chart->FrameBitmap())

@@ -39,8 +39,10 @@ class SavePicture : public WindowFixture
     }
     void Tick(int n = 1)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             form->Dispatch([this] { form->Timer1Timer(); });
+            form->FinishExchanges(); // the tick's read runs off the window's thread
+        }
     }
 
     void Click() { Ui().Button2->click(); }

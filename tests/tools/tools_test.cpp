@@ -1,8 +1,8 @@
 // The command-line programs, run as a user would run them.
 #include "boxsim/boxsim.h"
 #include "run_program.h"
-#include "support/exclusive_flag.h"
 #include "platform/serial_port.h"
+#include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>
 

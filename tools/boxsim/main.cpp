@@ -150,8 +150,8 @@ int main(int argc, char** argv)
             const double d = std::strtod(v.c_str(), &end);
             const double most = a == "--late-share" ? 1.0 : 10000.0;
             if (v.empty() || *end != '\0' || !(d >= 0 && d <= most)) {
-                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not a number from 0 to %g\n", a.c_str(), v.c_str(),
-                             most);
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not a number from 0 to %g\n", a.c_str(),
+                             v.c_str(), most);
                 return 2;
             }
             (a == "--late-share" ? faults.LateShare : faults.GarbageRate) = d;
@@ -161,7 +161,8 @@ int main(int argc, char** argv)
             std::uint64_t lo = 0, hi = 0;
             if (dash == std::string::npos || !Number(a, v.substr(0, dash), 60000, lo) ||
                 !Number(a, v.substr(dash + 1), 60000, hi) || hi < lo) {
-                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not MIN-MAX in milliseconds\n", a.c_str(), v.c_str());
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not MIN-MAX in milliseconds\n", a.c_str(),
+                             v.c_str());
                 return 2;
             }
             faults.LateMinMs = static_cast<std::uint32_t>(lo);

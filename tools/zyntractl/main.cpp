@@ -15,9 +15,9 @@
 #include "platform/port_map.h"
 
 #include <csignal>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -129,7 +129,7 @@ int ExchangeFailureExit(const Command& c, LinkError error, const std::string& de
     const char* what = c.Kind == Op::Read || c.Kind == Op::Read32 ? "read" : "write";
     std::fprintf(stderr, "zyntractl: %s of register %u failed: %s\n", what, c.Address,
                  error == LinkError::Disconnected ? (device + ": device disconnected").c_str()
-                                                   : LinkErrorText(error));
+                                                  : LinkErrorText(error));
     return LinkFailureExit(error);
 }
 

@@ -109,13 +109,9 @@ std::string FormatHex(std::uint32_t value, int minDigits)
 
 double RoundHalfEven(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 4503599627370496.0) // 2^52: already whole
-        return value;
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff < 0.5) return lower;
-    if (diff > 0.5) return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+    // In the default rounding mode rint rounds halves to the even neighbour,
+    // and leaves whole numbers, infinities and NaN as they are.
+    return std::rint(value);
 }
 
 std::int32_t ParseInteger(const std::string& text)

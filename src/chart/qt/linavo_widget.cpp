@@ -113,7 +113,7 @@ void TLinavoWidget::SetScreenCursor(TChartCursor cursor)
     overrideCursor_ = cursor;
 }
 
-void TLinavoWidget::RequestRender(const TRect& area)
+void TLinavoWidget::RequestRenderArea(const TRect& area)
 {
     update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
@@ -213,7 +213,8 @@ void TLinavoWidget::paintEvent(QPaintEvent* event)
     const QImage& image = RenderedImage();
     QPainter painter(this);
     // Device pixel for device pixel: the source is the same area in the
-    // bitmap's finer grid.
+    // bitmap's finer grid. Only the parts asked for: a crosshair or a zoom
+    // window that moves repaints a few strips.
     const double ratio = image.devicePixelRatio();
     for (const QRect& r : event->region())
         painter.drawImage(QRectF(r), image,

@@ -46,9 +46,12 @@ class TLinavoWidget : public QWidget, private TLinavoHost
 
   private:
     void RequestRender() override;
-    void RequestRender(const TRect& area) override;
+    void RequestRenderArea(const TRect& area) override;
     void SetScreenCursor(TChartCursor cursor) override;
     void ZoomWindowChanged() override;
+    // Gives the chart's bitmaps the screen's device pixel ratio, so the chart
+    // is drawn at the screen's resolution instead of being magnified.
+    void AdoptPixelRatio();
 
     // The chart's cursors 1..4, made once from the program's resources.
     std::array<QCursor, 5> cursors_;
@@ -58,9 +61,6 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     // stack, and which.
     bool overriding_ = false;
     TChartCursor overrideCursor_ = crChartNormal;
-    // Gives the chart's bitmaps the screen's device pixel ratio, so the chart
-    // is drawn at the screen's resolution instead of being magnified.
-    void AdoptPixelRatio();
 
     TLinavo chart_;
 };

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace zyntra {
@@ -109,6 +110,27 @@ QString ToQString(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Fills row spans of an image with one colour, where the painter writes:
+// its buffer, without detaching the image from copies made while it paints.
+class SpanWriter
+{
+  public:
+    SpanWriter(const QImage& image, const QColor& color)
+        : bits_(const_cast<uchar*>(image.constBits())), stride_(image.bytesPerLine()), rgb_(color.rgb())
+    {
+    }
+    void operator()(const RowSpan& span) const
+    {
+        auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y) * stride_);
+        std::fill(row + span.Left, row + span.Right, rgb_);
+    }
+
+  private:
+    uchar* bits_;
+    qsizetype stride_;
+    QRgb rgb_;
+};
 
 } // namespace
 
@@ -225,27 +247,76 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     const QColor gap = ToQColor(brush_.Color);
     const std::vector<int>& pattern = PenDashPattern(pen_.Style);
     int phase = 0;
+    // Runs of a few pixels (dotted grids, ticks) cost far more through the
+    // painter than written straight into the image.
+    TRect clip;
+    QImage* image = DirectImage(&clip);
+    std::optional<SpanWriter> inPen, inGap;
+    if (image) {
+        inPen.emplace(*image, color);
+        inGap.emplace(*image, gap);
+    }
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
         const QColor& c = run.On ? color : gap;
-        if (run.Horizontal)
+        if (image) {
+            const RowSpan row = run.Horizontal ? RowSpan{run.Y, run.X, run.X + run.Length} : RowSpan{run.Y, run.X, run.X + 1};
+            const int rows = run.Horizontal ? 1 : run.Length;
+            for (int i = 0; i < rows; ++i) {
+                RowSpan span{row.Y + i, std::max(row.Left, clip.Left), std::min(row.Right, clip.Right)};
+                if (span.Y >= clip.Top && span.Y < clip.Bottom && span.Left < span.Right)
+                    (run.On ? *inPen : *inGap)(span);
+            }
+        } else if (run.Horizontal) {
             FillRun(p, run.X, run.Y, run.Length, 1, c);
-        else
+        } else {
             FillRun(p, run.X, run.Y, 1, run.Length, c);
+        }
     };
     for (int i = 0; i + 1 < count; ++i)
         RasterThinLine(points[i], points[i + 1], pattern, &phase, put);
     if (closed) RasterThinLine(points[count - 1], points[0], pattern, &phase, put);
 }
 
+QImage* QtCanvas::DirectImage(TRect* clip)
+{
+    if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device_);
+    // An image of several device pixels per pixel is drawn through the
+    // painter's scaling.
+    if (image->devicePixelRatio() != 1.0 || !own_->transform().isIdentity()) return nullptr;
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return nullptr;
+    }
+    *clip = {0, 0, image->width(), image->height()};
+    if (clipped_) {
+        clip->Left = std::max(clip->Left, clip_.left());
+        clip->Top = std::max(clip->Top, clip_.top());
+        clip->Right = std::min(clip->Right, clip_.left() + clip_.width());
+        clip->Bottom = std::min(clip->Bottom, clip_.top() + clip_.height());
+    }
+    return image;
+}
+
 void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool closed)
 {
     if (pen_.Style == psClear || count < 2) return;
+    TRect clip;
+    if (QImage* image = DirectImage(&clip)) {
+        // Wide pens are solid on the desktop whatever their style, with
+        // round ends and joins.
+        RasterWidePolyline(points, count, pen_.Width, closed, clip, SpanWriter(*image, ToQColor(pen_.Color)));
+        return;
+    }
     UseRop(p, true);
-    // Wide pens are solid on the desktop whatever their style, with round ends
-    // and joins. At width 2 a round join's disc adds at most one pixel to a
-    // bevel at a sharp turn, while Qt's round joins cost more than half the
-    // redraw of a long live trace; there the bevel is drawn instead.
+    // At width 2 a round join's disc adds at most one pixel to a bevel at a
+    // sharp turn, while Qt's round joins cost more than half the redraw of a
+    // long live trace; there the bevel is drawn instead.
     const Qt::PenJoinStyle join = pen_.Width <= 2 ? Qt::BevelJoin : Qt::RoundJoin;
     QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, join);
     p.setPen(pen);
@@ -340,6 +411,12 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
         }
         const TPoint pts[4] = {{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}};
         ThinPath(*p, pts, 4, true);
+        return;
+    }
+    TRect clip;
+    if (QImage* image = DirectImage(&clip)) {
+        RasterWideFrame(x1, y1, x2, y2, pen_.Width, pen_.Style == psInsideFrame, clip,
+                        SpanWriter(*image, ToQColor(pen_.Color)));
         return;
     }
     QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);

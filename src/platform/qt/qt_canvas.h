@@ -6,7 +6,10 @@
 // Thin (width 1) lines, rectangles and ellipses are rasterised by the shared
 // pixel rules of platform/rasterize.h and filled as exact pixel runs, so the
 // desktop conventions hold to the pixel whatever QPainter would do with its
-// own stroker. Wider pens are stroked by QPainter without antialiasing.
+// own stroker. Wider solid pens on an image are rasterised by the same
+// module (round ends and joins, square frames), which costs a fraction of
+// Qt's stroker; on other devices (SVG, PDF, printers, a widget's painter)
+// QPainter strokes them without antialiasing.
 #include "platform/canvas.h"
 
 #include <QColor>
@@ -20,6 +23,8 @@ class QPainter;
 class QPaintDevice;
 
 namespace zyntra {
+
+struct RowSpan;
 
 QColor ToQColor(TColor c);
 TColor FromQRgb(unsigned int rgb);
@@ -86,6 +91,9 @@ class QtCanvas : public Canvas
     void ThinPath(QPainter& p, const TPoint* points, int count, bool closed);
     void WidePath(QPainter& p, const TPoint* points, int count, bool closed);
     void FillRun(QPainter& p, int x, int y, int w, int h, const QColor& c);
+    // The image this canvas writes wide pens into itself: its own painter on
+    // a 32-bit image, pen mode copy; with the clip that applies to it.
+    QImage* DirectImage(TRect* clip);
     void DrawImage(const QRect& target, const QImage& image);
 
     QPaintDevice* device_ = nullptr;

@@ -1,0 +1,175 @@
+// Wide solid pens on the raster canvas are drawn by the project's own
+// rasteriser; Qt's stroker, with the caps and joins the canvas used to ask
+// it for, is the reference: every pixel one of them sets lies within a pixel
+// of one the other sets.
+#include "platform/qt/qt_canvas.h"
+#include "platform/rasterize.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zyntra {
+namespace {
+
+constexpr int W = 120, H = 90;
+
+// Qt's own stroke of the path, without antialiasing, through pixel centres.
+QImage QtStroke(const std::vector<TPoint>& path, int width, bool closed)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const Qt::PenJoinStyle join = width <= 2 ? Qt::BevelJoin : Qt::RoundJoin;
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, join));
+    QPolygonF poly;
+    for (const TPoint& pt : path)
+        poly << QPointF(pt.X + 0.5, pt.Y + 0.5);
+    if (closed)
+        p.drawPolygon(poly);
+    else
+        p.drawPolyline(poly);
+    return image;
+}
+
+QImage CanvasStroke(const std::vector<TPoint>& path, int width, bool closed)
+{
+    QtBitmap bmp(W, H);
+    Canvas& c = bmp.GetCanvas();
+    c.Pen().Width = width;
+    c.Pen().Color = clBlack;
+    c.Brush().Style = bsClear;
+    if (closed)
+        c.Polygon(path.data(), static_cast<int>(path.size()));
+    else
+        c.Polyline(path.data(), static_cast<int>(path.size()));
+    return bmp.Image().copy();
+}
+
+bool Ink(const QImage& image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < W && y < H && qGray(image.pixel(x, y)) < 128;
+}
+
+// A pixel of `a` with no pixel of `b` within one pixel, or none.
+std::string Stray(const QImage& a, const QImage& b)
+{
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!Ink(a, x, y)) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = Ink(b, x + dx, y + dy);
+            if (!near) return std::to_string(x) + "," + std::to_string(y);
+        }
+    return {};
+}
+
+TEST(WidePen, RandomPathsLieWithinAPixelOfQtsStroke)
+{
+    struct Shape
+    {
+        const char* name;
+        int dxRange, dyRange; // step sizes
+        bool leaveImage;      // points up to 40 pixels outside the image
+    };
+    const Shape shapes[] = {
+        {"flat", 40, 3, false},      {"steep", 3, 40, false}, {"reversing", 30, 30, false},
+        {"clipped at the edges", 60, 60, true}, {"short steps", 2, 2, false},
+    };
+    std::mt19937 rng(7);
+    for (const Shape& shape : shapes) {
+        for (int width = 2; width <= 5; ++width) {
+            for (int round = 0; round < 12; ++round) {
+                const int margin = shape.leaveImage ? 40 : 4;
+                std::uniform_int_distribution<int> px(-margin + 4, W + margin - 5), py(-margin + 4, H + margin - 5);
+                std::uniform_int_distribution<int> sx(-shape.dxRange, shape.dxRange), sy(-shape.dyRange, shape.dyRange);
+                std::vector<TPoint> path{{px(rng), py(rng)}};
+                const int n = 2 + round % 6;
+                for (int i = 1; i < n; ++i)
+                    path.push_back({std::clamp(path.back().X + sx(rng), -margin, W + margin),
+                                    std::clamp(path.back().Y + sy(rng), -margin, H + margin)});
+                const bool closed = round % 4 == 3;
+                const QImage mine = CanvasStroke(path, width, closed), qt = QtStroke(path, width, closed);
+                std::string where;
+                for (const TPoint& pt : path)
+                    where += "(" + std::to_string(pt.X) + "," + std::to_string(pt.Y) + ")";
+                EXPECT_EQ(Stray(mine, qt), "") << shape.name << ", width " << width << ", path " << where;
+                EXPECT_EQ(Stray(qt, mine), "") << shape.name << ", width " << width << ", path " << where;
+            }
+        }
+    }
+}
+
+TEST(WidePen, EvenWidthsCoverAsManyRowsAsTheyAreWide)
+{
+    for (int width = 2; width <= 6; ++width) {
+        const QImage image = CanvasStroke({{10, 40}, {100, 40}}, width, false);
+        int rows = 0;
+        for (int y = 0; y < H; ++y)
+            rows += Ink(image, 50, y);
+        EXPECT_EQ(rows, width) << width;
+        EXPECT_TRUE(Ink(image, 100, 40)) << "the round end covers the end point";
+        EXPECT_FALSE(Ink(image, 100 + width, 40)) << width;
+    }
+}
+
+TEST(WidePen, FramesOfRectanglesMatchQtsSquareStroke)
+{
+    for (int width = 2; width <= 5; ++width) {
+        for (bool inside : {false, true}) {
+            QtBitmap bmp(W, H);
+            Canvas& c = bmp.GetCanvas();
+            c.Pen().Width = width;
+            c.Pen().Style = inside ? psInsideFrame : psSolid;
+            c.Brush().Style = bsClear;
+            c.Rectangle(10, 12, 70, 50);
+            QImage qt(W, H, QImage::Format_RGB32);
+            qt.fill(Qt::white);
+            QPainter p(&qt);
+            p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            QRectF r(10.5, 12.5, 59, 37);
+            if (inside) r.adjust((width - 1) / 2.0, (width - 1) / 2.0, -(width - 1) / 2.0, -(width - 1) / 2.0);
+            p.drawRect(r);
+            p.end();
+            const QImage mine = bmp.Image().copy();
+            EXPECT_EQ(Stray(mine, qt), "") << width << (inside ? " inside" : "");
+            EXPECT_EQ(Stray(qt, mine), "") << width << (inside ? " inside" : "");
+            EXPECT_FALSE(Ink(mine, 40, 30)) << "the frame leaves its inside alone";
+        }
+    }
+}
+
+TEST(WidePen, ClipAndExclusiveOrStillApply)
+{
+    QtBitmap bmp(W, H);
+    Canvas& c = bmp.GetCanvas();
+    c.Pen().Width = 4;
+    c.SetClipRect({20, 0, 60, H});
+    c.MoveTo(0, 30);
+    c.LineTo(W - 1, 30);
+    EXPECT_FALSE(Ink(bmp.Image(), 10, 30));
+    EXPECT_TRUE(Ink(bmp.Image(), 40, 30));
+    EXPECT_FALSE(Ink(bmp.Image(), 70, 30));
+    c.ResetClip();
+    // Drawn twice in exclusive-or, a wide line leaves no trace.
+    c.Pen().Mode = pmXor;
+    c.Pen().Color = clWhite;
+    c.MoveTo(10, 60);
+    c.LineTo(100, 70);
+    EXPECT_TRUE(Ink(bmp.Image(), 55, 65)) << "white on white in exclusive-or is black";
+    c.MoveTo(10, 60);
+    c.LineTo(100, 70);
+    for (int x = 0; x < W; ++x)
+        for (int y = 50; y < H; ++y)
+            ASSERT_FALSE(Ink(bmp.Image(), x, y)) << x << "," << y;
+}
+
+} // namespace
+} // namespace zyntra
