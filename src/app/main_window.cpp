@@ -200,7 +200,8 @@ void TForm1::PlaceChartBand()
     // The band above the chart: the numbers at its left, the pointer readout
     // at its right, over the chart's width.
     const QRect chart = ui_->Linavo1->geometry();
-    const int readoutWidth = std::min(300, chart.width() / 2);
+    // "Sample 3600   Offset -32768 us" fits; the numbers take the rest.
+    const int readoutWidth = std::min(200, chart.width() / 3);
     pointerReadout_->setGeometry(chart.right() - readoutWidth, 1, readoutWidth, chart.top() - 2);
     syncNumbers_->setGeometry(chart.left() + 2, 1, chart.width() - readoutWidth - 8, chart.top() - 2);
     // Beside "Status: ...", to the end of the left column.
