@@ -77,6 +77,22 @@ const QuestionCase kQuestionCases[] = {
     {"cancel", DialogAnswer::Cancel, false, false, false},
 };
 
+// Scripts the operator's answer to the question and, after Save, to the
+// file dialog; returns the file the run would be saved in.
+std::string WillAnswerCase(test::ScriptedDialogs& dialogs, const TempDir& dir, const QuestionCase& c,
+                           const std::string& prefix)
+{
+    dialogs.SaveQuestionAnswers.push_back(c.answer);
+    const std::string file = dir.File(prefix + std::to_string(&c - kQuestionCases) + ".dat");
+    if (c.answer == DialogAnswer::Save) {
+        if (c.saveDialogAccepts)
+            dialogs.WillSaveAs(file);
+        else
+            dialogs.WillCancelSave();
+    }
+    return file;
+}
+
 TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
 {
     for (const auto& c : kQuestionCases) {
@@ -86,14 +102,7 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
         Ui().Button_Switch->click();
         Tick(3); // closing while measuring
         dialogs.SaveQuestions.clear();
-        dialogs.SaveQuestionAnswers.push_back(c.answer);
-        const std::string file = dir.File(std::string("close-") + std::to_string(&c - kQuestionCases) + ".dat");
-        if (c.answer == DialogAnswer::Save) {
-            if (c.saveDialogAccepts)
-                dialogs.WillSaveAs(file);
-            else
-                dialogs.WillCancelSave();
-        }
+        const std::string file = WillAnswerCase(dialogs, dir, c, "close-");
         EXPECT_EQ(form->close(), c.goesOn);
         ASSERT_EQ(dialogs.SaveQuestions.size(), 1u);
         EXPECT_NE(dialogs.SaveQuestions[0].find("3 samples"), std::string::npos) << dialogs.SaveQuestions[0];
@@ -123,14 +132,7 @@ TEST_F(WindowDailyUse, StartingANewRunOverAnUnsavedOneAsks)
         box.SetSignalValues({-3, 4});
         OpenWithRecovery();
         RunAndStop(2);
-        dialogs.SaveQuestionAnswers.push_back(c.answer);
-        const std::string file = dir.File(std::string("restart-") + std::to_string(&c - kQuestionCases) + ".dat");
-        if (c.answer == DialogAnswer::Save) {
-            if (c.saveDialogAccepts)
-                dialogs.WillSaveAs(file);
-            else
-                dialogs.WillCancelSave();
-        }
+        const std::string file = WillAnswerCase(dialogs, dir, c, "restart-");
         Ui().Button_Switch->click();
         EXPECT_EQ(form->Workflow().Measuring(), c.goesOn);
         EXPECT_EQ(form->Measurement().SampleCount(), c.goesOn ? 0 : 2) << "the old run must be kept when not started";
