@@ -134,6 +134,7 @@ class SetJob : public VariablesJob
             return Fail(kExitOutOfRange, RefusalText(v_));
         case WriteStatus::Declined:
         case WriteStatus::NoVariable:
+        case WriteStatus::Ready: // WriteVariable writes what it has made ready
             break;
         }
         return kExitOther;

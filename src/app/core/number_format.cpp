@@ -190,9 +190,15 @@ double ParseFloat(const std::string& text)
         plain += text[i++];
         ++mantissaDigits;
     }
-    if (i < end && text.compare(i, sep.size(), sep) == 0) {
+    // The field has no thousands separators, so a full stop or a comma can
+    // only be the decimal point: both are taken whatever the locale, and an
+    // operator used to the other one is not refused.
+    const std::size_t sepSize = text.compare(i, sep.size(), sep) == 0 ? sep.size()
+                                : i < end && (text[i] == '.' || text[i] == ',') ? 1
+                                                                                : 0;
+    if (i < end && sepSize > 0) {
         plain += '.';
-        i += sep.size();
+        i += sepSize;
         while (i < end && IsDigit(text[i])) {
             plain += text[i++];
             ++mantissaDigits;
