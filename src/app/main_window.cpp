@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
+#include "app/core/link_status.h"
+#include "app/core/run_files.h"
 #include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
@@ -17,7 +20,11 @@
 #include "serial/serialdrv.h"
 #include "ui_form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -70,6 +77,18 @@ constexpr int kChartLeft = 256, kChartTop = 16, kChartRight = 3, kChartBottom = 
 constexpr int kMinChartWidth = 240;
 constexpr int kLeftColumnBottom = 297;
 
+// The run in the recovery file, and the question before samples are dropped.
+std::string RunSummary(std::size_t samples, std::int64_t startMs)
+{
+    return std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " measured from " +
+           QDateTime::fromMSecsSinceEpoch(startMs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+}
+
+// The filters of "Save measurements": the measurement file as stored, and a
+// CSV for spreadsheets.
+constexpr const char* kMeasurementFilter = "Dat files|*.dat|CSV files|*.csv|All files|*.*";
+constexpr int kCsvFilterIndex = 2;
+
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
 
 } // namespace
@@ -82,10 +101,15 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     pointerReadout_ = new QLabel(this);
     pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
     pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlacePointerReadout();
+    syncNumbers_ = new QLabel(this);
+    syncNumbers_->setObjectName(QStringLiteral("SyncNumbers"));
+    syncNumbers_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    linkState_ = new QLabel(this);
+    linkState_->setObjectName(QStringLiteral("LinkState"));
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(*chartView_);
     workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
+    workflow_->SetRecoveryPath(setup_.RecoveryPath);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
     linkWorker_ = std::make_unique<LinkWorker>(workflow_->Link(),
@@ -96,7 +120,10 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     FitIntoScreen();
     WireEvents();
     WireKeyboard();
+    BuildChartMenu();
+    PlaceChartBand();
     Dispatch([this] { FormCreate(); });
+    ShowSyncNumbers();
 }
 
 TForm1::~TForm1()
@@ -166,14 +193,22 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
                                     QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
-    PlacePointerReadout();
+    PlaceChartBand();
 }
 
-void TForm1::PlacePointerReadout()
+void TForm1::PlaceChartBand()
 {
-    // In the band above the chart, ending at its right edge.
+    // The band above the chart: the numbers at its left, the pointer readout
+    // at its right, over the chart's width.
     const QRect chart = ui_->Linavo1->geometry();
-    pointerReadout_->setGeometry(chart.right() - 300, 1, 300, chart.top() - 2);
+    // "Sample 3600   Offset -32768 us" fits; the numbers take the rest.
+    const int readoutWidth = std::min(200, chart.width() / 3);
+    pointerReadout_->setGeometry(chart.right() - readoutWidth, 1, readoutWidth, chart.top() - 2);
+    syncNumbers_->setGeometry(chart.left() + 2, 1, chart.width() - readoutWidth - 8, chart.top() - 2);
+    // Beside "Status: ...", to the end of the left column.
+    const QRect status = ui_->Label1->geometry();
+    const int left = status.right() + 6;
+    linkState_->setGeometry(left, status.top(), std::max(0, kChartLeft - 8 - left), status.height());
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -183,6 +218,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (!fittedOnShow_) {
         fittedOnShow_ = true;
         FitIntoScreen();
+        // Once the window is up and the event loop runs (so that a stop
+        // signal can still end the program while the question is open).
+        QMetaObject::invokeMethod(this, [this] { Dispatch([this] { OfferRecoveredRun(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -309,6 +347,12 @@ void TForm1::WireEvents()
     });
     connect(ui_->Button_E2PROM, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_E2PROMClick(); }); });
+    // Enter in the value field writes, as "Write to E2PROM" does.
+    connect(ui_->Edit_E2PROM, &QLineEdit::returnPressed, this,
+            [this] { Dispatch([this] { Button_E2PROMClick(); }); });
+    for (const ConfigVariable& v : ConfigVariables())
+        ui_->ComboBox_E2PROM->setItemData(v.Index, Q(std::string(v.Caption) + "\nAllowed: " + WriteLimitsWithUnit(v)),
+                                          Qt::ToolTipRole);
     connect(ui_->Button_Working, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_WorkingClick(); }); });
     connect(ui_->Button_Switch, &QAbstractButton::clicked, this,
@@ -318,6 +362,7 @@ void TForm1::WireEvents()
     Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     workflow_->OnSample = [this](const SampleEvent& sample) {
         if (!sample.Ok) ShowGroupCaption();
+        ShowSyncNumbers();
     };
     reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
@@ -335,6 +380,148 @@ void TForm1::Dispatch(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         AppDialogs().ShowError(e.what());
     }
+    // Every handler that talks to the box may have learnt something of it.
+    ShowLinkDetail();
+}
+
+void TForm1::ShowLinkDetail()
+{
+    const QString text = Q(workflow_->Status().Text());
+    // The whole sentence (with the advice for a port that cannot be opened)
+    // stays readable as the tooltip where the line is too short for it.
+    linkState_->setToolTip(text);
+    linkState_->setText(linkState_->fontMetrics().elidedText(text, Qt::ElideRight, linkState_->width()));
+}
+
+std::string TForm1::LinkStateText() const
+{
+    return linkState_->toolTip().toStdString();
+}
+
+void TForm1::ShowSyncNumbers()
+{
+    const SyncMeasurement& m = Measurement();
+    const OffsetStatistics& s = m.Statistics();
+    std::string text;
+    if (s.Count() == 0) {
+        text = "No samples";
+    } else {
+        // Offsets are whole microseconds; a tenth is as far as a mean or
+        // deviation means anything.
+        auto tenth = [](double v) { return FormatGeneral(std::round(v * 10) / 10 + 0.0); };
+        const std::vector<SampleRecord>& records = m.Records();
+        const bool lastOk = !records.empty() && records.back().Ok;
+        text = "Latest " + (lastOk ? FormatGeneral(records.back().Value) + " us" : std::string("missed")) +
+               "   Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
+               FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
+    }
+    text += "   Missed " + std::to_string(m.MissedCount());
+    syncNumbers_->setText(Q(text));
+    syncNumbers_->setToolTip(Q(text));
+}
+
+std::string TForm1::SyncNumbersText() const
+{
+    return syncNumbers_->text().toStdString();
+}
+
+void TForm1::BuildChartMenu()
+{
+    chartMenu_ = new QMenu(this);
+    auto* group = new QActionGroup(chartMenu_);
+    const struct
+    {
+        const char* Caption;
+        XAxisChoice Choice;
+    } choices[] = {{"X axis: sample numbers", XAxisChoice::SampleNumber},
+                   {"X axis: elapsed time (hh:mm:ss)", XAxisChoice::ElapsedTime}};
+    for (const auto& c : choices) {
+        QAction* action = chartMenu_->addAction(QString::fromUtf8(c.Caption));
+        action->setCheckable(true);
+        action->setChecked(remembered_.XAxis == c.Choice);
+        action->setData(static_cast<int>(c.Choice));
+        group->addAction(action);
+        const XAxisChoice choice = c.Choice;
+        connect(action, &QAction::triggered, this, [this, choice] { SetXAxis(choice); });
+    }
+    // The chart leaves the right button to the window.
+    ui_->Linavo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->Linavo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { chartMenu_->popup(ui_->Linavo1->mapToGlobal(at)); });
+    SetXAxis(remembered_.XAxis);
+}
+
+void TForm1::SetXAxis(XAxisChoice choice)
+{
+    // Sample numbers count the timer's seconds since the start (a missed
+    // sample keeps its number), so the same values read as elapsed time on
+    // the axis's time-of-day labels.
+    Linavo1().Scale1X().SetLabelType(choice == XAxisChoice::ElapsedTime ? ftTime : ftNum);
+    for (QAction* action : chartMenu_->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(choice));
+    if (remembered_.XAxis != choice) {
+        remembered_.XAxis = choice;
+        SaveRememberedSettings();
+    }
+}
+
+std::string TForm1::SuggestedName(const std::string& ext) const
+{
+    return "sync-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() +
+           "." + ext;
+}
+
+bool TForm1::MayDropRun(const std::string& reason)
+{
+    if (!workflow_->HasUnsavedSamples()) return true;
+    const std::string question = "The measurement (" +
+                                 RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
+                                 ") has not been saved.\n" + reason + "\n\nSave it first?";
+    switch (AppDialogs().AskSaveDiscardCancel(question)) {
+    case DialogAnswer::Save:
+        return SaveRunWithDialog();
+    case DialogAnswer::Discard:
+        workflow_->DiscardRun();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TForm1::OfferRecoveredRun()
+{
+    const std::string& path = workflow_->RecoveryPath();
+    // Once a run was started here, the file is that run's.
+    if (path.empty() || workflow_->HasMeasurement()) return true;
+    const RecoveredRun run = ReadRecoveryFile(path);
+    if (!run.Found || run.Records.empty()) {
+        RemoveRecoveryFile(path);
+        return true;
+    }
+    const std::string question = "A measurement was not saved when the program last ended (" +
+                                 RunSummary(run.Records.size(), run.StartMs) + ").\n\nSave it now?";
+    const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
+    if (answer == DialogAnswer::Discard) {
+        RemoveRecoveryFile(path);
+        return true;
+    }
+    if (answer != DialogAnswer::Save) return false; // kept for the next start
+    SaveDialogOptions options = SaveDialog1Settings();
+    options.Filter = kMeasurementFilter;
+    options.InitialDir = remembered_.MeasurementFolder;
+    options.FileName = "sync-" +
+                       QDateTime::fromMSecsSinceEpoch(run.StartMs)
+                           .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+                           .toStdString() +
+                       ".dat";
+    SaveDialogResult chosen = AppDialogs().SaveFile(options);
+    if (!chosen.Accepted || chosen.FileName.empty()) return false;
+    if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
+    SaveFileAtomically(chosen.FileName, RunFileText(chosen.FileName, run.Records));
+    RemoveRecoveryFile(path);
+    remembered_.MeasurementFolder = FolderOf(chosen.FileName);
+    SaveRememberedSettings();
+    return true;
 }
 
 void TForm1::SetStatus(const std::string& text)
@@ -496,6 +683,12 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!quitKeepingRun_ && !MayDropRun("Closing the window ends the measurement.")) {
+        event->ignore();
+        return;
+    }
+    // The run ends here; one saved or discarded whole leaves no recovery file.
+    if (workflow_->Measuring()) workflow_->Stop();
     SaveRememberedSettings();
     Dispatch([this] { FormClose(); });
     QWidget::closeEvent(event);
@@ -516,20 +709,41 @@ void TForm1::ComboBox_E2PROMChange()
     if (!reading.Variable) return;
     if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
     SetEditText(reading.Text);
+    shownValue_ = reading.Text;
 }
 
 // "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
     SetE2promStatus("");
+    const int row = ui_->ComboBox_E2PROM->currentIndex();
+    const ConfigVariable* variable = FindConfigVariable(row);
+    if (!variable) {
+        SetE2promStatus(kChooseVariable);
+        return;
+    }
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
-    // The confirmation is asked without holding the line, so that the
-    // measurement goes on while the dialog is open.
-    const WriteOutcome prepared =
-        workflow_->PrepareWrite(ui_->ComboBox_E2PROM->currentIndex(), text, [](const ConfigVariable&) {
-            return AppDialogs().Confirm(kConfirmWrite) == DialogAnswer::Yes;
+    try {
+        // The confirmation is asked without holding the line, so that the
+        // measurement goes on while the dialog is open; the value is checked
+        // before it is put to the operator.
+        const WriteOutcome prepared = workflow_->PrepareWrite(row, text, [&](const ConfigVariable& v) {
+            // What is about to change, then the warning as it always read.
+            const std::string unit = VariableUnit(v);
+            const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
+            const std::string question = std::string(v.Caption) + "\nValue now: " +
+                                         (shownValue_.empty() ? std::string("not read") : shownValue_) +
+                                         "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) +
+                                         "\n\n" + kConfirmWrite;
+            return AppDialogs().Confirm(question) == DialogAnswer::Yes;
         });
-    ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
+        ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
+    } catch (const EConvertError&) {
+        // The error box says what is wrong with the text; the status line
+        // what would be right. The typed text stays for mending.
+        SetE2promStatus(std::string(kNotANumber) + WriteLimitsWithUnit(*variable));
+        throw;
+    }
 }
 
 void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
@@ -541,11 +755,11 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
         return;
     case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
+        // The typed text stays (also where it used to be replaced by
+        // "ERROR") and the status line gives the limits.
         if (outcome.Variable->Refusal == VarRefusal::Message)
             AppDialogs().ShowMessage(outcome.Variable->RefusalMessage);
-        else
-            SetEditText(kReadError);
-        SetE2promStatus(kValueOutOfRange);
+        SetE2promStatus(std::string(kValueOutOfRange) + ": " + WriteLimitsWithUnit(*outcome.Variable));
         return;
     case WriteStatus::Stored:
         SetE2promStatus(kValueStored);
@@ -571,13 +785,23 @@ void TForm1::Button_SwitchClick()
     // Alt+S presses the button whatever its caption says.
     if (workflow_->Measuring()) {
         workflow_->Stop();
+        ShowSyncNumbers();
         ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
         // Nothing follows the data any more: the view is simply where it is.
         HoldView(false);
     } else {
+        // A new run replaces the last one: its unsaved samples are asked for,
+        // and a run an earlier program left unsaved is offered first (its
+        // file is about to take the new run).
+        if (!OfferRecoveredRun() || !MayDropRun("A new measurement replaces it.")) return;
         HoldView(false);
         ++runId_;
         workflow_->Start();
+        ShowSyncNumbers();
+        if (!workflow_->RecoveryError().empty())
+            AppDialogs().ShowMessage("The measurement runs, but its samples cannot be kept for recovery after a "
+                                     "crash: " +
+                                     workflow_->RecoveryError());
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
     }
@@ -613,6 +837,7 @@ void TForm1::Linavo1DblClick()
     chartView_->Fit();
 }
 
+// The operator zoomed or panned: during a run the view stays there.
 void TForm1::Linavo1ZoomPan()
 {
     // Outside a run no fit moves the view, so there is nothing to hold.
@@ -642,18 +867,46 @@ void TForm1::Button1Click()
         return;
     }
     SaveDialogOptions options = SaveDialog1Settings();
+    options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
-    const SaveDialogResult chosen = AppDialogs().SaveFile(options);
+    options.FileName = SuggestedName("dat");
+    SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted) return;
+    if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
     workflow_->SaveMeasurements(chosen.FileName);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
 }
 
+bool TForm1::SaveRunWithDialog()
+{
+    const std::int32_t before = Measurement().SampleCount();
+    try {
+        Button1Click();
+    } catch (const std::exception& e) {
+        AppDialogs().ShowError(e.what());
+        return false;
+    }
+    // Saved when nothing is left unsaved (the dialog may have been cancelled).
+    return !workflow_->HasUnsavedSamples() && Measurement().SampleCount() == before;
+}
+
+void TForm1::QuitKeepingRun()
+{
+    // Nobody is there to answer: the run stays in the recovery file and is
+    // offered at the next start.
+    quitKeepingRun_ = true;
+    // A question left open would keep the program waiting for an answer.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
+    close();
+}
+
 // "Save picture"
 void TForm1::Button2Click()
 {
-    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder);
+    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder, SuggestedName("wmf"));
     if (written.empty()) return;
     remembered_.PictureFolder = FolderOf(written);
     SaveRememberedSettings();

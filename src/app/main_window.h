@@ -14,6 +14,7 @@
 #include "platform/serial_devices.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QWidget>
 
 #include <exception>
@@ -47,6 +48,8 @@ struct WindowSetup
     bool Com2Given = false;
     // Where "Device..." looks for serial devices.
     SerialDeviceRoots DeviceRoots;
+    // The recovery file of unsaved runs; empty: none is kept or offered.
+    std::string RecoveryPath;
 };
 
 class TForm1 : public QWidget
@@ -91,6 +94,26 @@ class TForm1 : public QWidget
     bool ViewHeld() const;
     // The sample number and offset under the pointer, empty off the plot.
     std::string PointerReadout() const;
+    // The device and the box's state, as the line beside "Status:" shows it.
+    std::string LinkStateText() const;
+    // The numbers beside the graph: latest offset and the run's statistics.
+    std::string SyncNumbersText() const;
+    // The chart's X axis as elapsed time or sample numbers (its context menu).
+    void SetXAxis(XAxisChoice choice);
+    XAxisChoice XAxis() const { return remembered_.XAxis; }
+    QMenu* ChartMenu() { return chartMenu_; }
+    // A run left in the recovery file by an earlier program is offered for
+    // saving (when the window is first shown, and before a run would take
+    // the file); a saved or discarded one removes the file. False when it is
+    // kept (the operator cancelled): no new run may take the file then.
+    bool OfferRecoveredRun();
+    // Whether the window's samples may be dropped: asks Save / Discard /
+    // Cancel when the run has unsaved samples. False: keep them.
+    bool MayDropRun(const std::string& reason);
+    // Closes without asking (a signal to end): an unsaved run stays in the
+    // recovery file.
+    void QuitKeepingRun();
+
     // Whether SerialPortDriver1 still exists (it lives only until the start-up open).
     bool HasSerialPortDriver1() const { return serialPortDriver1_ != nullptr; }
     // Retries the open of a disconnected device once a second while it is away.
@@ -130,11 +153,19 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
-    void ShowWriteOutcome(const WriteOutcome& outcome);
     // "Sync Graph", with the missed samples and a held view when there are.
     void ShowGroupCaption();
     void HoldView(bool held);
-    void PlacePointerReadout();
+    void ShowWriteOutcome(const WriteOutcome& outcome);
+    // Feeds the port's open outcome to the link state.
+    void ShowLinkDetail();
+    void ShowSyncNumbers();
+    void PlaceChartBand();
+    void BuildChartMenu();
+    // The save dialog of "Save measurements"; true when a file was written.
+    bool SaveRunWithDialog();
+    // "sync-2026-12-12_14-02-31.<ext>" for now.
+    std::string SuggestedName(const std::string& ext) const;
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);
     void SampleTaken(int run, LinkResult<std::uint16_t> reading);
@@ -146,10 +177,18 @@ class TForm1 : public QWidget
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
     QLabel* pointerReadout_ = nullptr;
+    // In the same band at the chart's left: the latest offset and statistics.
+    QLabel* syncNumbers_ = nullptr;
+    // Beside "Status: ...": the device and whether the box answers.
+    QLabel* linkState_ = nullptr;
+    QMenu* chartMenu_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
     std::unique_ptr<zyntra::Workflow> workflow_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
     int editTypedLimit_ = 8;
+    // The value last read for the variable shown, for the confirmation.
+    std::string shownValue_;
+    bool quitKeepingRun_ = false;
     bool closed_ = false;
     bool fittedOnShow_ = false;
     bool followingPalette_ = false;

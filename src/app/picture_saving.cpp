@@ -1,7 +1,16 @@
 #include "app/picture_saving.h"
 
 #include "app/stored_settings.h"
+#include "app/core/atomic_file.h"
 #include "chart/linavo.h"
+#include "chart/linavo_export.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cctype>
 
 #include <filesystem>
 #include <iterator>
@@ -52,12 +61,68 @@ int ChosenPngScale(const SaveDialogResult& chosen)
     return slot >= 0 && kFilters[slot].Format == pfPng ? kFilters[slot].Scale : 1;
 }
 
-std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir)
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool QtWritesImageFormat(const std::string& extension)
+{
+    return QImageWriter::supportedImageFormats().contains(QByteArray::fromStdString(extension));
+}
+
+// The chart as a PNG, converted by Qt's image writer into Format.
+std::string SaveAsQtImage(TLinavo& chart, const std::string& fileName, const std::string& format)
+{
+    const std::vector<std::uint8_t> png = RenderPicture(chart, pfPng, false, 1);
+    QImage image;
+    if (!image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"))
+        throw EFCreateError("Cannot create file " + fileName + ": the chart could not be drawn");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(format));
+    if (!writer.write(image))
+        throw EFCreateError("Cannot create file " + fileName + ": " + writer.errorString().toStdString());
+    SaveFileAtomically(fileName, bytes.toStdString());
+    return fileName;
+}
+
+} // namespace
+
+std::string UnknownPictureExtensionText(const std::string& extension)
+{
+    std::string qtFormats;
+    for (const QByteArray& f : QImageWriter::supportedImageFormats()) {
+        const std::string name = f.toStdString();
+        if (name == "png") continue;
+        qtFormats += (qtFormats.empty() ? "" : ", ") + name;
+    }
+    return "Pictures cannot be saved as \"." + extension +
+           "\". Choose a name ending in .wmf, .svg, .pdf or .png" +
+           (qtFormats.empty() ? std::string() : ", or in one of these image formats: " + qtFormats) +
+           ". Nothing was written.";
+}
+
+std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, const std::string& suggestedName)
 {
     SaveDialogOptions options = SaveDialogPictureOptions();
     options.InitialDir = initialDir;
+    options.FileName = suggestedName;
     const SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return {};
+    std::string extension = Lower(LastExtension(chosen.FileName));
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    TPictureFormat known = pfWmf;
+    if (!extension.empty() && !PictureFormatOfName(chosen.FileName, known)) {
+        if (QtWritesImageFormat(extension)) return SaveAsQtImage(chart, chosen.FileName, extension);
+        AppDialogs().ShowMessage(UnknownPictureExtensionText(extension));
+        return {};
+    }
     const TPictureFormat format = ChosenPictureFormat(chosen);
     const std::string name = PictureFileName(chosen.FileName, format);
     // The dialog asked about the name chosen; a different one that exists is

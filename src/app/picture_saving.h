@@ -23,10 +23,17 @@ TPictureFormat ChosenPictureFormat(const SaveDialogResult& chosen);
 int ChosenPngScale(const SaveDialogResult& chosen);
 
 // Runs SaveDialogPicture, started in initialDir (empty: the dialog's own
-// choice), and writes the chart's picture in the chosen format and in colour.
-// Returns the name written, or an empty string when the operator cancels or
-// declines to replace a file. Errors of writing propagate (EVexoError
-// "Cannot create file <name>", "Stream write error").
-std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir = {});
+// choice) with suggestedName, and writes the chart's picture in the chosen
+// format and in colour. A name whose extension is none of the picture
+// formats is written as that image format where Qt's image writer knows it,
+// and refused with the list of formats otherwise: never under another name.
+// Returns the name written, or an empty string when the operator cancels,
+// declines to replace a file or the name is refused. Errors of writing
+// propagate (EVexoError "Cannot create file <name>", "Stream write error").
+std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir = {},
+                             const std::string& suggestedName = {});
+
+// The message for a name whose extension no writer knows.
+std::string UnknownPictureExtensionText(const std::string& extension);
 
 } // namespace zyntra

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/core/number_format.h"
+#include "app/core/run_files.h"
 #include "app/main_window.h"
 #include "boxsim/boxsim.h"
 #include "platform/graphics.h"
@@ -78,10 +79,10 @@ void TakeThemeColours(const QPalette& palette)
 }
 
 // SIGINT, SIGTERM and SIGHUP (the terminal closed) close the window as the
-// operator would, so the port is closed (its exclusive flag cleared: left set
-// on a pseudo-terminal, it keeps every later user out) and the window's
-// choices are kept. The handler only writes a byte;
-// the event loop reads it.
+// operator would, without the question about an unsaved run (it stays for
+// recovery), so the port is closed (its exclusive flag cleared: left set on a
+// pseudo-terminal, it keeps every later user out) and the window's choices
+// are kept. The handler only writes a byte; the event loop reads it.
 int stopPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int)
@@ -115,7 +116,7 @@ class StopSignals
 
     // Closes the window when a stop signal arrives (also one that came
     // before the event loop ran).
-    void CloseOnSignal(QWidget& window)
+    void CloseOnSignal(TForm1& window)
     {
         if (stopPipe[0] < 0) return;
         // A child of the window, so it goes before the application object.
@@ -124,7 +125,9 @@ class StopSignals
             char bytes[16];
             while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
             }
-            window.close();
+            // No one is there to answer a question: an unsaved run stays in
+            // the recovery file and is offered at the next start.
+            window.QuitKeepingRun();
         });
     }
 };
@@ -267,7 +270,10 @@ int RunProgram(int argc, char** argv)
         // A screenshot shows the layout as stored, not as last left.
         QSettings store;
         WindowSetup setup;
-        if (options->Screenshot.empty()) setup.Store = &store;
+        if (options->Screenshot.empty()) {
+            setup.Store = &store;
+            setup.RecoveryPath = DefaultRecoveryPath();
+        }
         setup.Com1Given = !options->Com1.empty() || options->Simulate;
         setup.Com2Given = !options->Com2.empty();
         TForm1 form(nullptr, setup);

@@ -19,9 +19,18 @@ namespace zyntra {
 namespace {
 
 constexpr int PolylineCapacity = 200;
-constexpr int CoordLimit = 30000;
+constexpr int CoordLimit = TCustomLinavo::CoordLimit;
 // Shorter runs are drawn point by point; finding their columns saves nothing.
 constexpr int MinColumnRun = 16;
+
+// A relative move from Pen by Offset pixels, kept to the window the mapped
+// items keep (CoordLimit about Origin): a NaN offset moves nothing, and no
+// offset or sum of offsets can carry the pen beyond what an int holds.
+int MovedBy(int pen, double offset, int origin)
+{
+    const double to = std::isnan(offset) ? pen : pen + offset;
+    return std::clamp(RoundTiesEven(to), origin - CoordLimit, origin + CoordLimit);
+}
 
 class ItemPainter
 {
@@ -499,14 +508,14 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
             // Relative to where the pending run ends, as for ikLineRel.
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            p.MoveTo({pen.X + RoundTiesEven(it.X), pen.Y + RoundTiesEven(it.Y)});
+            p.MoveTo({MovedBy(pen.X, it.X, ox), MovedBy(pen.Y, it.Y, oy)});
             break;
         }
 
         case ikLineRel: {
             p.Finish();
             const TPoint pen = canvas.PenPos();
-            const TPoint to{pen.X + RoundTiesEven(it.X), pen.Y + RoundTiesEven(it.Y)};
+            const TPoint to{MovedBy(pen.X, it.X, ox), MovedBy(pen.Y, it.Y, oy)};
             p.SetPenColor(line);
             p.SetPenStyle(it.PenStyle);
             canvas.LineTo(to.X, to.Y);

@@ -3,6 +3,7 @@
 #include "chart/linavo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zyntra {
 
@@ -327,14 +328,16 @@ void TCustomLinavo::SetWindColor(TColor v)
 
 void TCustomLinavo::SetGridDx(double v)
 {
-    if (v < -3) return;
+    // A step that is no finite number would map to no pixel.
+    if (!std::isfinite(v) || v < -3) return;
     gridDx_ = v;
     RepaintIfAuto();
 }
 
 void TCustomLinavo::SetGridDy(double v)
 {
-    if (v < -3) return;
+    // A step that is no finite number would map to no pixel.
+    if (!std::isfinite(v) || v < -3) return;
     gridDy_ = v;
     RepaintIfAuto();
 }

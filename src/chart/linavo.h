@@ -49,6 +49,9 @@ class TCustomLinavo : public TObject
 {
   public:
     static constexpr int NumLayers = 16;
+    // Painted points are kept this many pixels about the plot's origin, so
+    // that extreme values stay within what drawing with offsets can add.
+    static constexpr int CoordLimit = 30000;
     static constexpr int MaxDataUsers = 4;
 
     TCustomLinavo();

@@ -29,7 +29,8 @@ std::vector<double> GridValues(const TScale& axis, double rangeLow, double range
     const double hi = std::max(rangeLow, rangeHigh);
     if (!(hi > lo)) return values;
     const auto add = [&](double v) {
-        if (v >= hi || values.size() >= MaxGridValues) return false;
+        // A step too small for the range gives no finite position.
+        if (!std::isfinite(v) || v >= hi || values.size() >= MaxGridValues) return false;
         values.push_back(v);
         return true;
     };
@@ -266,8 +267,17 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     canvas.Pen().Width = 1;
     canvas.Pen().Mode = pmCopy;
 
-    const auto px = [&](double v) { return WorldToPixel(layer, v, fy.RangeLow()).X + ox; };
-    const auto py = [&](double v) { return WorldToPixel(layer, fx.RangeLow(), v).Y + oy; };
+    // Positions beyond the plot (extreme ranges) go just outside it, where
+    // nothing shows: no sum that overflows, no line thousands of pixels long.
+    const int right = x0 + PlotBitmapWidth(), bottom = y0 + PlotBitmapHeight();
+    const auto px = [&](double v) {
+        const int x = std::clamp(WorldToPixel(layer, v, fy.RangeLow()).X, -CoordLimit, CoordLimit) + ox;
+        return std::clamp(x, x0 - 1, right);
+    };
+    const auto py = [&](double v) {
+        const int y = std::clamp(WorldToPixel(layer, fx.RangeLow(), v).Y, -CoordLimit, CoordLimit) + oy;
+        return std::clamp(y, y0 - 1, bottom);
+    };
 
     if (gridStyle_ == gsPoints) {
         int drawn = 0;

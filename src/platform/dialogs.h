@@ -6,7 +6,7 @@
 
 namespace zyntra {
 
-enum class DialogAnswer { Yes, No, Ok, Cancel };
+enum class DialogAnswer { Yes, No, Ok, Cancel, Save, Discard };
 
 struct SaveDialogOptions
 {
@@ -50,6 +50,9 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // A confirmation with Yes and No.
     virtual DialogAnswer Confirm(const std::string& text) = 0;
+    // Unsaved work: Save, Discard or Cancel (Cancel also when the box is
+    // closed). Where there is no one to ask, nothing is thrown away.
+    virtual DialogAnswer AskSaveDiscardCancel(const std::string&) { return DialogAnswer::Cancel; }
     // The standard error box for an error that reached the event loop.
     virtual void ShowError(const std::string& text) = 0;
     virtual SaveDialogResult SaveFile(const SaveDialogOptions& options) = 0;

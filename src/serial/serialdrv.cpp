@@ -233,7 +233,7 @@ void TSerialPortDriver::Poll()
         if (n > 0 && OnReceiveData) OnReceiveData(this, inBuffer_.data(), static_cast<std::uint32_t>(n));
         return;
     }
-    const auto size = static_cast<std::size_t>(packetSize_);
+    auto size = static_cast<std::size_t>(packetSize_);
     if (waiting >= size) {
         do {
             const std::size_t n = com_.Read(inBuffer_.data(), size);
@@ -244,8 +244,12 @@ void TSerialPortDriver::Poll()
             if (packetStartTick_) *packetStartTick_ += PacketTime();
             waiting -= size;
             if (waiting == 0) packetStartTick_.reset();
-            // The handler may have disconnected the component.
-            if (!Connected()) return;
+            // The handler may have disconnected the component, or reconnected
+            // it with a smaller packet and buffer and the port flushed: go on
+            // only with the sizes as they are now.
+            if (!Connected() || packetSize_ <= 0) return;
+            size = static_cast<std::size_t>(packetSize_);
+            waiting = std::min(waiting, com_.BytesWaiting());
         } while (waiting >= size);
         return;
     }

@@ -74,6 +74,31 @@ TEST_F(MeasurementOnChart, TheViewFitsEachSampleAndAgainOnRequest)
     EXPECT_NEAR(chart.ScaleY(1).RangeLow(), 9, 1e-9);
 }
 
+// A box holding its offset steady is the normal case: samples of no height
+// get the register's resolution as margin, so the axis has distinct labels
+// rather than equal bounds.
+TEST_F(MeasurementOnChart, ASteadyOffsetGetsAMarginOfOneMicrosecond)
+{
+    const struct
+    {
+        std::int16_t Offset;
+        int Samples;
+    } cases[] = {{100, 2}, {100, 300}, {0, 10}, {-32768, 5}};
+    for (const auto& c : cases) {
+        m.Start();
+        for (int i = 0; i < c.Samples; ++i)
+            m.Sample(true, static_cast<std::uint16_t>(c.Offset));
+        EXPECT_NEAR(chart.ScaleY(1).RangeLow(), c.Offset - 1.0, 1e-9) << c.Offset;
+        EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), c.Offset + 1.0, 1e-9) << c.Offset;
+    }
+    // One sample keeps its narrow view; two of different value their 5 %.
+    m.Start();
+    m.Sample(true, 100);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 100.11, 1e-9);
+    m.Sample(true, 120);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 121, 1e-9);
+}
+
 TEST(MeasurementOnUnwatchedChart, LeavesTheRangeUntilFitted)
 {
     TLinavo chart;

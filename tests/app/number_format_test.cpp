@@ -127,7 +127,7 @@ TEST_F(NumberFormat, IntegerParserRefusesEverythingElseWithItsMessage)
     }
 }
 
-TEST_F(NumberFormat, FloatParserTakesTheLocaleSeparatorOnly)
+TEST_F(NumberFormat, FloatParserTakesAFullStopOrACommaWhateverTheLocale)
 {
     EXPECT_EQ(ParseFloat("399.9995"), 399.9995);
     EXPECT_EQ(ParseFloat(" -1.5 "), -1.5);
@@ -138,16 +138,59 @@ TEST_F(NumberFormat, FloatParserTakesTheLocaleSeparatorOnly)
     EXPECT_EQ(ParseFloat("15E-1"), 1.5);
     EXPECT_EQ(ParseFloat("1e-400"), 0); // too small to hold is zero, not an error
 
-    SetDecimalSeparator(",");
-    EXPECT_EQ(ParseFloat("1,98"), 1.98);
-    EXPECT_EQ(ParseFloat("-0,1"), -0.1);
-    EXPECT_THROW(ParseFloat("1.98"), EConvertError);
+    // An operator in a German locale types "12.5" as often as "12,5".
+    const struct
+    {
+        const char* Text;
+        double Value;
+    } cases[] = {{"12.5", 12.5}, {"12,5", 12.5}, {"1,98", 1.98}, {"-0,1", -0.1}, {",5", 0.5}, {"1,5e3", 1500}};
+    for (const char* locale : {".", ",", "\xd9\xab"}) {
+        SetDecimalSeparator(locale);
+        for (const auto& c : cases)
+            EXPECT_EQ(ParseFloat(c.Text), c.Value) << c.Text << " in a locale with " << locale;
+    }
+    // The locale's own separator, when it is neither, is taken too.
+    EXPECT_EQ(ParseFloat("2\xd9\xab" "5"), 2.5);
+}
+
+// Below the smallest double is zero however the smallness is written; above
+// the largest is refused, also when the digits rather than the exponent say so.
+TEST_F(NumberFormat, FloatParserTreatsTooSmallAlikeWhateverItsForm)
+{
+    const std::string zeros(330, '0');
+    const struct
+    {
+        std::string text;
+        bool zero; // else refused
+    } cases[] = {
+        {"1e-330", true},
+        {"0." + zeros + "1", true},
+        {"-0." + zeros + "1", true},
+        {"0." + zeros + "1e5", true},
+        {"1e-99999999999999999999", true},
+        {"1" + zeros, false},
+        {"0." + zeros + "1e700", false},
+        {"1" + zeros + "e-10", false},
+        {"1e99999999999999999999", false},
+    };
+    for (const auto& c : cases) {
+        if (c.zero) {
+            EXPECT_EQ(ParseFloat(c.text), 0) << c.text;
+            EXPECT_EQ(std::signbit(ParseFloat(c.text)), c.text[0] == '-') << c.text;
+        } else {
+            EXPECT_THROW(ParseFloat(c.text), EConvertError) << c.text;
+        }
+    }
+    // Numbers just inside the range keep their value.
+    EXPECT_EQ(ParseFloat("0." + std::string(306, '0') + "1"), 1e-307);
+    EXPECT_EQ(ParseFloat("1" + std::string(308, '0')), 1e308);
 }
 
 TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
 {
     const char* bad[] = {"",    " ",   "abc",   "1.2.3",  "1e",   "1e+", "e5",  ".",     "-",
-                         "inf", "nan", "1e999", "-1e999", "0x10", "$10", "1,5", "1 000", "12a"};
+                         "inf", "nan", "1e999", "-1e999", "0x10", "$10", "1,,5", "1,2.3", "1 000", "12a", ",",
+                         "- 1", "+ 1"};
     for (const char* text : bad) {
         try {
             ParseFloat(text);

@@ -1,4 +1,5 @@
 // The program's options, and its picture of the window drawn without a display.
+#include "app/core/run_files.h"
 #include "app/program.h"
 #include "boxsim/boxsim.h"
 #include "support/exclusive_flag.h"
@@ -154,8 +155,10 @@ TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
 {
     test::TempDir dir;
     // The settings go to a folder of the test's own.
-    const std::string command = "XDG_CONFIG_HOME='" + dir.Path().string() + "' QT_QPA_PLATFORM='" + Platform() +
-                                "' exec '" + ZYNTRA_COMMUNICATOR + "' --simulate --start";
+    const std::string command = "XDG_CONFIG_HOME='" + dir.Path().string() + "' XDG_STATE_HOME='" +
+                                dir.Path().string() + "/state' QT_QPA_PLATFORM='" + Platform() + "' exec '" +
+                                ZYNTRA_COMMUNICATOR + "' --simulate --start";
+    const std::string recovery = (dir.Path() / "state" / "zyntra-communicator" / "unsaved-run.txt").string();
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         const pid_t child = fork();
@@ -165,8 +168,12 @@ TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
             _exit(127);
         }
         // Well after the handlers are installed; a signal before the window
-        // is shown still closes it once the event loop runs.
+        // is shown still closes it once the event loop runs. The run has a
+        // sample in its recovery file by then (a run without one has nothing
+        // to keep).
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int i = 0; i < 200 && ReadRecoveryFile(recovery).Records.empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(child, signal);
         int status = 0;
         pid_t done = 0;
@@ -183,7 +190,10 @@ TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string settings = test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
         EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+        // Nobody was asked about the run: it stays for the next start.
+        EXPECT_FALSE(ReadRecoveryFile(recovery).Records.empty());
         std::filesystem::remove_all(dir.Path() / "Zyntra");
+        std::filesystem::remove_all(dir.Path() / "state");
     }
 }
 
@@ -216,6 +226,7 @@ TEST(ProgramSignals, StopSignalsCloseThePort)
         if (child == 0) {
             setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1); // remembered choices stay in the test's folder
             setenv("QT_QPA_PLATFORM", Platform().c_str(), 1);
+            setenv("XDG_STATE_HOME", dir.Path().c_str(), 1); // and the runs left unsaved
             execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--com1", box.DevicePath().c_str(), "--start",
                   static_cast<char*>(nullptr));
             _exit(127);

@@ -30,6 +30,17 @@ class ScriptedDialogs : public Dialogs
         return a;
     }
     void ShowError(const std::string& text) override { Errors.push_back(text); }
+    DialogAnswer AskSaveDiscardCancel(const std::string& text) override
+    {
+        SaveQuestions.push_back(text);
+        if (SaveQuestionAnswers.empty()) {
+            ADD_FAILURE() << "unexpected save question: " << text;
+            return DialogAnswer::Cancel;
+        }
+        const DialogAnswer a = SaveQuestionAnswers.front();
+        SaveQuestionAnswers.pop_front();
+        return a;
+    }
     SaveDialogResult SaveFile(const SaveDialogOptions& options) override
     {
         SaveRequests.push_back(options);
@@ -59,6 +70,8 @@ class ScriptedDialogs : public Dialogs
     void WillCancelSave() { SaveAnswers.push_back({}); }
 
     std::deque<DialogAnswer> Answers;
+    std::deque<DialogAnswer> SaveQuestionAnswers;
+    std::vector<std::string> SaveQuestions;
     std::deque<SaveDialogResult> SaveAnswers;
     std::deque<DeviceDialogResult> DeviceAnswers;
     std::vector<std::string> Messages;

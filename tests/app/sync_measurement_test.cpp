@@ -126,12 +126,18 @@ TEST_F(SyncMeasurementTest, MissesAtTheEndStayInView)
     EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t10", "1\t30"})); // the file is unchanged
 }
 
-TEST_F(SyncMeasurementTest, AllEqualSamplesGiveEqualYBounds)
+// Equal bounds would leave the axis nothing to label: samples of no height
+// get the register's resolution, 1 us, above and below.
+TEST_F(SyncMeasurementTest, AllEqualSamplesGetAMarginOfOneMicrosecond)
 {
     m.Start();
     for (int i = 0; i < 4; ++i)
         m.Sample(true, 0);
-    ExpectRange(0, 0, 3, 0);
+    ExpectRange(0, -1, 3, 1);
+    m.Start();
+    for (int i = 0; i < 3; ++i)
+        m.Sample(true, Raw(100));
+    ExpectRange(0, 99, 2, 101);
 }
 
 TEST_F(SyncMeasurementTest, ChartKeepsTheLast3601SampleNumbers)

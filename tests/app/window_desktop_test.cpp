@@ -187,7 +187,9 @@ TEST_F(KeyboardFixture, EachShortcutPressesItsButton)
 
     // Mnemonics: Alt and the underlined letter.
     // A mnemonic presses its button as a click would be seen: after a
-    // moment, so the press shows.
+    // moment, so the press shows. The run before is not saved: the new
+    // one asks, and the operator lets it go.
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Discard);
     QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(WaitUntil([this] { return Measuring(); }));
     QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);

@@ -108,6 +108,7 @@ TEST_F(WindowMeasurement, SilentBoxLeavesGapsAndCountsThem)
         EXPECT_NE(chart.Item(i).Y, 0);
 
     Ui().Button_Switch->click();
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Discard);
     Ui().Button_Switch->click(); // a new run counts afresh
     EXPECT_EQ(Ui().GroupBox1->title().toStdString(), "Sync Graph");
 }
@@ -269,7 +270,7 @@ TEST_F(WindowMeasurement, SavedFileHoldsTheLinesByteForByte)
     EXPECT_TRUE(dialogs.Errors.empty());
     EXPECT_EQ(ReadFileBytes(dir.File("run.dat")), "0\t-12\r\n1\t-10\r\n2\t3\r\n");
     ASSERT_EQ(dialogs.SaveRequests.size(), 1u);
-    EXPECT_EQ(dialogs.SaveRequests[0].Filter, "Dat files|*.dat|All files|*.*");
+    EXPECT_EQ(dialogs.SaveRequests[0].Filter, "Dat files|*.dat|CSV files|*.csv|All files|*.*");
     EXPECT_EQ(dialogs.SaveRequests[0].DefaultExt, ".dat");
     EXPECT_TRUE(dialogs.SaveRequests[0].OverwritePrompt);
 
@@ -342,7 +343,9 @@ TEST_F(WindowMeasurement, ClosingDuringAMeasurementClosesThePort)
 {
     Ui().Button_Switch->click();
     Tick();
-    form->close();
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Discard);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(dialogs.SaveQuestions.size(), 1u);
     EXPECT_FALSE(form->Workflow().PortOpen());
     EXPECT_FALSE(form->Timer1().Enabled());
     EXPECT_FALSE(form->Measurement().HasLines());

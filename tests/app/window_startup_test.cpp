@@ -30,7 +30,7 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     EXPECT_FALSE(form->HasSerialPortDriver1()); // used to prime the port, then gone
     EXPECT_EQ(SwitchCaption(), "Start measurement");
     EXPECT_EQ(Ui().ComboBox_E2PROM->count(), 19);
-    EXPECT_EQ(Ui().ComboBox_E2PROM->itemText(15).toStdString(), "Proprotional Factor");
+    EXPECT_EQ(Ui().ComboBox_E2PROM->itemText(15).toStdString(), "Proportional Factor");
     EXPECT_EQ(Ui().Edit_E2PROM->text().toStdString(), "0");
     EXPECT_EQ(form->Linavo1().Caption(), "Sync [us]");
     EXPECT_EQ(form->Linavo1().ItemCount(), 0);

@@ -35,7 +35,9 @@ TEST_F(WindowVariables, TypedTextIsWrittenOrRefused)
             box.SetRegister(static_cast<std::uint8_t>(a), kUntouched);
         box.SetRegister(98, kUntouched);
         Select(c.row);
-        const bool confirms = FindConfigVariable(c.row)->Confirm;
+        const ConfigVariable& variable = *FindConfigVariable(c.row);
+        // A value that would be refused is never put to the operator.
+        const bool confirms = variable.Confirm && !c.written.empty();
         if (confirms) dialogs.Answers.push_back(DialogAnswer::Yes);
         dialogs.Messages.clear();
         const int exchanges = box.Exchanges();
@@ -47,12 +49,13 @@ TEST_F(WindowVariables, TypedTextIsWrittenOrRefused)
         EXPECT_TRUE(dialogs.Errors.empty());
         if (c.written.empty()) {
             EXPECT_EQ(box.Exchanges(), exchanges) << "a refused value reached the box";
-            EXPECT_EQ(E2promStatus(), "Value out of range");
+            EXPECT_EQ(E2promStatus(), "Value out of range: " + WriteLimitsWithUnit(variable));
             if (c.message)
                 EXPECT_EQ(dialogs.Messages, std::vector<std::string>{c.message});
             else
                 EXPECT_TRUE(dialogs.Messages.empty());
-            EXPECT_EQ(Field(), c.errorInField ? std::string("ERROR") : std::string(c.text));
+            // The typed text stays for mending, also where "ERROR" used to replace it.
+            EXPECT_EQ(Field(), c.text);
         } else {
             EXPECT_EQ(E2promStatus(), "Value Stored");
             EXPECT_TRUE(dialogs.Messages.empty());
@@ -137,7 +140,8 @@ TEST_F(WindowVariables, DeclinedConfirmationSendsNothing)
     const int exchanges = box.Exchanges();
     TypeAndWrite("7");
     EXPECT_EQ(dialogs.Confirmations,
-              std::vector<std::string>{"Are you 100% sure? If yes, proceed on your own risk :-)"});
+              std::vector<std::string>{"Oscillator Page\nValue now: $3\nNew value: 7\n\n"
+                                       "Are you 100% sure? If yes, proceed on your own risk :-)"});
     EXPECT_EQ(box.Exchanges(), exchanges);
     EXPECT_EQ(box.Register(0), 3);
     EXPECT_EQ(E2promStatus(), "");
@@ -150,27 +154,31 @@ TEST_F(WindowVariables, UnparsableTextShowsTheConversionErrorAndSendsNothing)
     int exchanges = box.Exchanges();
     TypeAndWrite("abc");
     EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"'abc' is not a valid floating point value"});
-    EXPECT_EQ(E2promStatus(), "");
+    EXPECT_EQ(E2promStatus(), "Not a number: 0..399.9995 ms");
+    EXPECT_EQ(Field(), "abc");
     EXPECT_EQ(box.Exchanges(), exchanges);
 
-    Select(0);
-    dialogs.Errors.clear();
-    dialogs.Answers.push_back(DialogAnswer::Yes);
-    exchanges = box.Exchanges();
-    TypeAndWrite("1.5");
-    EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"'1.5' is not a valid integer value"});
-    EXPECT_EQ(E2promStatus(), "");
-    EXPECT_EQ(box.Exchanges(), exchanges);
+    // Checked before anyone is asked to confirm.
+    for (const char* text : {"1.5", "", "abc"}) {
+        Select(0);
+        dialogs.Errors.clear();
+        exchanges = box.Exchanges();
+        TypeAndWrite(text);
+        EXPECT_EQ(dialogs.Errors, std::vector<std::string>{std::string("'") + text + "' is not a valid integer value"});
+        EXPECT_EQ(E2promStatus(), "Not a number: $0..$F");
+        EXPECT_EQ(box.Exchanges(), exchanges);
+    }
+    EXPECT_TRUE(dialogs.Confirmations.empty());
 }
 
-TEST_F(WindowVariables, WithoutASelectionWritingOnlyClearsTheStatusLine)
+TEST_F(WindowVariables, WithoutASelectionWritingSaysSo)
 {
     Ui().Label_E2PROM->setText("Value Stored");
     ASSERT_EQ(Ui().ComboBox_E2PROM->currentIndex(), -1);
     EXPECT_EQ(Ui().ComboBox_E2PROM->placeholderText().toStdString(), "Select Variable");
     const int exchanges = box.Exchanges();
     TypeAndWrite("5");
-    EXPECT_EQ(E2promStatus(), "");
+    EXPECT_EQ(E2promStatus(), "Choose a variable first");
     EXPECT_EQ(box.Exchanges(), exchanges);
     EXPECT_TRUE(dialogs.Confirmations.empty());
 }
@@ -233,6 +241,62 @@ TEST_F(WindowVariables, CopyCommandWritesZeroToRegister101)
     for (const auto& b : box.Log())
         if (b.Dir == boxsim::Direction::FromHost) sent.push_back(b.Byte);
     EXPECT_EQ(sent, (std::vector<std::uint8_t>{0xE5, 0x00, 0x00, 0xE5}));
+}
+
+// A decimal point or a decimal comma, whatever the locale says, and Enter in
+// the field writes as the button does.
+TEST_F(WindowVariables, BothSeparatorsAndEnterWrite)
+{
+    const struct
+    {
+        const char* Locale;
+        const char* Text;
+    } cases[] = {{".", "12.5"}, {".", "12,5"}, {",", "12.5"}, {",", "12,5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Text << " in a locale with '" << c.Locale << "'");
+        SetDecimalSeparator(c.Locale);
+        box.SetRegister(3, kUntouched);
+        Select(3);
+        Ui().Edit_E2PROM->setText(c.Text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(Ui().Edit_E2PROM, &enter);
+        EXPECT_EQ(E2promStatus(), "Value Stored");
+        EXPECT_EQ(box.Register(3), 25000);
+    }
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(WindowVariables, TheConfirmationNamesVariableValueNowAndNewValueWithItsUnit)
+{
+    box.SetRegister(102, 0x12);
+    Select(17);
+    dialogs.Answers.push_back(DialogAnswer::Yes);
+    TypeAndWrite(" $20");
+    ASSERT_EQ(dialogs.Confirmations.size(), 1u);
+    EXPECT_EQ(dialogs.Confirmations[0], "Tele/Wide command (camcorders)\nValue now: $12\nNew value: $20\n\n"
+                                        "Are you 100% sure? If yes, proceed on your own risk :-)");
+    EXPECT_EQ(box.Register(98), 0x20);
+    EXPECT_EQ(VariableUnit(*FindConfigVariable(4)), std::string("us"));
+}
+
+TEST_F(WindowVariables, EachListEntryTellsItsLimitsAndUnit)
+{
+    const struct
+    {
+        int Row;
+        const char* Tip;
+    } cases[] = {{0, "Oscillator Page\nAllowed: $0..$F"},
+                 {3, "Power-on duration (ms): camcorder\nAllowed: 0..399.9995 ms"},
+                 {6, "Power-on delay (us): still camera\nAllowed: -15000..15000 us"},
+                 {15, "Proportional Factor\nAllowed: any 16-bit value"},
+                 {18, "Power-off time [s]\nAllowed: 0..1.96666666666667 s"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Ui().ComboBox_E2PROM->itemData(c.Row, Qt::ToolTipRole).toString().toStdString(), c.Tip);
+    // Every refusal text fits the group's status line.
+    const QLabel* line = Ui().Label_E2PROM;
+    for (const ConfigVariable& v : ConfigVariables())
+        for (const std::string& text : {"Value out of range: " + WriteLimitsWithUnit(v), "Not a number: " + WriteLimitsWithUnit(v)})
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(text)), line->width()) << text;
 }
 
 } // namespace

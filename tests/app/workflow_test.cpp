@@ -49,12 +49,12 @@ struct WriteCase
     bool asked; // whether the confirmation was asked
 };
 
-TEST_F(WorkflowTest, WritesFollowTheWindowsOrderAndSendNothingItRefuses)
+TEST_F(WorkflowTest, WritesAreCheckedBeforeTheConfirmationAndSendNothingRefused)
 {
     const WriteCase cases[] = {
         {0, "$F", true, WriteStatus::Stored, true},
         {0, "$F", false, WriteStatus::Declined, true},
-        {0, "16", true, WriteStatus::OutOfRange, true},
+        {0, "16", true, WriteStatus::OutOfRange, false}, // refused before anyone is asked
         {3, "400", false, WriteStatus::OutOfRange, false},
         {3, "12.5", false, WriteStatus::Stored, false},
         {-1, "1", true, WriteStatus::NoVariable, false},
@@ -70,7 +70,9 @@ TEST_F(WorkflowTest, WritesFollowTheWindowsOrderAndSendNothingItRefuses)
         });
         EXPECT_EQ(o.Status, c.status);
         EXPECT_EQ(asked, c.asked);
-        if (c.status != WriteStatus::Stored) EXPECT_EQ(box.Exchanges(), exchanges) << "something was sent";
+        if (c.status != WriteStatus::Stored) {
+            EXPECT_EQ(box.Exchanges(), exchanges) << "something was sent";
+        }
     }
     EXPECT_EQ(box.Register(0), 15);
     EXPECT_EQ(box.Register(3), 25000);
@@ -159,6 +161,74 @@ TEST_F(WorkflowTest, TicksSampleTheOffsetAndReportMisses)
     const std::string path = dir.File("run.dat");
     flow->SaveMeasurements(path);
     EXPECT_EQ(test::ReadFileBytes(path), "0\t-12\r\n1\t8\r\n3\t" + FormatGeneral(samples[3].Value) + "\r\n");
+}
+
+// A run not yet saved lives in the recovery file while it is taken; saving
+// it whole or discarding it removes the file, and the CSV gets the times.
+TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
+{
+    test::TempDir dir;
+    const std::string recovery = dir.File("state/unsaved-run.txt");
+    flow->SetRecoveryPath(recovery);
+    std::int64_t now = 1797084151250;
+    flow->WallClock = [&now] { return now += 1000; };
+    box.SetSignalValues({-12, 8, 3});
+
+    EXPECT_FALSE(flow->HasUnsavedSamples());
+    flow->Start();
+    EXPECT_FALSE(flow->HasUnsavedSamples()) << "a run without samples holds nothing to lose";
+    flow->Tick();
+    flow->Tick();
+    EXPECT_TRUE(flow->HasUnsavedSamples());
+    EXPECT_EQ(ReadRecoveryFile(recovery).Records, flow->Measurement().Records());
+
+    // Saved while running: the samples after the save are unsaved again.
+    flow->SaveMeasurements(dir.File("early.dat"));
+    EXPECT_FALSE(flow->HasUnsavedSamples());
+    flow->Tick();
+    EXPECT_TRUE(flow->HasUnsavedSamples());
+    flow->Stop();
+    const RecoveredRun left = ReadRecoveryFile(recovery);
+    ASSERT_TRUE(left.Found) << "a stopped run that was not saved must stay recoverable";
+    EXPECT_EQ(left.Records.size(), 3u);
+
+    const std::string csv = dir.File("run.csv");
+    flow->SaveMeasurements(csv);
+    EXPECT_FALSE(flow->HasUnsavedSamples());
+    EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
+    const std::string bytes = test::ReadFileBytes(csv);
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n", 30) + 2),
+              "sample,time_utc,offset_us\r\n0,2026-12-12T14:02:33.250Z,-12\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir.File("early.dat")), "0\t-12\r\n1\t8\r\n");
+
+    flow->Start();
+    flow->Tick();
+    flow->Stop();
+    EXPECT_TRUE(ReadRecoveryFile(recovery).Found);
+    flow->DiscardRun();
+    EXPECT_FALSE(flow->HasUnsavedSamples());
+    EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
+}
+
+TEST_F(WorkflowTest, EveryExchangeTellsTheLinkState)
+{
+    flow->Status().PortOpened(box.DevicePath());
+    flow->ReadVariable(0);
+    EXPECT_EQ(flow->Status().State(), LinkState::Answering);
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    flow->Tick();
+    EXPECT_EQ(flow->Status().State(), LinkState::NotAnswering);
+    box.SetFaults({});
+    EXPECT_TRUE(flow->CopyE2promToWorking().Ok());
+    EXPECT_EQ(flow->Status().State(), LinkState::Answering);
+    faults = {};
+    faults.NakWrites = true;
+    box.SetFaults(faults);
+    flow->WriteVariable(18, "1", nullptr);
+    EXPECT_EQ(flow->Status().State(), LinkState::Garbled);
+    EXPECT_EQ(flow->Status().Text(), box.DevicePath() + ": the box refused the write");
 }
 
 // Choosing and opening the port through a workflow that owns its link, as the

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,48 @@ TEST_F(PaintTest, GridDxBelowMinusThreeIsIgnored)
     EXPECT_EQ(c.GridDx(), -3);
     c.SetGridDx(-4);
     EXPECT_EQ(c.GridDx(), -3);
+}
+
+TEST_F(PaintTest, GridStepsThatAreNoFiniteNumberAreRefused)
+{
+    c.SetGridStyle(gsLines);
+    c.SetGridDx(0.25);
+    c.SetGridDy(0.5);
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        c.SetGridDx(v);
+        c.SetGridDy(v);
+        EXPECT_EQ(c.GridDx(), 0.25) << v;
+        EXPECT_EQ(c.GridDy(), 0.5) << v;
+    }
+    c.Paint(); // with the steps kept, under the sanitizers: no overflow
+}
+
+// Ranges at the edge of what a double holds map the grid to pixels beyond any
+// bitmap; adding the plot's offset to them must not wrap round, nor give
+// lines far longer than the plot (drawn dot by dot, they took seconds).
+TEST_F(PaintTest, GridOfExtremeRangesStaysNearThePlot)
+{
+    const double max = std::numeric_limits<double>::max();
+    c.SetLayerRange(1, -max, -max, max, max);
+    c.SetGridStyle(gsLines);
+    c.SetGridColor(clRed);
+    c.SetGridDx(1e300);
+    c.SetGridDy(std::numeric_limits<double>::denorm_min()); // the first line at -inf
+    RecordingCanvas rec;
+    c.PaintData(rec, 0, 0, false);
+    int lines = 0;
+    for (const CanvasCall& call : rec.CallsOf(CanvasCall::LineTo)) {
+        if (call.Pen.Color != clRed) continue;
+        ++lines;
+        for (const TPoint p : {call.PenPos, call.Points[0]}) {
+            EXPECT_GE(p.X, -1);
+            EXPECT_LE(p.X, c.PlotBitmapWidth());
+            EXPECT_GE(p.Y, -1);
+            EXPECT_LE(p.Y, c.PlotBitmapHeight());
+        }
+    }
+    EXPECT_GT(lines, 0);
 }
 
 TEST_F(PaintTest, LogarithmicGridSteps)

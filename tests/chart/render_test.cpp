@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,42 @@ TEST_F(RenderTest, RelativeItemsMoveFromWhereTheRunEnds)
     EXPECT_EQ(lineTos[0].Points[0], (TPoint{end.X + 10, end.Y + 20}));
     const auto pixels = Only(calls, Op::SetPixel);
     ASSERT_EQ(pixels.size(), 1u) << "the end pixel of a relative line is set";
+}
+
+// Offsets no pixel can follow: a NaN moves nothing, huge ones and sums of
+// them stop at the edge of the window the mapped items keep.
+TEST_F(RenderTest, RelativeItemsStayWithinTheMappedWindow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<double> dx, dy; // moves; the last one is drawn
+        TPoint expected;            // relative to the run's end, 0 or the window's edge
+    };
+    const TPoint end = P(300, 100);
+    // The window about the pass's origin, here (-LRim, -TRim).
+    const int right = 30000 - c.LRim() - end.X, left = -30000 - c.LRim() - end.X;
+    const int down = 30000 - c.TRim() - end.Y, up = -30000 - c.TRim() - end.Y;
+    const Case cases[] = {
+        {"NaN", {nan}, {nan}, {0, 0}},
+        {"Huge", {3e9}, {-3e9}, {right, up}},
+        {"Infinite", {-inf}, {inf}, {left, down}},
+        {"SumOfLarge", {2e9, 2e9, 2e9}, {-2e9, -2e9, -2e9}, {right, up}},
+        {"BackFromTheEdge", {1e9, -100}, {0, 0}, {right - 100, 0}},
+    };
+    for (const Case& k : cases) {
+        c.ClearData();
+        c.MoveToPoint(0, 0);
+        c.LineToPoint(300, 100);
+        for (std::size_t i = 0; i + 1 < k.dx.size(); ++i)
+            c.MoveRelative(k.dx[i], k.dy[i]);
+        c.LineRelative(k.dx.back(), k.dy.back());
+        const auto lineTos = Only(Pass(), Op::LineTo);
+        ASSERT_EQ(lineTos.size(), 1u) << k.name;
+        EXPECT_EQ(lineTos[0].Points[0], (TPoint{end.X + k.expected.X, end.Y + k.expected.Y})) << k.name;
+    }
 }
 
 TEST_F(RenderTest, RenderEventsFramePass)

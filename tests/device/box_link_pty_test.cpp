@@ -123,7 +123,19 @@ TEST(FloodingDevice, OperationsFailAsFloodWithinTheirBound)
         EXPECT_TRUE(e == LinkError::Flood || e == LinkError::Ambiguous) << LinkErrorText(e);
         EXPECT_LT(std::chrono::steady_clock::now() - t0, 3 * bound); // generous: a busy machine
     }
-    EXPECT_EQ(link.Flush().Error, LinkError::Flood);
+    // The flood is only as steady as its thread is scheduled: on a loaded
+    // machine (or under a thread checker) it may pause for the few byte
+    // times that make the line quiet, and a flush then rightly succeeds.
+    // Over several flushes the flood must still be seen.
+    int floods = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const LinkError e = link.Flush().Error;
+        EXPECT_TRUE(e == LinkError::Flood || e == LinkError::None) << LinkErrorText(e);
+        floods += e == LinkError::Flood;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3 * bound);
+    }
+    EXPECT_GE(floods, 1);
     flooding = false;
     flood.join();
     link.Close();

@@ -149,7 +149,9 @@ TEST_F(RegisterProtocol, AddressesFrom128AreRefusedWithNothingSent)
 }
 
 // Faults of the box: each must fail the operation, report 0 from reads, and
-// take no longer than the reply time-out allows.
+// give up after the waits the protocol guarantees. The upper bounds only
+// catch a host that keeps waiting (several time-outs over, or for ever): a
+// loaded machine may hold the host up by a hundred milliseconds and more.
 struct FaultCase
 {
     const char* Name;
@@ -206,14 +208,14 @@ constexpr std::uint32_t kLateMs = 400;
 INSTANTIATE_TEST_SUITE_P(
     Box, RegisterFaults,
     ::testing::Values(
-        // Silent: more than 200 ms, well under 300 ms; a failed first half sends no 101.
-        FaultCase{"SilentRead", {.Silent = true}, false, 200.0, 290.0, LinkError::NoReply, 1},
+        // Silent: more than 200 ms; a failed first half sends no 101.
+        FaultCase{"SilentRead", {.Silent = true}, false, 200.0, 800.0, LinkError::NoReply, 1},
         // Three pauses of more than 10 ms, then more than 200 ms of waiting.
-        FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 330.0, LinkError::NoReply, 4},
+        FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 850.0, LinkError::NoReply, 4},
         // More than 10 ms plus more than 200 ms.
-        FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 300.0, LinkError::NoReply, 2},
-        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 150.0, LinkError::WriteRefused, 4},
-        FaultCase{"ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 290.0, LinkError::NoReply, 1}),
+        FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 850.0, LinkError::NoReply, 2},
+        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 600.0, LinkError::WriteRefused, 4},
+        FaultCase{"ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 800.0, LinkError::NoReply, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)

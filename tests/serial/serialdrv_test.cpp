@@ -454,5 +454,31 @@ TEST_F(ConnectedDriver, PollingAfterDisconnectInsideAHandlerStops)
     EXPECT_FALSE(d.Connected());
 }
 
+// A handler that reconnects with a smaller packet and buffer: what follows is
+// cut to the new size, never read with the old one into the smaller buffer.
+TEST_F(ConnectedDriver, HandlerThatShrinksThePacketGetsTheNewSizeAtOnce)
+{
+    TSerialPortDriver d;
+    d.SetPort(pnCOM3);
+    d.SetPacketSize(1000);
+    std::vector<std::uint32_t> sizes;
+    d.OnReceivePacket = [&](TSerialPortDriver* sender, const void*, std::uint32_t size) {
+        sizes.push_back(size);
+        if (sizes.size() > 1) return;
+        sender->Disconnect();
+        sender->SetPacketSize(100);
+        sender->SetInBufSize(TSerialPortDriver::kMinBufSize);
+        ASSERT_TRUE(sender->Connect());
+        Send(std::vector<std::uint8_t>(1000, 7), *sender);
+    };
+    ASSERT_TRUE(d.Connect());
+    Send(std::vector<std::uint8_t>(2000, 1), d);
+    timer->Fire();
+    std::vector<std::uint32_t> expected(11, 100);
+    expected[0] = 1000;
+    EXPECT_EQ(sizes, expected);
+    EXPECT_EQ(d.InBufSize(), TSerialPortDriver::kMinBufSize);
+}
+
 } // namespace
 } // namespace zyntra

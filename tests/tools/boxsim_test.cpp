@@ -256,6 +256,62 @@ TEST_F(BoxSim, ByteTimeDelaysEveryReplyByte)
     }
 }
 
+TEST_F(BoxSim, LogKeepsTheNewestBytesInARing)
+{
+    StartWith({.LogCapacity = 8});
+    for (std::uint8_t address = 1; address <= 6; ++address)
+        ReadRegister(address); // 4 bytes each: request, low byte, 101, high byte
+    // The host may read the last reply a moment before the box logs it.
+    for (int i = 0; i < 100 && box->LogFrom(0).Next < 24; ++i)
+        std::this_thread::sleep_for(5ms);
+    const auto log = box->Log();
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0].Byte, 5);
+    EXPECT_EQ(log[4].Byte, 6);
+
+    const auto all = box->LogFrom(0);
+    EXPECT_EQ(all.Skipped, 16u);
+    EXPECT_EQ(all.Bytes.size(), 8u);
+    EXPECT_EQ(all.Next, 24u);
+    const auto tail = box->LogFrom(22);
+    EXPECT_EQ(tail.Skipped, 0u);
+    ASSERT_EQ(tail.Bytes.size(), 2u);
+    EXPECT_EQ(tail.Bytes[0].Byte, 101);
+
+    box->ClearLog();
+    EXPECT_TRUE(box->LogFrom(24).Bytes.empty());
+    ReadRegister(1);
+    ASSERT_TRUE(box->WaitForLog(4, 500ms));
+    const auto after = box->LogFrom(24);
+    ASSERT_EQ(after.Bytes.size(), 4u);
+    EXPECT_EQ(after.Bytes[0].Byte, 1);
+    EXPECT_EQ(after.Next, 28u);
+}
+
+// A host that floods the box faster than replies can leave at 9600 baud:
+// what waits is bounded, the rest dropped and counted, and once the queue has
+// drained the box answers the next request with its own reply.
+TEST_F(BoxSim, RepliesToAFloodAreBoundedAndCounted)
+{
+    StartWith({.ByteTime = true, .MaxQueuedReplies = 16});
+    const Bytes flood(500, 5); // each one a new read of register 5
+    host.Write(flood.data(), flood.size());
+    const auto accounted = [&] {
+        std::size_t sent = 0;
+        for (const auto& e : box->Log())
+            sent += e.Dir == Direction::ToHost;
+        return sent + box->DroppedReplies();
+    };
+    for (int i = 0; i < 300 && accounted() < flood.size(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(accounted(), flood.size());
+    EXPECT_GE(box->DroppedReplies(), flood.size() / 2);
+    std::uint8_t buf[600];
+    while (host.WaitReadable(50))
+        host.Read(buf, sizeof buf);
+    EXPECT_EQ(Send({3}, 1), Bytes{0x00}) << "register 3's low byte, no stale reply";
+}
+
 TEST_F(BoxSim, SignalAtRegister103)
 {
     box->SetSignalConstant(-12);
@@ -367,6 +423,36 @@ TEST_F(BoxSimFiles, SignalValuesLoadFromLines)
     }
     EXPECT_FALSE(box.LoadSignalFile(Write("# nothing\n\n"), &error));
     EXPECT_NE(error.find("no values"), std::string::npos) << error;
+}
+
+// What no data file is: refused at once with the reason, whichever file
+// kind is asked for, rather than read without limit.
+TEST_F(BoxSimFiles, DataFilesOutsideTheLimitsAreRefused)
+{
+    std::string longLine(boxsim::kMaxDataLineLength + 1, '1');
+    std::string huge;
+    while (huge.size() <= boxsim::kMaxDataFileSize)
+        huge += "# a comment line of a file far larger than any data file\n";
+    const struct
+    {
+        std::string path, reason;
+    } cases[] = {
+        {dir, "is a directory"},
+        {"/dev/zero", "line longer than"},
+        {Write("# a comment\n" + longLine + "\n"), ":2: line longer than"},
+        {Write(huge), "larger than"},
+    };
+    for (const auto& c : cases) {
+        for (const bool registers : {true, false}) {
+            std::string error;
+            EXPECT_FALSE(registers ? box.LoadRegisters(c.path, &error) : box.LoadSignalFile(c.path, &error))
+                << c.path;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+    // A last line without a line break is still read.
+    EXPECT_TRUE(box.LoadRegisters(Write("4 44"), nullptr));
+    EXPECT_EQ(box.Register(4), 44);
 }
 
 TEST(BoxSimLink, ReplacesAnOldLinkButNoFile)

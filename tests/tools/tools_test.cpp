@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         CtlCase{"Value32TooWide", {"write32", "5", "4294967296"}, {}, 2, "no 32-bit value", true},
         CtlCase{"NotANumber", {"read", "abc"}, {}, 2, "no register address", true},
         CtlCase{"HexNotANumber", {"write", "5", "$12G4"}, {}, 2, "no 16-bit value", true},
+        CtlCase{"BlankAfterSign", {"write", "5", "- 1"}, {}, 2, "no 16-bit value", true},
+        CtlCase{"BlankAfterSign32", {"write32", "5", "-\t1"}, {}, 2, "no 32-bit value", true},
         // A bad later command sends nothing for the good earlier one either.
         CtlCase{"BadLaterCommand", {"write", "5", "1", "read", "300"}, {}, 2, "no register address", true},
         CtlCase{"MissingValue", {"write", "5"}, {}, 2, "needs a value", true},
@@ -437,13 +439,32 @@ TEST(BoxSimProgram, RegisterAndSignalFiles)
 TEST(BoxSimProgram, BadOptionsAreRefused)
 {
     EXPECT_EQ(RunProgram(kBoxSim, {"--set", "128=1"}).Exit, 2);
-    for (const char* v : {"40000", "-32769", "1.5", ""}) {
+    const Outcome noEquals = RunProgram(kBoxSim, {"--set", "5"});
+    EXPECT_EQ(noEquals.Exit, 2);
+    EXPECT_NE(noEquals.Err.find("'5' is not ADDR=VALUE"), std::string::npos) << noEquals.Err;
+    for (const char* v : {"40000", "-32769", "1.5", "", "- 5"}) {
         const Outcome o = RunProgram(kBoxSim, {"--signal-constant", v});
         EXPECT_EQ(o.Exit, 2) << v;
         EXPECT_NE(o.Err.find("from -32768 to 32767"), std::string::npos) << o.Err;
     }
     EXPECT_EQ(RunProgram(kBoxSim, {"--bogus"}).Exit, 2);
     EXPECT_EQ(RunProgram(kBoxSim, {"--registers", "/nonexistent/regs"}).Exit, 1);
+    const Outcome directory = RunProgram(kBoxSim, {"--registers", "/tmp"});
+    EXPECT_EQ(directory.Exit, 1);
+    EXPECT_NE(directory.Err.find("/tmp: is a directory"), std::string::npos) << directory.Err;
+}
+
+TEST(BoxSimProgram, DroppedRepliesAreNoted)
+{
+    BoxSimProcess sim({"--byte-time"});
+    SerialPort host;
+    ASSERT_TRUE(host.Open(sim.Device)) << host.ErrorText();
+    const std::vector<std::uint8_t> flood(2000, 5);
+    host.Write(flood.data(), flood.size());
+    std::this_thread::sleep_for(300ms); // several looks of the program at its counter
+    host.Close();
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_NE(sim.Output.find("reply bytes dropped"), std::string::npos) << sim.Output;
 }
 
 } // namespace

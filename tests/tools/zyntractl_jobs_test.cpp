@@ -123,7 +123,7 @@ TEST_F(ZyntractlJobs, BadInputIsRefusedBeforeAnythingIsSent)
         {{"set", "7", "-1"}, "needs --yes"},
         {{"set", "no-such-key", "1"}, "is no variable"},
         {{"set", "19", "1"}, "is no variable"},
-        {{"set", "4", "1,5"}, "is not a valid floating point value"},
+        {{"set", "4", "1,5x"}, "is not a valid floating point value"}, // "1,5" is 1.5, as in the window
         {{"set", "osc-page", "x", "--yes"}, "is not a valid integer value"},
         {{"set", "osc-page"}, "needs a variable and a value"},
         {{"get", "-1"}, "is no variable"},

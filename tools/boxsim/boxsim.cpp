@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,8 @@ bool ParseSigned16(const std::string& text, std::int16_t& value)
     if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
         negative = t[0] == '-';
         t = t.substr(1);
+        // "- 5" is no number: the sign belongs to the digits.
+        if (t.empty() || t[0] == ' ' || t[0] == '\t') return false;
     }
     std::uint64_t v = 0;
     if (!ParseNumber(t, negative ? 32768 : 32767, v)) return false;
@@ -135,25 +138,54 @@ namespace {
 
 // Hands each line of a data file to Take, without its comment ('#' on) and
 // skipping empty ones. Stops at the first line Take refuses, naming the file
-// and the line in Error.
+// and the line in Error. The file is read in blocks with both limits checked
+// as bytes come, so that a device such as /dev/zero, or a huge file without
+// line breaks, is refused at once instead of being held in memory.
 bool ForEachDataLine(const std::string& path, std::string* error,
                      const std::function<bool(const std::string& text, std::string& why)>& take)
 {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = path + ": cannot read";
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
         return false;
-    }
+    };
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read");
     std::string line, why;
-    for (int number = 1; std::getline(in, line); ++number) {
+    std::size_t total = 0;
+    int number = 1;
+    const auto takeLine = [&] {
         const std::string text = StripComment(line);
-        if (text.empty()) continue;
-        if (!take(text, why)) {
-            if (error) *error = path + ":" + std::to_string(number) + ": " + why;
-            return false;
+        line.clear();
+        if (text.empty() || take(text, why)) return true;
+        if (error) *error = path + ":" + std::to_string(number) + ": " + why;
+        return false;
+    };
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(in.gcount());
+        total += n;
+        if (total > kMaxDataFileSize)
+            return fail("larger than " + std::to_string(kMaxDataFileSize) + " bytes; not a data file");
+        for (std::size_t i = 0; i < n; ++i) {
+            if (block[i] == '\n') {
+                if (!takeLine()) return false;
+                ++number;
+            } else if (line.size() >= kMaxDataLineLength) {
+                if (error)
+                    *error = path + ":" + std::to_string(number) + ": line longer than " +
+                             std::to_string(kMaxDataLineLength) + " characters";
+                return false;
+            } else {
+                line += block[i];
+            }
         }
     }
-    return true;
+    if (in.bad()) return fail("read error");
+    return takeLine();
 }
 
 enum class SignalMode
@@ -179,7 +211,10 @@ struct BoxSimulator::Impl
     mutable std::condition_variable logChanged;
     std::array<std::uint16_t, kRegisterCount> regs{};
     Faults faults;
-    std::vector<LoggedByte> log;
+    std::deque<LoggedByte> log;
+    std::uint64_t logFirst = 0; // number of the byte at the log's front
+    std::uint64_t droppedReplies = 0;
+    std::size_t queuedReplies = 0; // bytes in Outgoing sent for exchanges
 
     SignalMode signalMode = SignalMode::RandomWalk;
     std::mt19937_64 rng{1};
@@ -189,7 +224,12 @@ struct BoxSimulator::Impl
     std::size_t nextValue = 0;
 
     // Bytes to send, by the time they are due; equal times keep their order.
-    std::multimap<Clock::time_point, std::uint8_t> outgoing;
+    struct Outgoing
+    {
+        std::uint8_t Byte;
+        bool Counted; // sent for an exchange, so held to MaxQueuedReplies
+    };
+    std::multimap<Clock::time_point, Outgoing> outgoing;
     Clock::time_point lastDue{};
 
     FrameState state = FrameState::Idle;
@@ -239,21 +279,38 @@ struct BoxSimulator::Impl
 
     void Append(std::uint8_t b, Direction d, Clock::time_point at)
     {
+        if (options.LogCapacity == 0) {
+            ++logFirst;
+            return;
+        }
+        if (log.size() >= options.LogCapacity) {
+            log.pop_front();
+            ++logFirst;
+        }
         log.push_back({b, d, at});
         logChanged.notify_all();
     }
 
-    void Schedule(std::uint8_t b, Clock::time_point earliest)
+    // What the box sends for an exchange (replies and babble) is held to
+    // MaxQueuedReplies waiting bytes; false when B was dropped.
+    bool QueueForExchange(std::uint8_t b, Clock::time_point due)
     {
-        Clock::time_point due = std::max(earliest, lastDue);
-        if (options.ByteTime) due += kByteTime9600;
-        lastDue = due;
-        outgoing.emplace(due, b);
+        if (queuedReplies >= options.MaxQueuedReplies) {
+            ++droppedReplies;
+            return false;
+        }
+        outgoing.emplace(due, Outgoing{b, true});
+        ++queuedReplies;
+        return true;
     }
 
     void Reply(std::uint8_t b, Clock::time_point now)
     {
-        if (serving) Schedule(b, now + std::chrono::milliseconds(faults.ReplyDelayMs + exchangeLateMs));
+        if (!serving) return;
+        Clock::time_point due =
+            std::max(now + std::chrono::milliseconds(faults.ReplyDelayMs + exchangeLateMs), lastDue);
+        if (options.ByteTime) due += kByteTime9600;
+        if (QueueForExchange(b, due)) lastDue = due;
     }
 
     void BeginExchange()
@@ -275,7 +332,7 @@ struct BoxSimulator::Impl
             const Clock::time_point at =
                 std::max(now, lastDue) + std::chrono::milliseconds(faults.GarbageDelayMs);
             for (std::uint8_t g : faults.Garbage)
-                outgoing.emplace(at, g);
+                QueueForExchange(g, at);
         }
         if (faults.HangUpAfter >= 0 && completed >= faults.HangUpAfter) hangUpPending = true;
     }
@@ -345,6 +402,7 @@ struct BoxSimulator::Impl
         master = slaveHold = -1;
         running = false;
         outgoing.clear();
+        queuedReplies = 0;
         logChanged.notify_all();
     }
 
@@ -389,11 +447,12 @@ struct BoxSimulator::Impl
             }
             const Clock::time_point sendTime = Clock::now();
             while (nextStray <= sendTime && faults.GarbageRate > 0) {
-                outgoing.emplace(nextStray, static_cast<std::uint8_t>(faultRng()));
+                outgoing.emplace(nextStray, Outgoing{static_cast<std::uint8_t>(faultRng()), false});
                 nextStray += StrayGap();
             }
             while (!outgoing.empty() && outgoing.begin()->first <= sendTime) {
-                const std::uint8_t b = outgoing.begin()->second;
+                const auto [b, counted] = outgoing.begin()->second;
+                if (counted) --queuedReplies;
                 outgoing.erase(outgoing.begin());
                 if (::write(master, &b, 1) == 1) {
                     lastSent = Clock::now();
@@ -507,6 +566,7 @@ bool BoxSimulator::Start(std::string* error)
         s.hangUpPending = false;
         s.hangUpDeadline = {};
         s.outgoing.clear();
+        s.queuedReplies = 0;
         s.lastDue = {};
     }
     s.thread = std::thread([&s] { s.Run(); });
@@ -661,7 +721,7 @@ void BoxSimulator::SendUnsolicited(const std::vector<std::uint8_t>& bytes)
         std::lock_guard lock(impl_->m);
         const auto now = Clock::now();
         for (std::uint8_t b : bytes)
-            impl_->outgoing.emplace(now, b);
+            impl_->outgoing.emplace(now, Impl::Outgoing{b, false});
     }
     impl_->Wake();
 }
@@ -669,13 +729,36 @@ void BoxSimulator::SendUnsolicited(const std::vector<std::uint8_t>& bytes)
 std::vector<LoggedByte> BoxSimulator::Log() const
 {
     std::lock_guard lock(impl_->m);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
 }
 
 void BoxSimulator::ClearLog()
 {
     std::lock_guard lock(impl_->m);
+    impl_->logFirst += impl_->log.size();
     impl_->log.clear();
+}
+
+BoxSimulator::LogPart BoxSimulator::LogFrom(std::uint64_t from) const
+{
+    std::lock_guard lock(impl_->m);
+    const Impl& s = *impl_;
+    LogPart part;
+    const std::uint64_t end = s.logFirst + s.log.size();
+    from = std::min(from, end);
+    if (from < s.logFirst) {
+        part.Skipped = s.logFirst - from;
+        from = s.logFirst;
+    }
+    part.Bytes.assign(s.log.begin() + static_cast<std::ptrdiff_t>(from - s.logFirst), s.log.end());
+    part.Next = end;
+    return part;
+}
+
+std::uint64_t BoxSimulator::DroppedReplies() const
+{
+    std::lock_guard lock(impl_->m);
+    return impl_->droppedReplies;
 }
 
 bool BoxSimulator::WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const

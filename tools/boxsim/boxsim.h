@@ -32,6 +32,15 @@ inline constexpr std::uint8_t kSignalRegister = 103;
 // leaves after the time it takes on a 9600-baud line (ten bits).
 inline constexpr std::chrono::microseconds kByteTime9600{1042};
 
+inline constexpr std::size_t kDefaultLogCapacity = 65536;
+// A quarter of a second at 9600 baud: a request flood leaves replies that
+// stale for that long at most.
+inline constexpr std::size_t kDefaultMaxQueuedReplies = 256;
+// Register and signal files: a line longer than this, or a file larger, is
+// refused with a reason rather than read without limit.
+inline constexpr std::size_t kMaxDataLineLength = 4096;
+inline constexpr std::size_t kMaxDataFileSize = 16 * 1024 * 1024;
+
 struct Options
 {
     // When not empty, a symbolic link to the device is made here (replacing
@@ -43,6 +52,14 @@ struct Options
     // Run the serving thread at a real-time priority where permitted, so the
     // logged arrival times stay accurate on a busy machine.
     bool Realtime = true;
+    // The byte log keeps the newest this many bytes (16 bytes each): a box
+    // left running, or flooded, must not grow without end.
+    std::size_t LogCapacity = kDefaultLogCapacity;
+    // Reply bytes waiting to leave (with ByteTime, or a reply delay) are
+    // held to this many; replies past it are dropped and counted. A real
+    // line brings requests no faster than replies leave, but a host on a
+    // pseudo-terminal can flood the box at once.
+    std::size_t MaxQueuedReplies = kDefaultMaxQueuedReplies;
 };
 
 // Faults to inject; the default is a well-behaved box. An "exchange" is one
@@ -111,6 +128,8 @@ class BoxSimulator
     void SetRegister(std::uint8_t address, std::uint16_t value);
     std::uint16_t Register(std::uint8_t address) const;
     // Lines "ADDRESS VALUE" (decimal, 0x.. or $..); '#' starts a comment.
+    // Data files must be no directory, have lines of at most
+    // kMaxDataLineLength characters and end within kMaxDataFileSize bytes.
     bool LoadRegisters(const std::string& path, std::string* error = nullptr);
 
     // Register 103: the signed offset in microseconds, one value per read.
@@ -126,11 +145,24 @@ class BoxSimulator
     // Sends bytes unasked, now.
     void SendUnsolicited(const std::vector<std::uint8_t>& bytes);
 
-    // Every byte in both directions, in order.
+    // The bytes in both directions, in order: the newest LogCapacity of them.
     std::vector<LoggedByte> Log() const;
     void ClearLog();
+    // The log from byte number From on (numbered from 0 since the box was
+    // made, cleared bytes included) as far as it still holds them, for a
+    // reader that takes only what is new. Skipped counts the bytes from From
+    // on that the log no longer held; Next is the number to ask for next.
+    struct LogPart
+    {
+        std::vector<LoggedByte> Bytes;
+        std::uint64_t Skipped = 0;
+        std::uint64_t Next = 0;
+    };
+    LogPart LogFrom(std::uint64_t from) const;
     // Waits until the log holds at least Count bytes; false after Timeout.
     bool WaitForLog(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Reply bytes dropped because MaxQueuedReplies were already waiting.
+    std::uint64_t DroppedReplies() const;
     // Exchanges begun since Start.
     int Exchanges() const;
 

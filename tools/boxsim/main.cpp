@@ -97,7 +97,11 @@ int main(int argc, char** argv)
             if (!NeedValue(argc, argv, i, v)) return 2;
             const auto eq = v.find('=');
             std::uint64_t addr = 0, value = 0;
-            if (eq == std::string::npos || !Number(a, v.substr(0, eq), 127, addr) ||
+            if (eq == std::string::npos) {
+                std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not ADDR=VALUE\n", a.c_str(), v.c_str());
+                return 2;
+            }
+            if (!Number(a, v.substr(0, eq), 127, addr) ||
                 !Number(a, v.substr(eq + 1), 0xFFFF, value))
                 return 2;
             sets.emplace_back(static_cast<std::uint8_t>(addr), static_cast<std::uint16_t>(value));
@@ -212,19 +216,31 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
-    std::size_t printed = 0;
+    std::uint64_t nextLogged = 0, dropped = 0;
     for (;;) {
         timespec wait{0, 50 * 1000 * 1000};
         const int sig = sigtimedwait(&stopSignals, nullptr, &wait);
         if (logBytes) {
-            const auto log = box.Log();
-            for (; printed < log.size(); ++printed) {
-                const auto& e = log[printed];
+            // Only what is new since the last look: the log is a ring.
+            const auto part = box.LogFrom(nextLogged);
+            nextLogged = part.Next;
+            if (part.Skipped > 0)
+                std::printf("(%llu bytes not shown: the log holds the newest %zu)\n",
+                            static_cast<unsigned long long>(part.Skipped), options.LogCapacity);
+            for (const auto& e : part.Bytes) {
                 const double ms = std::chrono::duration<double, std::milli>(e.At - start).count();
                 std::printf("%10.3f ms  %s  0x%02X\n", ms,
                             e.Dir == Direction::FromHost ? "host->box" : "box->host", e.Byte);
             }
             std::fflush(stdout);
+        }
+        if (const std::uint64_t now = box.DroppedReplies(); now > dropped) {
+            // In the program's output, with its byte log, where the operator
+            // watching the exchanges looks.
+            std::printf("requests came faster than replies leave: %llu reply bytes dropped\n",
+                        static_cast<unsigned long long>(now - dropped));
+            std::fflush(stdout);
+            dropped = now;
         }
         if (sig > 0) break;
         if (!box.Running()) {

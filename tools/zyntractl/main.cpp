@@ -8,6 +8,7 @@
 // Several commands run in turn over one open port (so a write can be read
 // back from the built-in simulated box). Every argument is checked before the
 // port is opened: a bad one sends nothing.
+#include "arguments.h"
 #include "boxsim/boxsim.h"
 #include "zyntractl/jobs.h"
 #include "app/core/workflow.h"
@@ -27,21 +28,6 @@ namespace {
 
 using namespace zyntra;
 using namespace zyntra::ctl;
-
-enum class Op
-{
-    Read,
-    Write,
-    Read32,
-    Write32
-};
-
-struct Command
-{
-    Op Kind;
-    std::uint8_t Address;
-    std::uint32_t Value;
-};
 
 void Usage(FILE* out)
 {
@@ -67,40 +53,11 @@ void Usage(FILE* out)
                out);
 }
 
-bool IsCommand(const std::string& word)
-{
-    return word == "read" || word == "read32" || word == "write" || word == "write32";
-}
-
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "zyntractl: %s\n", message.c_str());
     Usage(stderr);
     return kExitUsage;
-}
-
-bool ParseAddress(const std::string& text, std::uint64_t max, std::uint8_t& address)
-{
-    std::uint64_t v = 0;
-    if (!boxsim::ParseNumber(text, max, v)) return false;
-    address = static_cast<std::uint8_t>(v);
-    return true;
-}
-
-// Unsigned up to Bits wide, or negative down to -2^(Bits-1) (two's complement).
-bool ParseValue(const std::string& text, int bits, std::uint32_t& value)
-{
-    const std::uint64_t full = (std::uint64_t{1} << bits) - 1;
-    if (!text.empty() && text[0] == '-') {
-        std::uint64_t magnitude = 0;
-        if (!boxsim::ParseNumber(text.substr(1), std::uint64_t{1} << (bits - 1), magnitude)) return false;
-        value = static_cast<std::uint32_t>((full + 1 - magnitude) & full);
-        return true;
-    }
-    std::uint64_t v = 0;
-    if (!boxsim::ParseNumber(text, full, v)) return false;
-    value = static_cast<std::uint32_t>(v);
-    return true;
 }
 
 std::string Hex(std::uint32_t v)
@@ -198,84 +155,23 @@ void InstallSignalHandlers()
 
 int main(int argc, char** argv)
 {
-    enum class PortChoice
-    {
-        Com1,
-        Com2,
-        Path,
-        Simulate
-    } choice = PortChoice::Com1;
-    bool portGiven = false;
-    std::string path;
-    std::vector<Command> commands;
-    std::unique_ptr<Job> job;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            Usage(stdout);
-            return kExitOk;
-        }
-        if (a == "--port" || a == "--com1" || a == "--com2" || a == "--simulate" ||
-            a.rfind("--com1=", 0) == 0 || a.rfind("--com2=", 0) == 0 || a.rfind("--port=", 0) == 0) {
-            if (portGiven) return UsageError("give one port only");
-            portGiven = true;
-            const auto eq = a.find('=');
-            const std::string name = a.substr(0, eq);
-            std::string value = eq == std::string::npos ? std::string() : a.substr(eq + 1);
-            if (name == "--simulate") {
-                choice = PortChoice::Simulate;
-            } else if (name == "--port") {
-                if (eq == std::string::npos && !next(value)) return UsageError("--port needs a device path");
-                if (value.empty()) return UsageError("--port needs a device path");
-                choice = PortChoice::Path;
-                path = value;
-            } else {
-                choice = name == "--com1" ? PortChoice::Com1 : PortChoice::Com2;
-                // A following argument that is neither an option nor a command is the port's path.
-                if (eq == std::string::npos && i + 1 < argc && argv[i + 1][0] != '-' &&
-                    !IsCommand(argv[i + 1]) && !IsJobName(argv[i + 1]))
-                    next(value);
-                path = value;
-            }
-            continue;
-        }
-        if (IsJobName(a) && commands.empty()) {
-            // A job takes the rest of the arguments.
-            ParsedJob parsed = ParseJob(a, std::vector<std::string>(argv + i + 1, argv + argc));
-            if (!parsed.Work) return parsed.Exit;
-            job = std::move(parsed.Work);
-            break;
-        }
-        if (IsCommand(a)) {
-            Command c{};
-            const bool wide = a.size() > 5 && a.back() == '2';
-            c.Kind = a == "read"     ? Op::Read
-                     : a == "read32" ? Op::Read32
-                     : a == "write"  ? Op::Write
-                                     : Op::Write32;
-            std::string addr;
-            if (!next(addr)) return UsageError(a + " needs an address");
-            if (!ParseAddress(addr, wide ? 126 : 127, c.Address))
-                return UsageError("'" + addr + "' is no register address for " + a + " (0.." +
-                                  (wide ? "126: the high word lies at ADDR+1" : "127") + ")");
-            if (c.Kind == Op::Write || c.Kind == Op::Write32) {
-                std::string value;
-                if (!next(value)) return UsageError(a + " needs a value");
-                if (!ParseValue(value, wide ? 32 : 16, c.Value))
-                    return UsageError("'" + value + "' is no " + (wide ? "32" : "16") + "-bit value");
-            }
-            commands.push_back(c);
-            continue;
-        }
-        return UsageError("unknown argument '" + a + "'");
+    const Arguments args = ParseArguments(argc, argv, IsJobName);
+    if (args.Help) {
+        Usage(stdout);
+        return kExitOk;
     }
-    if (commands.empty() && !job) return UsageError("no command given");
+    if (!args.Error.empty()) return UsageError(args.Error);
+    const PortChoice choice = args.Port;
+    std::string path = args.Path;
+    const std::vector<Command>& commands = args.Commands;
+    std::unique_ptr<Job> job;
+    if (args.JobAt > 0) {
+        // A job takes the rest of the arguments.
+        ParsedJob parsed =
+            ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
+        if (!parsed.Work) return parsed.Exit;
+        job = std::move(parsed.Work);
+    }
 
     boxsim::BoxSimulator box;
     if (choice == PortChoice::Simulate) {

@@ -122,6 +122,7 @@ class SetJob : public Job
             return Fail(kExitOutOfRange, RefusalText(v_));
         case WriteStatus::Declined:
         case WriteStatus::NoVariable:
+        case WriteStatus::Ready: // WriteVariable writes what it has made ready
             break;
         }
         return kExitOther;

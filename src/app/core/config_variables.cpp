@@ -63,7 +63,7 @@ constexpr std::array<ConfigVariable, 19> kVariables{{
     Command(12, "Command2: still camera", "still-command2"),
     Command(13, "Command3: still camera", "still-command3"),
     Command(14, "Command4: still camera", "still-command4"),
-    {15, "Proprotional Factor", 17, 17, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
+    {15, "Proportional Factor", 17, 17, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
      nullptr, nullptr, "proportional-factor"},
     {16, "Integral Factor", 18, 18, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
      nullptr, nullptr, "integral-factor"},
@@ -172,6 +172,28 @@ std::string WriteLimitsText(const ConfigVariable& variable)
 {
     if (variable.Input == VarInput::IntegerWord) return "any 16-bit value";
     return LimitText(variable, variable.Low) + ".." + LimitText(variable, variable.High);
+}
+
+const char* VariableUnit(const ConfigVariable& variable)
+{
+    switch (variable.Display) {
+    case VarDisplay::SignedScaled:
+        return "ms";
+    case VarDisplay::HalfValue:
+        return "us";
+    case VarDisplay::UnsignedScaled:
+        return "s";
+    case VarDisplay::Hex:
+    case VarDisplay::Unsigned:
+        break;
+    }
+    return "";
+}
+
+std::string WriteLimitsWithUnit(const ConfigVariable& variable)
+{
+    const std::string unit = VariableUnit(variable);
+    return WriteLimitsText(variable) + (unit.empty() ? "" : " " + unit);
 }
 
 bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw)

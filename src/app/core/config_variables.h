@@ -20,6 +20,8 @@ inline constexpr const char* kValuesCopied = "E2PROM values are copied!";
 inline constexpr const char* kSecondBytesOnly = "Attention! Only the second bytes are shown!!";
 inline constexpr const char* kConfirmWrite = "Are you 100% sure? If yes, proceed on your own risk :-)";
 inline constexpr const char* kReadError = "ERROR";
+inline constexpr const char* kChooseVariable = "Choose a variable first";
+inline constexpr const char* kNotANumber = "Not a number: ";
 // The register that makes the box copy its E2PROM values into its working
 // registers when 0 is written to it.
 inline constexpr std::uint8_t kCopyCommandRegister = 101;
@@ -80,6 +82,12 @@ const ConfigVariable* FindConfigVariable(const std::string& keyOrRow);
 // "0..399.9995", "any 16-bit value"): what a refusal's message does not
 // always say exactly.
 std::string WriteLimitsText(const ConfigVariable& variable);
+// The operator's unit of a variable's value ("ms", "us", "s"), empty for
+// register words and factors.
+const char* VariableUnit(const ConfigVariable& variable);
+// The limits with the unit: "0..399.9995 ms", "$0..$F", "any 16-bit value".
+std::string WriteLimitsWithUnit(const ConfigVariable& variable);
+
 // Whether a register value (both words for 32 bits) is one that writing the
 // variable can produce, that is one the window would send.
 bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw);

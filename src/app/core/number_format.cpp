@@ -1,5 +1,6 @@
 #include "app/core/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -32,6 +33,16 @@ int HexDigit(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The power of ten of the first significant digit of a plain decimal
+// mantissa ("123.4" 2, "0.05" -2); the mantissa is not zero.
+long DecimalMagnitude(const std::string& mantissa)
+{
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t lead = mantissa.find_first_of("123456789");
+    if (lead == std::string::npos) return 0;
+    return lead < point ? static_cast<long>(point - lead) - 1 : -static_cast<long>(lead - point);
 }
 
 [[noreturn]] void InvalidInteger(const std::string& text)
@@ -179,29 +190,39 @@ double ParseFloat(const std::string& text)
         plain += text[i++];
         ++mantissaDigits;
     }
-    if (i < end && text.compare(i, sep.size(), sep) == 0) {
+    // The field has no thousands separators, so a full stop or a comma can
+    // only be the decimal point: both are taken whatever the locale, and an
+    // operator used to the other one is not refused.
+    const std::size_t sepSize = text.compare(i, sep.size(), sep) == 0 ? sep.size()
+                                : i < end && (text[i] == '.' || text[i] == ',') ? 1
+                                                                                : 0;
+    if (i < end && sepSize > 0) {
         plain += '.';
-        i += sep.size();
+        i += sepSize;
         while (i < end && IsDigit(text[i])) {
             plain += text[i++];
             ++mantissaDigits;
         }
     }
     if (mantissaDigits == 0) InvalidFloat(text);
-    bool negativeExponent = false;
+    const std::size_t mantissaEnd = plain.size();
+    long exponent = 0; // saturated: only its sign matters beyond the range of a double
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         plain += 'e';
         ++i;
+        bool negativeExponent = false;
         if (i < end && (text[i] == '+' || text[i] == '-')) {
             negativeExponent = text[i] == '-';
             plain += text[i++];
         }
         int exponentDigits = 0;
         while (i < end && IsDigit(text[i])) {
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 100000000L);
             plain += text[i++];
             ++exponentDigits;
         }
         if (exponentDigits == 0) InvalidFloat(text);
+        if (negativeExponent) exponent = -exponent;
     }
     if (i != end) InvalidFloat(text);
 
@@ -210,8 +231,11 @@ double ParseFloat(const std::string& text)
     const char* last = plain.data() + plain.size();
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec == std::errc::result_out_of_range) {
-        if (!negativeExponent) InvalidFloat(text);
-        return plain[0] == '-' ? -0.0 : 0.0; // too small to hold: zero, as any calculator shows it
+        // Too small to hold is zero, as any calculator shows it, whether the
+        // smallness is written with zeros or with the exponent; too large is
+        // refused.
+        if (DecimalMagnitude(plain.substr(0, mantissaEnd)) + exponent >= 0) InvalidFloat(text);
+        return plain[0] == '-' ? -0.0 : 0.0;
     }
     if (ec != std::errc() || ptr != last || !std::isfinite(value)) InvalidFloat(text);
     return value;

@@ -42,7 +42,8 @@ double RoundHalfEven(double value);
 std::int32_t ParseInteger(const std::string& text);
 
 // A decimal number in the locale: optional blanks around it, an optional sign,
-// digits with at most one decimal separator (the locale's), an optional
+// digits with at most one decimal separator (the locale's, a full stop or a
+// comma, whatever the locale), an optional
 // exponent "E" or "e" with optional sign. Anything else, and values too large
 // for a double, throw EConvertError "'<text>' is not a valid floating point value".
 double ParseFloat(const std::string& text);

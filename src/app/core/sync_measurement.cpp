@@ -26,6 +26,7 @@ void SyncMeasurement::Start()
     lineOpen_ = false;
     statistics_ = {};
     lines_.clear();
+    records_.clear();
     hasLines_ = true;
     items_.clear();
     chart_.ClearData();
@@ -40,12 +41,15 @@ void SyncMeasurement::ReleaseLines()
 {
     lines_.clear();
     lines_.shrink_to_fit();
+    records_.clear();
+    records_.shrink_to_fit();
     hasLines_ = false;
 }
 
-void SyncMeasurement::Sample(bool ok, std::uint16_t raw)
+void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
 {
     const std::int32_t n = sampleCount_;
+    if (n <= LogLimit) records_.push_back({n, wallMs, ok, ok ? static_cast<double>(static_cast<std::int16_t>(raw)) : 0});
     if (ok) {
         const double value = static_cast<std::int16_t>(raw);
         if (!lineOpen_) {
@@ -56,7 +60,7 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw)
         items_.push_back({n, false});
         lineOpen_ = true;
         statistics_.Add(value);
-        if (n <= LogLimit) lines_.push_back(FormatGeneral(n) + "\t" + FormatGeneral(value));
+        if (n <= LogLimit) lines_.push_back(MeasureLine(n, value));
     } else {
         ++missed_;
         lineOpen_ = false;
@@ -100,7 +104,10 @@ FittedRange FitToData(bool hasData, double minX, double minY, double maxX, doubl
         maxX = std::max(maxX, static_cast<double>(lastSample));
     }
     const long double height = static_cast<long double>(maxY) - minY;
-    const long double margin = 0.05L * height;
+    // A box that holds its offset steady gives samples of no height; 5 % of
+    // nothing would leave the axis equal bounds and identical labels. The
+    // register's resolution, 1 us each way, gives it distinct ones.
+    const long double margin = height == 0 ? kSteadyMarginUs : 0.05L * height;
     return {minX, minY - margin, maxX, maxY + margin};
 }
 
@@ -118,6 +125,11 @@ void OffsetStatistics::Add(double value)
 double OffsetStatistics::StandardDeviation() const
 {
     return count_ < 2 ? 0.0 : std::sqrt(m2_ / static_cast<double>(count_ - 1));
+}
+
+std::string MeasureLine(std::int32_t number, double value)
+{
+    return FormatGeneral(number) + "\t" + FormatGeneral(value);
 }
 
 std::string MeasurementFileText(const std::vector<std::string>& lines)

@@ -41,6 +41,8 @@ class SyncChart
 // With LastSample (the latest sample number taken, -1 for none) the
 // horizontal range reaches from the oldest sample number the chart keeps to
 // it, so missed samples at either end show as empty space.
+// Samples of equal value get kSteadyMarginUs above and below instead.
+inline constexpr long double kSteadyMarginUs = 1;
 struct FittedRange
 {
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
@@ -67,6 +69,18 @@ class OffsetStatistics
     double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
 };
 
+// One sample of a run as the files beside the measurement file keep it: its
+// number, when it was taken (milliseconds since 1970, UTC) and the offset, or
+// none for a missed reading.
+struct SampleRecord
+{
+    std::int32_t Number = 0;
+    std::int64_t WallMs = 0;
+    bool Ok = false;
+    double Value = 0;
+    bool operator==(const SampleRecord&) const = default;
+};
+
 class SyncMeasurement
 {
   public:
@@ -84,8 +98,8 @@ class SyncMeasurement
     void Start();
     // Ends the run; the chart, the lines and the counter stay for saving.
     void Stop();
-    // One timer tick's reading of the offset register.
-    void Sample(bool ok, std::uint16_t raw);
+    // One timer tick's reading of the offset register, taken at WallMs.
+    void Sample(bool ok, std::uint16_t raw, std::int64_t wallMs = 0);
     // Drops the list of lines (the window is closing).
     void ReleaseLines();
 
@@ -96,6 +110,8 @@ class SyncMeasurement
     // Whether a run has created a list of lines since the program started.
     bool HasLines() const { return hasLines_; }
     const std::vector<std::string>& MeasureLines() const { return lines_; }
+    // The samples numbered 0 .. LogLimit of the run, missed ones included.
+    const std::vector<SampleRecord>& Records() const { return records_; }
     // The offsets of the samples taken in the current (or last) run.
     const OffsetStatistics& Statistics() const { return statistics_; }
     // Number of chart items the measurement has put on the chart.
@@ -115,10 +131,13 @@ class SyncMeasurement
     bool hasLines_ = false;
     bool lineOpen_ = false; // the last sample was drawn, so the next one continues its line
     std::vector<std::string> lines_;
+    std::vector<SampleRecord> records_;
     std::deque<Item> items_; // mirrors the chart's list, for trimming by sample number
     OffsetStatistics statistics_;
 };
 
+// One line of the measurement file: the sample number, a tab, the offset.
+std::string MeasureLine(std::int32_t number, double value);
 // The measurement file: each line followed by carriage return and line feed.
 std::string MeasurementFileText(const std::vector<std::string>& lines);
 

@@ -3,6 +3,7 @@
 #include "app/core/atomic_file.h"
 #include "platform/port_map.h"
 
+#include <chrono>
 #include <utility>
 
 namespace zyntra {
@@ -13,6 +14,11 @@ Workflow::Workflow(BoxLink& link, SyncChart& chart, std::unique_ptr<IntervalTime
     timer_->SetEnabled(false);
     timer_->SetInterval(1000);
     timer_->OnTimer = [this] { Tick(); };
+    WallClock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
 }
 
 Workflow::Workflow(std::unique_ptr<BoxLink> link, SyncChart& chart, std::unique_ptr<IntervalTimer> timer)
@@ -47,9 +53,12 @@ PortStatus Workflow::OpenPath(const std::string& path, PortOpening how)
     status.Device = path;
     status.Ok = serial->Open(path, how == PortOpening::Startup);
     status.Text = status.Ok ? kStatusOk : kStatusError;
-    if (!status.Ok) {
+    if (status.Ok) {
+        status_.PortOpened(path);
+    } else {
         status.Error = serial->Port().LastError();
         status.Cause = serial->Port().ErrorText();
+        status_.PortFailed(path, status.Cause);
     }
     // Attached also when closed: the link then fails as NotOpen instead of
     // talking to the device it had.
@@ -70,6 +79,7 @@ VariableReading Workflow::ReadVariable(int row)
     reading.Variable = FindConfigVariable(row);
     if (!reading.Variable) return reading;
     reading.Raw = ReadVariableRaw(link_, *reading.Variable);
+    Exchanged(reading.Raw.Error);
     reading.Text = reading.Raw.Ok() ? FormatVariable(*reading.Variable, reading.Raw.Value) : kReadError;
     return reading;
 }
@@ -85,13 +95,17 @@ WriteOutcome Workflow::PrepareWrite(int row, const std::string& text, const Conf
     outcome.Variable = FindConfigVariable(row);
     if (!outcome.Variable) return outcome;
     const ConfigVariable& variable = *outcome.Variable;
+    const EncodedValue value = EncodeVariable(variable, text);
+    outcome.Raw = value.Raw;
+    if (!value.InRange) {
+        outcome.Status = WriteStatus::OutOfRange;
+        return outcome;
+    }
     if (variable.Confirm && !(confirm && confirm(variable))) {
         outcome.Status = WriteStatus::Declined;
         return outcome;
     }
-    const EncodedValue value = EncodeVariable(variable, text);
-    outcome.Raw = value.Raw;
-    outcome.Status = value.InRange ? WriteStatus::Ready : WriteStatus::OutOfRange;
+    outcome.Status = WriteStatus::Ready;
     return outcome;
 }
 
@@ -100,6 +114,7 @@ WriteOutcome Workflow::WritePrepared(const WriteOutcome& prepared)
     if (prepared.Status != WriteStatus::Ready) return prepared;
     WriteOutcome outcome = prepared;
     const LinkResult<void> written = WriteVariableRaw(link_, *prepared.Variable, prepared.Raw);
+    Exchanged(written.Error);
     outcome.Status = written.Ok() ? WriteStatus::Stored : WriteStatus::CommError;
     outcome.Error = written.Error;
     return outcome;
@@ -107,12 +122,18 @@ WriteOutcome Workflow::WritePrepared(const WriteOutcome& prepared)
 
 LinkResult<void> Workflow::CopyE2promToWorking()
 {
-    return zyntra::CopyE2promToWorking(link_);
+    const LinkResult<void> r = zyntra::CopyE2promToWorking(link_);
+    Exchanged(r.Error);
+    return r;
 }
 
 void Workflow::Start()
 {
     measurement_.Start();
+    savedCount_ = 0;
+    recoveryError_.clear();
+    if (!recoveryPath_.empty() && !recovery_.Open(recoveryPath_, WallClock(), recoveryError_))
+        RemoveRecoveryFile(recoveryPath_);
     timer_->SetEnabled(true);
 }
 
@@ -120,6 +141,13 @@ void Workflow::Stop()
 {
     timer_->SetEnabled(false);
     measurement_.Stop();
+    recovery_.Close();
+    RemoveRecoveryIfSaved();
+}
+
+void Workflow::RemoveRecoveryIfSaved()
+{
+    if (!Measuring() && !HasUnsavedSamples()) RemoveRecoveryFile(recoveryPath_);
 }
 
 void Workflow::Tick()
@@ -135,18 +163,32 @@ LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link)
 
 void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
 {
+    const std::int64_t now = WallClock();
+    status_.Exchanged(r.Error, now);
     SampleEvent event;
     event.Number = measurement_.SampleCount();
     event.Ok = r.Ok();
     event.Error = r.Error;
     event.Value = static_cast<std::int16_t>(r.Value);
-    measurement_.Sample(r.Ok(), r.Value);
+    measurement_.Sample(r.Ok(), r.Value, now);
+    if (recovery_.IsOpen() && !measurement_.Records().empty() &&
+        !recovery_.Append(measurement_.Records().back()))
+        recoveryError_ = recoveryPath_ + ": a sample could not be written; the file ends before it";
     if (OnSample) OnSample(event);
 }
 
-void Workflow::SaveMeasurements(const std::string& path) const
+void Workflow::SaveMeasurements(const std::string& path)
 {
-    SaveFileAtomically(path, MeasurementFileText(measurement_.MeasureLines()));
+    SaveFileAtomically(path, IsCsvName(path) ? MeasurementCsvText(measurement_.Records())
+                                             : MeasurementFileText(measurement_.MeasureLines()));
+    savedCount_ = measurement_.SampleCount();
+    RemoveRecoveryIfSaved();
+}
+
+void Workflow::DiscardRun()
+{
+    savedCount_ = measurement_.SampleCount();
+    RemoveRecoveryIfSaved();
 }
 
 } // namespace zyntra

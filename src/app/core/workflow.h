@@ -14,6 +14,8 @@
 // Front ends present the outcomes: texts of the status line, dialogs, exit
 // statuses. One thread at a time, as the link.
 #include "app/core/config_variables.h"
+#include "app/core/link_status.h"
+#include "app/core/run_files.h"
 #include "app/core/sync_measurement.h"
 #include "device/box_link.h"
 #include "device/port_status.h"
@@ -37,7 +39,7 @@ struct VariableReading
 enum class WriteStatus
 {
     NoVariable, // nothing chosen: nothing parsed or sent
-    Declined,   // the confirmation was declined: nothing parsed or sent
+    Declined,   // the confirmation was declined: nothing sent
     OutOfRange, // the value is outside the variable's limits: nothing sent
     Ready,      // checked and to be sent (PrepareWrite's outcome only)
     Stored,
@@ -121,9 +123,10 @@ class Workflow
     // Variables by their list position; a position outside the list reads
     // and writes nothing.
     VariableReading ReadVariable(int row);
-    // Confirms (where the variable needs it), parses, checks the limits and
-    // writes, in the window's order. Throws EConvertError for text that is no
-    // number of the variable's kind; nothing is sent then.
+    // Parses, checks the limits, confirms (where the variable needs it) and
+    // writes: a value that would be refused is never put to the operator.
+    // Throws EConvertError for text that is no number of the variable's kind;
+    // nothing is sent then.
     WriteOutcome WriteVariable(int row, const std::string& text, const Confirmation& confirm);
     // The same in two steps, for a front end whose exchanges run elsewhere:
     // the checks (and the dialog) without the link, then the write of a Ready
@@ -147,9 +150,27 @@ class Workflow
     void TakeSample(const LinkResult<std::uint16_t>& reading);
     // Whether a run has given lines to save since the program started.
     bool HasMeasurement() const { return measurement_.HasLines(); }
-    // Writes the run's lines as a measurement file, atomically. Throws
-    // EFCreateError and keeps an earlier file when it cannot.
-    void SaveMeasurements(const std::string& path) const;
+    // Whether the run has samples that were neither saved nor discarded.
+    bool HasUnsavedSamples() const { return measurement_.HasLines() && measurement_.SampleCount() > savedCount_; }
+    // Writes the run atomically: a name ending in ".csv" as CSV, any other as
+    // the measurement file. Throws EFCreateError and keeps an earlier file
+    // when it cannot. A stopped run saved whole has no recovery file left.
+    void SaveMeasurements(const std::string& path);
+    // The operator threw the run's samples away: none are unsaved any more.
+    void DiscardRun();
+
+    // While a run goes on its samples also go to this file (empty: none),
+    // which a saved or discarded run removes. RecoveryError says why the
+    // file of the current run could not be written, if it could not.
+    void SetRecoveryPath(const std::string& path) { recoveryPath_ = path; }
+    const std::string& RecoveryPath() const { return recoveryPath_; }
+    const std::string& RecoveryError() const { return recoveryError_; }
+
+    // The device and whether the box answers, after every exchange.
+    LinkStatus& Status() { return status_; }
+    // Milliseconds since 1970 for the samples' times; the system clock
+    // unless a test sets its own.
+    std::function<std::int64_t()> WallClock;
 
     std::function<void(const SampleEvent&)> OnSample;
     std::function<void(const PortStatus&)> OnStatus;
@@ -161,6 +182,14 @@ class Workflow
     std::string comName_;
     SyncMeasurement measurement_;
     std::unique_ptr<IntervalTimer> timer_;
+    std::int32_t savedCount_ = 0;
+    std::string recoveryPath_;
+    std::string recoveryError_;
+    RecoveryWriter recovery_;
+    LinkStatus status_;
+
+    void Exchanged(LinkError error) { status_.Exchanged(error, WallClock()); }
+    void RemoveRecoveryIfSaved();
 };
 
 } // namespace zyntra

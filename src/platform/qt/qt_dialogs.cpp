@@ -81,6 +81,23 @@ DialogAnswer QtDialogs::Confirm(const std::string& text)
     return box.exec() == QMessageBox::Yes ? DialogAnswer::Yes : DialogAnswer::No;
 }
 
+DialogAnswer QtDialogs::AskSaveDiscardCancel(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Warning, title_.isEmpty() ? QApplication::applicationDisplayName() : title_, Q(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    // Enter saves: the safe answer is the one at hand.
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return DialogAnswer::Save;
+    case QMessageBox::Discard:
+        return DialogAnswer::Discard;
+    default:
+        return DialogAnswer::Cancel;
+    }
+}
+
 void QtDialogs::ShowError(const std::string& text)
 {
     QMessageBox box(QMessageBox::Critical, title_.isEmpty() ? QApplication::applicationDisplayName() : title_,

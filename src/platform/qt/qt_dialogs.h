@@ -22,6 +22,7 @@ class QtDialogs final : public Dialogs
     void ShowMessage(const std::string& text) override;
     DialogAnswer Confirm(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    DialogAnswer AskSaveDiscardCancel(const std::string& text) override;
     SaveDialogResult SaveFile(const SaveDialogOptions& options) override;
     DeviceDialogResult ChooseDevice(const DeviceDialogOptions& options) override;
 

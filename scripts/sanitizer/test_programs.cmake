@@ -1,0 +1,20 @@
+# Prints the names of the programs that the tests in LIST (ctest's
+# --show-only=json-v1 output) run, one a line, each once. The programs are
+# CMake targets of the same name.
+file(READ "${LIST}" json)
+string(JSON count LENGTH "${json}" tests)
+set(names "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON program ERROR_VARIABLE missing GET "${json}" tests ${i} command 0)
+    if(NOT missing)
+      get_filename_component(name "${program}" NAME)
+      list(APPEND names ${name})
+    endif()
+  endforeach()
+endif()
+list(REMOVE_DUPLICATES names)
+foreach(name ${names})
+  message("${name}")
+endforeach()
