@@ -293,6 +293,10 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
         EXPECT_EQ(statuses[0].Text, s.Text);
         EXPECT_EQ(statuses[0].Device, s.Device);
         EXPECT_EQ(flow.Link().ReadReg16(1).Error, c.linkAfter);
+        // The detailed state follows the open (the read above went past the
+        // workflow): after a failure, the port's own cause.
+        EXPECT_EQ(flow.Status().State(), c.ok ? LinkState::Open : LinkState::OpenFailed);
+        if (!c.ok) EXPECT_EQ(flow.Status().Text(), s.Cause);
     }
     flow.ClosePort();
     EXPECT_FALSE(flow.PortOpen());
