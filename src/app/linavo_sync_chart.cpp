@@ -7,15 +7,24 @@ void LinavoSyncChart::MakeFirstItemMove()
     if (chart_.ItemCount() > 0) chart_.Item(0).Kind = ikMoveTo;
 }
 
-void LinavoSyncChart::FindDataRange(double& minX, double& minY, double& maxX, double& maxY)
+void LinavoSyncChart::SampleTaken(std::int32_t sampleNumber)
 {
-    chart_.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    lastSample_ = sampleNumber;
+    if (!fitEachSample_) return;
+    if (viewHeld_)
+        chart_.Redraw();
+    else
+        Fit();
 }
 
-void LinavoSyncChart::SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh)
+void LinavoSyncChart::Fit()
 {
-    if (viewHeld_) return;
-    chart_.SetLayerRange(0, xLow, yLow, xHigh, yHigh);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const bool hasData = chart_.ItemCount() > 0;
+    if (hasData) chart_.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    const FittedRange r = FitToData(hasData, minX, minY, maxX, maxY, lastSample_);
+    chart_.SetLayerRange(0, r.XLow, r.YLow, r.XHigh, r.YHigh);
+    chart_.Redraw();
 }
 
 } // namespace zyntra

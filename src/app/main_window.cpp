@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/core/number_format.h"
 #include "app/linavo_sync_chart.h"
@@ -9,7 +8,6 @@
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
 #include "device/link_worker.h"
-#include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -86,8 +84,7 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PlacePointerReadout();
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
-    measurement_ = std::make_unique<SyncMeasurement>(*chartView_);
-    timer1_ = CreateTimer();
+    workflow_ = std::make_unique<zyntra::Workflow>(LineLink(), *chartView_);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
     linkWorker_ = std::make_unique<LinkWorker>(LineLink(),
@@ -129,7 +126,7 @@ void TForm1::ApplyStoredSettings()
 
     ApplyLinavo1Settings(Linavo1());
     ApplySerialPortDriver1Settings(*serialPortDriver1_);
-    ApplyTimer1Settings(*timer1_);
+    ApplyTimer1Settings(Timer1());
 }
 
 QSize TForm1::MinimumWindowSize()
@@ -317,7 +314,10 @@ void TForm1::WireEvents()
             [this] { Dispatch([this] { Button_SwitchClick(); }); });
     connect(ui_->Button1, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
-    timer1_->OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
+    workflow_->OnSample = [this](const SampleEvent& sample) {
+        if (!sample.Ok) ShowGroupCaption();
+    };
     reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
     Linavo1().OnZoomPan = [this](TObject*) { Dispatch([this] { Linavo1ZoomPan(); }); };
@@ -417,7 +417,7 @@ void TForm1::TryReconnect()
 
 void TForm1::ShowGroupCaption()
 {
-    const std::int32_t missed = measurement_->MissedCount();
+    const std::int32_t missed = Measurement().MissedCount();
     const bool held = chartView_->ViewHeld();
     QString title = QStringLiteral("Sync Graph");
     // Both notes in full would not fit the group's width: then the hint goes
@@ -471,8 +471,8 @@ void TForm1::FormCreate()
     });
     serialPortDriver1_.reset();
     if (!opened) return;
-    measurement_->Reset();
-    timer1_->SetEnabled(false);
+    Measurement().Reset();
+    Timer1().SetEnabled(false);
     ShowGroupCaption();
 }
 
@@ -489,12 +489,12 @@ void TForm1::RadioGroup1Click(int itemIndex)
 void TForm1::FormClose()
 {
     closed_ = true;
-    timer1_->SetEnabled(false);
+    Timer1().SetEnabled(false);
     reconnectTimer_->SetEnabled(false);
     // A running exchange ends within its time-out; nothing queued runs after it.
     linkWorker_->Stop();
     CloseLine();
-    measurement_->ReleaseLines();
+    Measurement().ReleaseLines();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -506,66 +506,87 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // ---- configuration variables -----------------------------------------------
 
+// The three handlers of "Read/Write to E2PROM" forward to the workflow and
+// show its outcome. Their exchanges are short and needed at once; each waits
+// for the measurement's exchange, which never shares the line with it.
+
+// The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
     SetE2promStatus("");
-    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
-    if (!variable) return;
-    // A short exchange the handler needs at once; it waits for the
-    // measurement's exchange, which never shares the line with it.
-    const std::string text = linkWorker_->Run([&](BoxLink&) { return ReadVariableText(*variable); });
-    if (variable->ReadNote) SetE2promStatus(variable->ReadNote);
-    SetEditText(text);
+    const int row = ui_->ComboBox_E2PROM->currentIndex();
+    const VariableReading reading = linkWorker_->Run([&](BoxLink&) { return workflow_->ReadVariable(row); });
+    if (!reading.Variable) return;
+    if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
+    SetEditText(reading.Text);
 }
 
+// "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
     SetE2promStatus("");
-    const ConfigVariable* variable = FindConfigVariable(ui_->ComboBox_E2PROM->currentIndex());
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
-    if (!variable) return;
-    if (variable->Confirm && AppDialogs().Confirm(kConfirmWrite) != DialogAnswer::Yes) return;
-    const EncodedValue value = EncodeVariable(*variable, text);
-    if (!value.InRange) {
+    // The confirmation is asked without holding the line, so that the
+    // measurement goes on while the dialog is open.
+    const WriteOutcome prepared =
+        workflow_->PrepareWrite(ui_->ComboBox_E2PROM->currentIndex(), text, [](const ConfigVariable&) {
+            return AppDialogs().Confirm(kConfirmWrite) == DialogAnswer::Yes;
+        });
+    ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
+}
+
+void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
+{
+    switch (outcome.Status) {
+    case WriteStatus::NoVariable:
+    case WriteStatus::Declined:
+    case WriteStatus::Ready:
+        return;
+    case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
-        if (variable->Refusal == VarRefusal::Message)
-            AppDialogs().ShowMessage(variable->RefusalMessage);
+        if (outcome.Variable->Refusal == VarRefusal::Message)
+            AppDialogs().ShowMessage(outcome.Variable->RefusalMessage);
         else
             SetEditText(kReadError);
         SetE2promStatus(kValueOutOfRange);
         return;
+    case WriteStatus::Stored:
+        SetE2promStatus(kValueStored);
+        return;
+    case WriteStatus::CommError:
+        SetE2promStatus(kCommError);
+        return;
     }
-    const bool stored = linkWorker_->Run([&](BoxLink&) { return WriteVariableValue(*variable, value.Raw); });
-    SetE2promStatus(stored ? kValueStored : kCommError);
 }
 
+// "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    const bool copied = linkWorker_->Run([](BoxLink&) { return CopyE2promToWorking(); });
+    const bool copied = linkWorker_->Run([this](BoxLink&) { return workflow_->CopyE2promToWorking().Ok(); });
     SetE2promStatus(copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------
 
+// "Start measurement" / "Stop Measurement"
 void TForm1::Button_SwitchClick()
 {
     // Alt+S presses the button whatever its caption says.
-    if (measurement_->Measuring()) {
-        timer1_->SetEnabled(false);
-        measurement_->Stop();
+    if (workflow_->Measuring()) {
+        workflow_->Stop();
         ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
         // Nothing follows the data any more: the view is simply where it is.
         HoldView(false);
     } else {
         HoldView(false);
         ++runId_;
-        measurement_->Start();
+        workflow_->Start();
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
-        timer1_->SetEnabled(true);
     }
 }
 
+// The measurement timer's tick: one sample.
 void TForm1::Timer1Timer()
 {
     // The read runs off the window's thread, which stays free to paint and
@@ -574,8 +595,7 @@ void TForm1::Timer1Timer()
     sampleInFlight_ = true;
     const int run = runId_;
     linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
-        if (link.Disconnected()) link.Reconnect();
-        const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+        const LinkResult<std::uint16_t> reading = zyntra::Workflow::ReadSample(link);
         return [this, run, reading] { SampleTaken(run, reading); };
     });
 }
@@ -585,21 +605,21 @@ void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
     sampleInFlight_ = false;
     ShowLinkState(reading.Error);
     // A reading that comes back after its run was stopped or restarted is no sample of it.
-    if (run != runId_ || !measurement_->Measuring()) return;
-    measurement_->Sample(reading.Ok(), reading.Value);
-    if (!reading.Ok()) ShowGroupCaption();
+    if (run != runId_ || !workflow_->Measuring()) return;
+    workflow_->TakeSample(reading);
 }
 
+// Double click on the chart: fit the view to the data again.
 void TForm1::Linavo1DblClick()
 {
     HoldView(false);
-    measurement_->Fit();
+    chartView_->Fit();
 }
 
 void TForm1::Linavo1ZoomPan()
 {
     // Outside a run no fit moves the view, so there is nothing to hold.
-    if (measurement_->Measuring()) HoldView(true);
+    if (workflow_->Measuring()) HoldView(true);
 }
 
 void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
@@ -617,9 +637,10 @@ void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
                                                     FormatGeneral(offset) + " us"));
 }
 
+// "Save measurements"
 void TForm1::Button1Click()
 {
-    if (!measurement_->HasLines()) {
+    if (!workflow_->HasMeasurement()) {
         AppDialogs().ShowMessage(kNothingToSave);
         return;
     }
@@ -627,11 +648,12 @@ void TForm1::Button1Click()
     options.InitialDir = remembered_.MeasurementFolder;
     const SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted) return;
-    SaveFileAtomically(chosen.FileName, MeasurementFileText(measurement_->MeasureLines()));
+    workflow_->SaveMeasurements(chosen.FileName);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
 }
 
+// "Save picture"
 void TForm1::Button2Click()
 {
     const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder);

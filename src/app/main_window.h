@@ -8,7 +8,7 @@
 // Handlers are public so that tests can drive the window as its events do.
 // Events from Qt reach them through Dispatch, which shows any error they
 // raise in the standard error box and lets the window carry on.
-#include "app/core/sync_measurement.h"
+#include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
 #include "platform/serial_devices.h"
@@ -83,8 +83,10 @@ class TForm1 : public QWidget
     // Components and controls, for the program and for tests.
     Ui::TForm1& Controls() { return *ui_; }
     TLinavo& Linavo1();
-    IntervalTimer& Timer1() { return *timer1_; }
-    SyncMeasurement& Measurement() { return *measurement_; }
+    IntervalTimer& Timer1() { return workflow_->Timer(); }
+    // The work the handlers forward to.
+    zyntra::Workflow& Workflow() { return *workflow_; }
+    SyncMeasurement& Measurement() { return workflow_->Measurement(); }
     // The view stays where the operator zoomed it until a double click.
     bool ViewHeld() const;
     // The sample number and offset under the pointer, empty off the plot.
@@ -128,6 +130,7 @@ class TForm1 : public QWidget
     void SetStatus(const std::string& text);
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
+    void ShowWriteOutcome(const WriteOutcome& outcome);
     // "Sync Graph", with the missed samples and a held view when there are.
     void ShowGroupCaption();
     void HoldView(bool held);
@@ -144,8 +147,7 @@ class TForm1 : public QWidget
     // Above the chart's top right corner, in the band the layout leaves free.
     QLabel* pointerReadout_ = nullptr;
     std::unique_ptr<LinavoSyncChart> chartView_;
-    std::unique_ptr<SyncMeasurement> measurement_;
-    std::unique_ptr<IntervalTimer> timer1_;
+    std::unique_ptr<zyntra::Workflow> workflow_;
     std::unique_ptr<TSerialPortDriver> serialPortDriver1_;
     int editTypedLimit_ = 8;
     bool closed_ = false;

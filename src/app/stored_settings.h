@@ -12,6 +12,11 @@ class TLinavo;
 class TSerialPortDriver;
 class IntervalTimer;
 
+// The chart's size in the layout (forms/form1.ui), for pictures of it drawn
+// without the window.
+inline constexpr int kLinavo1Width = 681;
+inline constexpr int kLinavo1Height = 281;
+
 void ApplyLinavo1Settings(TLinavo& chart);
 void ApplySerialPortDriver1Settings(TSerialPortDriver& driver);
 void ApplyTimer1Settings(IntervalTimer& timer);

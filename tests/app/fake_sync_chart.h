@@ -1,6 +1,6 @@
 #pragma once
-// A chart that keeps the measurement's items as a list and answers the range
-// search as the chart does, so the measurement's own rules can be checked
+// A chart that keeps the measurement's items as a list and fits its range to
+// them as the window's view does, so the measurement's own rules can be checked
 // quickly over hundreds of thousands of ticks.
 #include "app/core/sync_measurement.h"
 
@@ -21,6 +21,7 @@ class FakeSyncChart : public SyncChart
     void ClearData() override
     {
         Items.clear();
+        LastSample = -1;
         ++Clears;
     }
     void MoveToPoint(double x, double y) override { Items.push_back({true, x, y}); }
@@ -33,10 +34,15 @@ class FakeSyncChart : public SyncChart
     {
         if (!Items.empty()) Items.front().Move = true;
     }
-    void FindDataRange(double& minX, double& minY, double& maxX, double& maxY) override
+    // Fits as the window's view does after every sample.
+    void SampleTaken(std::int32_t sampleNumber) override
     {
-        minX = minY = 1.7e308;
-        maxX = maxY = -1.7e308;
+        LastSample = sampleNumber;
+        Fit();
+    }
+    void Fit()
+    {
+        double minX = 1.7e308, minY = 1.7e308, maxX = -1.7e308, maxY = -1.7e308;
         for (const auto& it : Items)
             if (it.X > -1 && it.X < 1e10 && it.Y > -1e10 && it.Y < 1e10) {
                 minX = std::min(minX, it.X);
@@ -44,18 +50,17 @@ class FakeSyncChart : public SyncChart
                 minY = std::min(minY, it.Y);
                 maxY = std::max(maxY, it.Y);
             }
-    }
-    void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) override
-    {
-        XLow = xLow;
-        YLow = yLow;
-        XHigh = xHigh;
-        YHigh = yHigh;
+        const FittedRange r = FitToData(!Items.empty(), minX, minY, maxX, maxY, LastSample);
+        XLow = r.XLow;
+        YLow = r.YLow;
+        XHigh = r.XHigh;
+        YHigh = r.YHigh;
         ++RangeSets;
+        ++Redraws;
     }
-    void Redraw() override { ++Redraws; }
 
     std::deque<FakeItem> Items;
+    std::int32_t LastSample = -1;
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
     int RangeSets = 0, Redraws = 0, Clears = 0;
 };

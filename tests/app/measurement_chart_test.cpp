@@ -55,5 +55,39 @@ TEST_F(MeasurementOnChart, TrimmingAcrossGapsKeepsEveryLineStartingWithAMove)
     EXPECT_EQ(m.MissedCount(), 1110);
 }
 
+// The view, not the measurement, fits the chart: after each sample and on
+// request after the operator zoomed.
+TEST_F(MeasurementOnChart, TheViewFitsEachSampleAndAgainOnRequest)
+{
+    view.Fit();
+    EXPECT_NEAR(chart.ScaleY(1).RangeLow(), -0.11, 1e-9);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 0.11, 1e-9);
+    m.Start();
+    m.Sample(true, 10);
+    m.Sample(true, 30);
+    EXPECT_NEAR(chart.ScaleY(1).RangeLow(), 9, 1e-9);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 31, 1e-9);
+    chart.SetLayerRange(0, -5, -5, 5, 5); // the operator zoomed
+    view.Fit();
+    EXPECT_NEAR(chart.ScaleX(1).RangeLow(), 0, 1e-9);
+    EXPECT_NEAR(chart.ScaleX(1).RangeHigh(), 1, 1e-9);
+    EXPECT_NEAR(chart.ScaleY(1).RangeLow(), 9, 1e-9);
+}
+
+TEST(MeasurementOnUnwatchedChart, LeavesTheRangeUntilFitted)
+{
+    TLinavo chart;
+    LinavoSyncChart view(chart, false);
+    SyncMeasurement m(view);
+    chart.SetLayerRange(0, -5, -5, 5, 5);
+    m.Start();
+    m.Sample(true, 100);
+    m.Sample(true, 120);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 5, 1e-9);
+    view.Fit();
+    EXPECT_NEAR(chart.ScaleY(1).RangeLow(), 99, 1e-9);
+    EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 121, 1e-9);
+}
+
 } // namespace
 } // namespace zyntra

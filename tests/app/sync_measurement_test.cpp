@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zyntra {
 namespace {
 
@@ -119,7 +121,7 @@ TEST_F(SyncMeasurementTest, MissesAtTheEndStayInView)
     for (int i = 0; i < 3; ++i)
         m.Sample(false, 0);
     ExpectRange(0, 9, 4, 31);
-    m.Fit(); // as a double click does
+    chart.Fit(); // as a double click does
     ExpectRange(0, 9, 4, 31);
     EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t10", "1\t30"})); // the file is unchanged
 }
@@ -207,7 +209,7 @@ TEST_F(SyncMeasurementTest, StopKeepsTheRunAndStartReplacesIt)
 TEST_F(SyncMeasurementTest, FitWithoutSamplesShowsTheUnitView)
 {
     const int redraws = chart.Redraws;
-    m.Fit();
+    chart.Fit();
     ExpectRange(0, -0.11L, 1, 0.11L);
     EXPECT_EQ(chart.Redraws, redraws + 1);
 }
@@ -217,11 +219,42 @@ TEST_F(SyncMeasurementTest, FitAfterSamplesRestoresTheDataView)
     m.Start();
     m.Sample(true, Raw(10));
     m.Sample(true, Raw(30));
-    chart.SetLayerRange(-5, -5, 5, 5); // the operator zoomed
-    m.Fit();
+    chart.XLow = chart.YLow = -5; // the operator zoomed
+    chart.XHigh = chart.YHigh = 5;
+    chart.Fit();
     ExpectRange(0, 9, 1, 31);
     EXPECT_EQ(m.SampleCount(), 2); // nothing read, added or counted
     EXPECT_EQ(chart.Items.size(), 3u);
+}
+
+TEST_F(SyncMeasurementTest, StatisticsCoverTheRunsGoodSamplesOnly)
+{
+    m.Start();
+    for (int v : {2, 4, 4, 4, 5, 5, 7, 9})
+        m.Sample(true, Raw(v));
+    m.Sample(false, 0); // a miss is no zero
+    const OffsetStatistics& s = m.Statistics();
+    EXPECT_EQ(s.Count(), 8);
+    EXPECT_DOUBLE_EQ(s.Mean(), 5);
+    EXPECT_NEAR(s.StandardDeviation(), 2.138089935299395, 1e-12); // sample deviation, n - 1
+    EXPECT_EQ(s.Min(), 2);
+    EXPECT_EQ(s.Max(), 9);
+
+    m.Start();
+    m.Sample(true, Raw(-32768));
+    EXPECT_EQ(m.Statistics().Count(), 1);
+    EXPECT_EQ(m.Statistics().Min(), -32768);
+    EXPECT_EQ(m.Statistics().StandardDeviation(), 0);
+}
+
+TEST(OffsetStatisticsTest, StayPreciseFarFromZero)
+{
+    // A naive sum of squares loses the spread of values near a large offset.
+    OffsetStatistics s;
+    for (int i = 0; i < 100000; ++i)
+        s.Add(30000 + (i % 2 == 0 ? 0.5 : -0.5));
+    EXPECT_NEAR(s.Mean(), 30000, 1e-9);
+    EXPECT_NEAR(s.StandardDeviation(), std::sqrt(0.25 * 100000 / 99999), 1e-9);
 }
 
 TEST(MeasurementFile, EveryLineEndsWithCarriageReturnAndLineFeed)

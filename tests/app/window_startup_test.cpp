@@ -49,6 +49,8 @@ TEST_F(WindowFixture, TheWindowStandsWhereTheLayoutPutsItWithItsTabOrder)
     EXPECT_EQ(form->pos(), QPoint(200, 191));
     EXPECT_EQ(form->size(), QSize(940, 301)); // the stored 948 x 328 less the frame and title bar
     EXPECT_EQ(Ui().Linavo1->geometry(), QRect(256, 16, 681, 281));
+    // Pictures drawn without the window take the chart's size from here.
+    EXPECT_EQ(Ui().Linavo1->size(), QSize(kLinavo1Width, kLinavo1Height));
 
     // Tab goes through the port choice, the E2PROM group in the order of use
     // (list, value, write, copy) and then the measurement group.

@@ -1,5 +1,6 @@
 // The command-line programs, run as a user would run them.
 #include "boxsim/boxsim.h"
+#include "run_program.h"
 #include "platform/serial_port.h"
 #include "support/exclusive_flag.h"
 
@@ -26,64 +27,7 @@ namespace zyntra {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Outcome
-{
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-// In a forked child: becomes the program, or ends with status 127.
-[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
-// Runs a program to its end; as "nobody" when DropToNobody and we are root.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   bool dropToNobody = false)
-{
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        if (dropToNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(120);
-        Exec(program, args);
-    }
-    close(out[1]);
-    close(err[1]);
-    Outcome o;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0 && poll(fds, 2, 20000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            } else {
-                (i == 0 ? o.Out : o.Err).append(buf, static_cast<std::size_t>(n));
-            }
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    o.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
+using namespace zyntra::test;
 
 const std::string kCtl = ZYNTRACTL_PATH;
 const std::string kBoxSim = BOXSIM_PATH;

@@ -202,6 +202,7 @@ struct BoxSimulator::Impl
     Clock::time_point lastByte{};
     int exchanges = 0;
     int completed = 0;
+    int storedWrites = 0; // writes stored since Start, for NakWritesAfter
     bool hangUpPending = false;
     Clock::time_point hangUpDeadline{};
     Clock::time_point lastSent{};
@@ -258,7 +259,8 @@ struct BoxSimulator::Impl
     void BeginExchange()
     {
         ++exchanges;
-        serving = !faults.Silent && (faults.SilentAfter < 0 || exchanges <= faults.SilentAfter);
+        serving = !faults.Silent && (faults.SilentAfter < 0 || exchanges <= faults.SilentAfter) &&
+                  !(faults.SilentEvery > 0 && exchanges % faults.SilentEvery == 0);
         exchangeLateMs = 0;
         if (faults.LateShare > 0 && std::uniform_real_distribution<double>(0, 1)(faultRng) < faults.LateShare)
             exchangeLateMs = std::uniform_int_distribution<std::uint32_t>(
@@ -318,8 +320,10 @@ struct BoxSimulator::Impl
             if (frame.size() < 4) return;
             {
                 const std::uint8_t check = frame[0] ^ frame[1] ^ frame[2];
-                const bool good = check == frame[3] && !faults.NakWrites;
+                const bool good = check == frame[3] && !faults.NakWrites &&
+                                  (faults.NakWritesAfter < 0 || storedWrites < faults.NakWritesAfter);
                 if (good && serving) {
+                    ++storedWrites;
                     const std::uint8_t address = frame[0] & 0x7F;
                     const auto value = static_cast<std::uint16_t>(frame[1] * 256 + frame[2]);
                     regs[address] = value;

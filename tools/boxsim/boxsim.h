@@ -54,6 +54,8 @@ struct Faults
     int SilentAfter = -1;           // serves this many exchanges, then answers nothing (-1: never)
     bool FirstByteOnly = false;     // reads answer the low byte and ignore 101
     bool NakWrites = false;         // writes are answered 0 and not stored
+    int NakWritesAfter = -1;        // stores this many writes, then refuses every write (-1: never)
+    int SilentEvery = 0;            // every Nth exchange goes unanswered (0: none)
     std::uint32_t ReplyDelayMs = 0; // every reply byte leaves this much later
     // Sent unasked this long after every exchange the box completes (a box
     // that babbles, or one whose reply comes late).

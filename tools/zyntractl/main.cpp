@@ -3,11 +3,13 @@
 //   zyntractl [PORT] COMMAND...
 //   PORT:    --port PATH | --com1 [PATH] | --com2 [PATH] | --simulate
 //   COMMAND: read ADDR | write ADDR VALUE | read32 ADDR | write32 ADDR VALUE
+//   or one JOB (jobs.h): vars, get, set, copy-e2prom, backup, restore, measure
 //
 // Several commands run in turn over one open port (so a write can be read
 // back from the built-in simulated box). Every argument is checked before the
 // port is opened: a bad one sends nothing.
 #include "boxsim/boxsim.h"
+#include "zyntractl/jobs.h"
 #include "device/box_link.h"
 #include "device/serial_transport.h"
 #include "platform/port_map.h"
@@ -24,21 +26,7 @@
 namespace {
 
 using namespace zyntra;
-
-// Exit statuses, so that scripts can tell the causes apart.
-enum Exit : int
-{
-    kExitOk = 0,
-    kExitOther = 1,
-    kExitUsage = 2,
-    kExitMissing = 3,
-    kExitBusy = 4,
-    kExitPermission = 5,
-    kExitNoReply = 6,
-    kExitRefused = 7,
-    kExitAmbiguous = 8,
-    kExitFlood = 9,
-};
+using namespace zyntra::ctl;
 
 enum class Op
 {
@@ -58,6 +46,7 @@ struct Command
 void Usage(FILE* out)
 {
     std::fputs("usage: zyntractl [PORT] COMMAND...\n"
+               "       zyntractl [PORT] JOB [ARGUMENTS]\n"
                "PORT (default --com1):\n"
                "  --port PATH      the serial device at PATH\n"
                "  --com1 [PATH]    COM1 (/dev/ttyS0, or PATH)\n"
@@ -67,11 +56,14 @@ void Usage(FILE* out)
                "  read ADDR             16-bit register, ADDR 0..127\n"
                "  write ADDR VALUE      VALUE 0..65535 (or -32768..-1)\n"
                "  read32 ADDR           registers ADDR (low word) and ADDR+1, ADDR 0..126\n"
-               "  write32 ADDR VALUE    VALUE 0..4294967295 (or -2147483648..-1)\n"
+               "  write32 ADDR VALUE    VALUE 0..4294967295 (or -2147483648..-1)\n",
+               out);
+    std::fputs(JobsUsage(), out);
+    std::fputs(
                "exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
                "  4 port busy, 5 permission denied, 6 no reply, 7 write refused,\n"
                "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
-               "  1 other failure\n",
+               "  10 value out of range (nothing sent), 1 other failure\n",
                out);
 }
 
@@ -138,25 +130,7 @@ int ExchangeFailureExit(const Command& c, LinkError error, const std::string& de
     std::fprintf(stderr, "zyntractl: %s of register %u failed: %s\n", what, c.Address,
                  error == LinkError::Disconnected ? (device + ": device disconnected").c_str()
                                                   : LinkErrorText(error));
-    switch (error) {
-    case LinkError::NoReply:
-        return kExitNoReply;
-    case LinkError::WriteRefused:
-        return kExitRefused;
-    case LinkError::AddressRefused:
-        return kExitUsage;
-    case LinkError::Ambiguous:
-        return kExitAmbiguous;
-    case LinkError::Flood:
-        return kExitFlood;
-    case LinkError::Disconnected:
-        return kExitMissing;
-    case LinkError::None:
-    case LinkError::NotOpen:
-    case LinkError::PortError:
-        break;
-    }
-    return kExitOther;
+    return LinkFailureExit(error);
 }
 
 int Run(BoxLink& link, const Command& c, const std::string& device)
@@ -234,6 +208,7 @@ int main(int argc, char** argv)
     bool portGiven = false;
     std::string path;
     std::vector<Command> commands;
+    std::unique_ptr<Job> job;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -264,11 +239,18 @@ int main(int argc, char** argv)
                 choice = name == "--com1" ? PortChoice::Com1 : PortChoice::Com2;
                 // A following argument that is neither an option nor a command is the port's path.
                 if (eq == std::string::npos && i + 1 < argc && argv[i + 1][0] != '-' &&
-                    !IsCommand(argv[i + 1]))
+                    !IsCommand(argv[i + 1]) && !IsJobName(argv[i + 1]))
                     next(value);
                 path = value;
             }
             continue;
+        }
+        if (IsJobName(a) && commands.empty()) {
+            // A job takes the rest of the arguments.
+            ParsedJob parsed = ParseJob(a, std::vector<std::string>(argv + i + 1, argv + argc));
+            if (!parsed.Work) return parsed.Exit;
+            job = std::move(parsed.Work);
+            break;
         }
         if (IsCommand(a)) {
             Command c{};
@@ -293,7 +275,7 @@ int main(int argc, char** argv)
         }
         return UsageError("unknown argument '" + a + "'");
     }
-    if (commands.empty()) return UsageError("no command given");
+    if (commands.empty() && !job) return UsageError("no command given");
 
     boxsim::BoxSimulator box;
     int index = 0;
@@ -329,6 +311,10 @@ int main(int argc, char** argv)
     openPortFd = serial->Port().Fd();
     BoxLink link(std::move(serial));
     int status = kExitOk;
+    if (job) {
+        JobContext context{link, device};
+        status = job->Run(context);
+    }
     for (const Command& c : commands) {
         status = Run(link, c, device);
         if (status != kExitOk) break;

@@ -1,7 +1,6 @@
 #include "app/core/config_variables.h"
 
 #include "app/core/number_format.h"
-#include "device/register_protocol.h"
 
 #include <array>
 
@@ -20,7 +19,7 @@ constexpr const char* kDurationLimits = "Value must be between 0 and 400";
 // limits the operator must keep are +-15000.
 constexpr const char* kDelayLimits = "Value must be between -15000 and 15000";
 
-constexpr ConfigVariable Command(int index, const char* caption)
+constexpr ConfigVariable Command(int index, const char* caption, const char* key)
 {
     return {index,
             caption,
@@ -37,41 +36,42 @@ constexpr ConfigVariable Command(int index, const char* caption)
             true,
             R::None,
             nullptr,
-            nullptr};
+            nullptr,
+            key};
 }
 
 constexpr std::array<ConfigVariable, 19> kVariables{{
     {0, "Oscillator Page", 0, 0, 16, D::Hex, 1, 1, I::Integer, 0, 15, false, true, R::Message, kHexPageLimits,
-     nullptr},
+     nullptr, "osc-page"},
     {1, "Oscillator Address", 1, 1, 16, D::Hex, 2, 1, I::Integer, 0, 255, false, true, R::Message,
-     kHexByteLimits, nullptr},
+     kHexByteLimits, nullptr, "osc-address"},
     {2, "Oscillator Data", 2, 2, 16, D::Hex, 2, 1, I::Integer, 0, 255, false, true, R::Message,
-     kHexByteLimits, nullptr},
+     kHexByteLimits, nullptr, "osc-data"},
     {3, "Power-on duration (ms): camcorder", 3, 3, 32, D::SignedScaled, 0, 2000, I::Scaled, 0, 799999, true,
-     false, R::Message, kDurationLimits, nullptr},
+     false, R::Message, kDurationLimits, nullptr, "camcorder-on-duration-ms"},
     {4, "Power-on delay (us): camcorder", 5, 5, 16, D::HalfValue, 0, 2, I::Scaled, -30000, 30000, false,
-     false, R::Message, kDelayLimits, nullptr},
+     false, R::Message, kDelayLimits, nullptr, "camcorder-on-delay-us"},
     {5, "Power-on duration (ms): still camera", 6, 6, 32, D::SignedScaled, 0, 2000, I::Scaled, 0, 799999,
-     true, false, R::Message, kDurationLimits, nullptr},
+     true, false, R::Message, kDurationLimits, nullptr, "still-on-duration-ms"},
     {6, "Power-on delay (us): still camera", 8, 8, 16, D::HalfValue, 0, 2, I::Scaled, -30000, 30000, false,
-     false, R::ErrorInField, nullptr, nullptr},
-    Command(7, "Command1: camcorder"),
-    Command(8, "Command2: camcorder"),
-    Command(9, "Command3: camcorder"),
-    Command(10, "Command4: camcorder"),
-    Command(11, "Command1: still camera"),
-    Command(12, "Command2: still camera"),
-    Command(13, "Command3: still camera"),
-    Command(14, "Command4: still camera"),
+     false, R::ErrorInField, nullptr, nullptr, "still-on-delay-us"},
+    Command(7, "Command1: camcorder", "camcorder-command1"),
+    Command(8, "Command2: camcorder", "camcorder-command2"),
+    Command(9, "Command3: camcorder", "camcorder-command3"),
+    Command(10, "Command4: camcorder", "camcorder-command4"),
+    Command(11, "Command1: still camera", "still-command1"),
+    Command(12, "Command2: still camera", "still-command2"),
+    Command(13, "Command3: still camera", "still-command3"),
+    Command(14, "Command4: still camera", "still-command4"),
     {15, "Proprotional Factor", 17, 17, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
-     nullptr, nullptr},
+     nullptr, nullptr, "proportional-factor"},
     {16, "Integral Factor", 18, 18, 16, D::Unsigned, 0, 1, I::IntegerWord, 0, 0, false, true, R::None,
-     nullptr, nullptr},
+     nullptr, nullptr, "integral-factor"},
     // The box answers the tele/wide command at 102 but takes it at 98.
     {17, "Tele/Wide command (camcorders)", 102, 98, 16, D::Hex, 2, 1, I::IntegerWord, 0, 0, false, true,
-     R::None, nullptr, kSecondBytesOnly},
+     R::None, nullptr, kSecondBytesOnly, "tele-wide-command"},
     {18, "Power-off time [s]", 19, 19, 16, D::UnsignedScaled, 0, 30, I::Scaled, 0, 59, false, false,
-     R::ErrorInField, nullptr, nullptr},
+     R::ErrorInField, nullptr, nullptr, "power-off-time-s"},
 }};
 
 } // namespace
@@ -136,33 +136,71 @@ EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& t
     return out;
 }
 
-std::string ReadVariableText(const ConfigVariable& variable)
+const ConfigVariable* FindConfigVariable(const std::string& keyOrRow)
 {
-    FlushInput();
-    bool ok = false;
-    std::uint32_t raw = 0;
-    if (variable.Width == 32)
-        raw = ReadReg32(variable.ReadAddress, ok);
-    else
-        raw = ReadReg16(variable.ReadAddress, ok);
-    return ok ? FormatVariable(variable, raw) : std::string(kReadError);
+    for (const ConfigVariable& v : kVariables)
+        if (keyOrRow == v.Key) return &v;
+    if (keyOrRow.empty() || keyOrRow.size() > 2) return nullptr;
+    int row = 0;
+    for (char c : keyOrRow) {
+        if (c < '0' || c > '9') return nullptr;
+        row = row * 10 + (c - '0');
+    }
+    return FindConfigVariable(row);
 }
 
-bool WriteVariableValue(const ConfigVariable& variable, std::uint32_t raw)
+namespace {
+
+std::string LimitText(const ConfigVariable& variable, std::int64_t limit)
 {
-    bool ok = false;
-    if (variable.Width == 32)
-        WriteReg32(variable.WriteAddress, raw, ok);
-    else
-        WriteReg16(variable.WriteAddress, static_cast<std::uint16_t>(raw), ok);
-    return ok;
+    if (variable.Display == VarDisplay::Hex)
+        return FormatHex(static_cast<std::uint32_t>(limit), 1);
+    return FormatGeneral(static_cast<double>(limit) / variable.Scale);
 }
 
-bool CopyE2promToWorking()
+// The register value as the signed or unsigned number the limits are set on.
+std::int64_t LimitedValue(const ConfigVariable& variable, std::uint32_t raw)
 {
-    bool ok = false;
-    WriteReg16(kCopyCommandRegister, 0, ok);
-    return ok;
+    if (variable.Width == 32) return static_cast<std::int32_t>(raw);
+    if (variable.Low < 0) return static_cast<std::int16_t>(raw & 0xFFFFu);
+    return raw & 0xFFFFu;
+}
+
+} // namespace
+
+std::string WriteLimitsText(const ConfigVariable& variable)
+{
+    if (variable.Input == VarInput::IntegerWord) return "any 16-bit value";
+    return LimitText(variable, variable.Low) + ".." + LimitText(variable, variable.High);
+}
+
+bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw)
+{
+    if (variable.Width == 16 && raw > 0xFFFFu) return false;
+    if (variable.Input == VarInput::IntegerWord) return true;
+    const std::int64_t v = LimitedValue(variable, raw);
+    return v >= variable.Low && v <= variable.High;
+}
+
+LinkResult<std::uint32_t> ReadVariableRaw(BoxLink& link, const ConfigVariable& variable)
+{
+    // Whatever waits on the line is no answer to this read.
+    const LinkResult<void> flushed = link.Flush();
+    if (!flushed.Ok()) return {0, flushed.Error};
+    if (variable.Width == 32) return link.ReadReg32(variable.ReadAddress);
+    const LinkResult<std::uint16_t> r = link.ReadReg16(variable.ReadAddress);
+    return {r.Value, r.Error};
+}
+
+LinkResult<void> WriteVariableRaw(BoxLink& link, const ConfigVariable& variable, std::uint32_t raw)
+{
+    if (variable.Width == 32) return link.WriteReg32(variable.WriteAddress, raw);
+    return link.WriteReg16(variable.WriteAddress, static_cast<std::uint16_t>(raw));
+}
+
+LinkResult<void> CopyE2promToWorking(BoxLink& link)
+{
+    return link.WriteReg16(kCopyCommandRegister, 0);
 }
 
 } // namespace zyntra

@@ -4,6 +4,8 @@
 // register value, its limits, whether writing it needs a confirmation and how
 // a refusal is reported. Free of any toolkit so that every program that talks
 // to the box offers the same variables with the same conversions.
+#include "device/box_link.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,12 +65,24 @@ struct ConfigVariable
     VarRefusal Refusal;
     const char* RefusalMessage;
     const char* ReadNote; // status text after every read, or nullptr
+    const char* Key;      // short and stable, for command lines and files
 };
 
 // The 19 variables in the order of the window's list.
 std::span<const ConfigVariable> ConfigVariables();
 // The variable at list position Index, or nullptr outside 0..18.
 const ConfigVariable* FindConfigVariable(int index);
+// The variable with that key, or at that row when the text is a row number;
+// nullptr for anything else.
+const ConfigVariable* FindConfigVariable(const std::string& keyOrRow);
+
+// The values writing accepts, in the operator's units ("$0..$F",
+// "0..399.9995", "any 16-bit value"): what a refusal's message does not
+// always say exactly.
+std::string WriteLimitsText(const ConfigVariable& variable);
+// Whether a register value (both words for 32 bits) is one that writing the
+// variable can produce, that is one the window would send.
+bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw);
 
 // The text shown for a register value (both words for a 32-bit variable).
 std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw);
@@ -84,11 +98,11 @@ struct EncodedValue
 // EConvertError when the text is no number of the kind the variable takes.
 EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text);
 
-// Exchanges over the process-wide line (the register protocol). The read
-// discards waiting input first and gives "ERROR" when the box does not answer.
-std::string ReadVariableText(const ConfigVariable& variable);
-bool WriteVariableValue(const ConfigVariable& variable, std::uint32_t raw);
+// Exchanges over a link. A read takes the register (or pair) the variable is
+// read from; a write goes to the one it is written to.
+LinkResult<std::uint32_t> ReadVariableRaw(BoxLink& link, const ConfigVariable& variable);
+LinkResult<void> WriteVariableRaw(BoxLink& link, const ConfigVariable& variable, std::uint32_t raw);
 // Makes the box copy its E2PROM values into its working registers.
-bool CopyE2promToWorking();
+LinkResult<void> CopyE2promToWorking(BoxLink& link);
 
 } // namespace zyntra

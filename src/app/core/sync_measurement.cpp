@@ -3,6 +3,7 @@
 #include "app/core/number_format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zyntra {
 
@@ -12,6 +13,7 @@ void SyncMeasurement::Reset()
     measuring_ = false;
     missed_ = 0;
     lineOpen_ = false;
+    statistics_ = {};
     items_.clear();
     chart_.ClearData();
 }
@@ -22,6 +24,7 @@ void SyncMeasurement::Start()
     sampleCount_ = 0;
     missed_ = 0;
     lineOpen_ = false;
+    statistics_ = {};
     lines_.clear();
     hasLines_ = true;
     items_.clear();
@@ -52,6 +55,7 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw)
         chart_.LineToPoint(n, value);
         items_.push_back({n, false});
         lineOpen_ = true;
+        statistics_.Add(value);
         if (n <= LogLimit) lines_.push_back(FormatGeneral(n) + "\t" + FormatGeneral(value));
     } else {
         ++missed_;
@@ -72,38 +76,48 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw)
         items_.front().Move = true;
     }
 
-    FitThrough(n);
+    chart_.SampleTaken(n);
     ++sampleCount_;
 }
 
-void SyncMeasurement::Fit()
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY, std::int32_t lastSample)
 {
-    FitThrough(sampleCount_ - 1);
-}
-
-void SyncMeasurement::FitThrough(std::int32_t last)
-{
-    double minX = 0, maxX = 1, minY = -0.1, maxY = 0.1;
-    if (!items_.empty()) {
-        chart_.FindDataRange(minX, minY, maxX, maxY);
-        if (minX == maxX) {
-            // A single sample: a unit wide view and 0.1 above and below it.
-            maxX = minX + 1;
-            minY -= 0.1;
-            maxY += 0.1;
-        }
+    if (!hasData) {
+        minX = 0;
+        maxX = 1;
+        minY = -0.1;
+        maxY = 0.1;
+    } else if (minX == maxX) {
+        maxX = minX + 1;
+        minY -= 0.1;
+        maxY += 0.1;
     }
-    if (last >= 0) {
+    if (lastSample >= 0) {
         // Fitted to the good samples alone, a run of misses at the start or
         // the end would not show at all.
-        const double oldest = static_cast<double>(std::max<std::int64_t>(0, std::int64_t{last} - ChartSpan));
-        minX = std::min(minX, oldest);
-        maxX = std::max(maxX, static_cast<double>(last));
+        const std::int64_t oldest = std::max<std::int64_t>(0, std::int64_t{lastSample} - SyncMeasurement::ChartSpan);
+        minX = std::min(minX, static_cast<double>(oldest));
+        maxX = std::max(maxX, static_cast<double>(lastSample));
     }
     const long double height = static_cast<long double>(maxY) - minY;
     const long double margin = 0.05L * height;
-    chart_.SetLayerRange(minX, minY - margin, maxX, maxY + margin);
-    chart_.Redraw();
+    return {minX, minY - margin, maxX, maxY + margin};
+}
+
+void OffsetStatistics::Add(double value)
+{
+    if (count_ == 0) min_ = max_ = value;
+    min_ = std::min(min_, value);
+    max_ = std::max(max_, value);
+    ++count_;
+    const double delta = value - mean_;
+    mean_ += delta / static_cast<double>(count_);
+    m2_ += delta * (value - mean_);
+}
+
+double OffsetStatistics::StandardDeviation() const
+{
+    return count_ < 2 ? 0.0 : std::sqrt(m2_ / static_cast<double>(count_ - 1));
 }
 
 std::string MeasurementFileText(const std::vector<std::string>& lines)

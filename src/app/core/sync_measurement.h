@@ -29,11 +29,42 @@ class SyncChart
     // trimmed away then starts at its first kept point instead of being drawn
     // in from the plot's corner.
     virtual void MakeFirstItemMove() = 0;
-    // The extent of all data points (every layer, -1 < x < 1e10, |y| < 1e10).
-    virtual void FindDataRange(double& minX, double& minY, double& maxX, double& maxY) = 0;
-    // The visible range of every layer.
-    virtual void SetLayerRange(long double xLow, long double yLow, long double xHigh, long double yHigh) = 0;
-    virtual void Redraw() = 0;
+    // A sample has been taken (drawn, or missed): the view decides what it
+    // shows of the data. The window fits its view to the data here; the
+    // measurement itself keeps no view policy.
+    virtual void SampleTaken(std::int32_t sampleNumber) = 0;
+};
+
+// The range a view fitted to the data shows: the data's extent with 5 % of
+// its height above and below. Without data x 0..1 and y -0.11..0.11; a
+// single sample (MinX = MaxX) gets a unit wide view 0.1 above and below.
+// With LastSample (the latest sample number taken, -1 for none) the
+// horizontal range reaches from the oldest sample number the chart keeps to
+// it, so missed samples at either end show as empty space.
+struct FittedRange
+{
+    long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
+};
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
+                      std::int32_t lastSample = -1);
+
+// Count, mean, standard deviation and extremes of the offsets of a run,
+// updated sample by sample (Welford's method: no loss of precision over a
+// weekend of samples, no list kept).
+class OffsetStatistics
+{
+  public:
+    void Add(double value);
+    std::int64_t Count() const { return count_; }
+    double Mean() const { return mean_; }
+    // The sample standard deviation (n - 1); 0 below two samples.
+    double StandardDeviation() const;
+    double Min() const { return min_; }
+    double Max() const { return max_; }
+
+  private:
+    std::int64_t count_ = 0;
+    double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
 };
 
 class SyncMeasurement
@@ -55,11 +86,6 @@ class SyncMeasurement
     void Stop();
     // One timer tick's reading of the offset register.
     void Sample(bool ok, std::uint16_t raw);
-    // Fits the view to the chart's data again (after the operator zoomed).
-    // The horizontal range reaches from the oldest sample number the chart
-    // keeps to the latest sample taken, so missed samples at either end show
-    // as empty space.
-    void Fit();
     // Drops the list of lines (the window is closing).
     void ReleaseLines();
 
@@ -70,12 +96,12 @@ class SyncMeasurement
     // Whether a run has created a list of lines since the program started.
     bool HasLines() const { return hasLines_; }
     const std::vector<std::string>& MeasureLines() const { return lines_; }
+    // The offsets of the samples taken in the current (or last) run.
+    const OffsetStatistics& Statistics() const { return statistics_; }
     // Number of chart items the measurement has put on the chart.
     std::size_t ChartItemCount() const { return items_.size(); }
 
   private:
-    void FitThrough(std::int32_t last);
-
     struct Item
     {
         std::int32_t X;
@@ -90,6 +116,7 @@ class SyncMeasurement
     bool lineOpen_ = false; // the last sample was drawn, so the next one continues its line
     std::vector<std::string> lines_;
     std::deque<Item> items_; // mirrors the chart's list, for trimming by sample number
+    OffsetStatistics statistics_;
 };
 
 // The measurement file: each line followed by carriage return and line feed.

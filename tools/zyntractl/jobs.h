@@ -1,0 +1,82 @@
+#pragma once
+// zyntractl's jobs beyond raw registers: the configuration variables by name,
+// the box's backup and restore, and the unattended measurement. Each job's
+// arguments are checked by its Parse before the port is opened, so bad input
+// sends nothing; Run then works over the open link.
+#include "device/box_link.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyntra::ctl {
+
+// Exit statuses, so that scripts can tell the causes apart.
+enum Exit : int
+{
+    kExitOk = 0,
+    kExitOther = 1,
+    kExitUsage = 2,
+    kExitMissing = 3,
+    kExitBusy = 4,
+    kExitPermission = 5,
+    kExitNoReply = 6,
+    kExitRefused = 7,
+    kExitAmbiguous = 8,
+    kExitFlood = 9,
+    kExitOutOfRange = 10,
+};
+
+// The exit status of a failed exchange.
+int LinkFailureExit(LinkError error);
+// "zyntractl: " + message on standard error; returns Status.
+int Fail(int status, const std::string& message);
+
+struct JobContext
+{
+    BoxLink& Link;
+    std::string Device; // the port's path, for messages and backups
+};
+
+class Job
+{
+  public:
+    virtual ~Job() = default;
+    virtual int Run(JobContext& context) = 0;
+};
+
+struct ParsedJob
+{
+    std::unique_ptr<Job> Work;
+    int Exit = kExitOk; // without a job: the status to end with (help shown, or bad arguments)
+};
+
+// Whether Word names one of these jobs.
+bool IsJobName(const std::string& word);
+// Parses the job's arguments (after its name). Help and errors are printed here.
+ParsedJob ParseJob(const std::string& name, const std::vector<std::string>& args);
+// One line per job for the program's usage text.
+const char* JobsUsage();
+
+// The individual parsers (variables.cpp, backup.cpp, measure.cpp).
+ParsedJob ParseVars(const std::vector<std::string>& args);
+ParsedJob ParseGet(const std::vector<std::string>& args);
+ParsedJob ParseSet(const std::vector<std::string>& args);
+ParsedJob ParseCopy(const std::vector<std::string>& args);
+ParsedJob ParseBackup(const std::vector<std::string>& args);
+ParsedJob ParseRestore(const std::vector<std::string>& args);
+ParsedJob ParseMeasure(const std::vector<std::string>& args);
+
+// Whether Args asks for help (--help or -h anywhere).
+bool WantsHelp(const std::vector<std::string>& args);
+// Prints Text to standard output and gives the job-less result of help.
+ParsedJob Help(const char* text);
+ParsedJob UsageFailure(const std::string& message, const char* help);
+
+// Why a file cannot be written at Path (a missing or unwritable directory, a
+// directory in its place), found by making a scratch file beside it; empty
+// when it can.
+std::string WriteProblem(const std::string& path);
+
+} // namespace zyntra::ctl
