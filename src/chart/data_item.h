@@ -132,6 +132,17 @@ class TDataStore
   private:
     static constexpr int BlockShift = 5; // blocks of 32 slots
     static constexpr int BlockSize = 1 << BlockShift;
+    // Groups of 8 slots inside a block keep only their lowest and highest
+    // Y: a stretch of a run starts and ends anywhere in a block, and reading
+    // up to 31 items at each end (cache misses in a long list) would cost
+    // more than the tree saves.
+    static constexpr int GroupShift = 3;
+    static constexpr int GroupSize = 1 << GroupShift;
+    struct GroupY
+    {
+        double Low, High; // both NaN: a NaN coordinate among the group's items
+    };
+    void SummariseGroups(int block) const;
 
     void Invalidate(int slot);
     void InvalidateAll() { allStale_ = true; }
@@ -167,6 +178,13 @@ class TDataStore
     mutable bool allStale_ = true;
     mutable std::vector<int> staleBlocks_;
     mutable std::vector<std::uint8_t> blockStale_;
+    // Per group of slots, written only for blocks holding items, so that the
+    // spare room takes no memory.
+    struct FreeGroups
+    {
+        void operator()(GroupY* groups) const;
+    };
+    mutable std::unique_ptr<GroupY[], FreeGroups> groups_;
 };
 
 } // namespace zyntra

@@ -17,6 +17,11 @@ void TDataStore::FreeItems::operator()(TDataItem* items) const
     std::free(items);
 }
 
+void TDataStore::FreeGroups::operator()(GroupY* groups) const
+{
+    std::free(groups);
+}
+
 TDataStore::ItemBuffer TDataStore::AllocateItems(int count)
 {
     // new[] would run the items' initialisers over the whole buffer and so
@@ -166,6 +171,7 @@ void TDataStore::Clear()
     blockStale_.clear();
     blockStale_.shrink_to_fit();
     staleBlocks_.clear();
+    groups_.reset();
     leaves_ = 0;
     InvalidateAll();
 }
@@ -238,6 +244,27 @@ TItemSummary TDataStore::SummariseBlock(int block) const
     return s;
 }
 
+void TDataStore::SummariseGroups(int block) const
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int g = block << (BlockShift - GroupShift); g < (block + 1) << (BlockShift - GroupShift); ++g) {
+        GroupY y{inf, -inf};
+        const int from = std::max(g << GroupShift, head_);
+        const int to = std::min((g + 1) << GroupShift, head_ + count_);
+        for (int slot = from; slot < to; ++slot) {
+            const TDataItem& it = items_[slot];
+            if (std::isnan(it.X) || std::isnan(it.Y)) {
+                y = {nan, nan};
+                break;
+            }
+            y.Low = std::min(y.Low, it.Y);
+            y.High = std::max(y.High, it.Y);
+        }
+        groups_[static_cast<std::size_t>(g)] = y;
+    }
+}
+
 void TDataStore::Refresh() const
 {
     if (allStale_) {
@@ -248,9 +275,15 @@ void TDataStore::Refresh() const
         tree_.assign(static_cast<std::size_t>(2 * leaves_), TItemSummary{});
         blockStale_.assign(static_cast<std::size_t>(leaves_), 0);
         staleBlocks_.clear();
+        // Uninitialised: only the groups of blocks with items are written.
+        void* raw = std::malloc(static_cast<std::size_t>(leaves_) * (BlockSize / GroupSize) * sizeof(GroupY));
+        if (!raw) throw std::bad_alloc();
+        groups_.reset(static_cast<GroupY*>(raw));
         if (count_ > 0)
-            for (int b = head_ >> BlockShift; b <= (head_ + count_ - 1) >> BlockShift; ++b)
+            for (int b = head_ >> BlockShift; b <= (head_ + count_ - 1) >> BlockShift; ++b) {
                 tree_[static_cast<std::size_t>(leaves_ + b)] = SummariseBlock(b);
+                SummariseGroups(b);
+            }
         for (int n = leaves_ - 1; n >= 1; --n)
             tree_[static_cast<std::size_t>(n)] =
                 Merge(tree_[static_cast<std::size_t>(2 * n)], tree_[static_cast<std::size_t>(2 * n + 1)]);
@@ -261,6 +294,7 @@ void TDataStore::Refresh() const
         blockStale_[static_cast<std::size_t>(b)] = 0;
         int n = leaves_ + b;
         tree_[static_cast<std::size_t>(n)] = SummariseBlock(b);
+        SummariseGroups(b);
         for (n /= 2; n >= 1; n /= 2)
             tree_[static_cast<std::size_t>(n)] =
                 Merge(tree_[static_cast<std::size_t>(2 * n)], tree_[static_cast<std::size_t>(2 * n + 1)]);
@@ -372,10 +406,23 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
         lowY = std::min(lowY, it.Y);
         highY = std::max(highY, it.Y);
     };
-    for (; s < e && (s & (BlockSize - 1)) != 0; ++s)
+    const auto takeGroup = [&](int group) {
+        const GroupY& g = groups_[static_cast<std::size_t>(group)];
+        if (std::isnan(g.Low)) ordered = false;
+        lowY = std::min(lowY, g.Low);
+        highY = std::max(highY, g.High);
+    };
+    for (; s < e && (s & (GroupSize - 1)) != 0; ++s)
         take(items_[s]);
-    for (; e > s && (e & (BlockSize - 1)) != 0;)
+    for (; e > s && (e & (GroupSize - 1)) != 0;)
         take(items_[--e]);
+    // s and e are now group edges.
+    for (; s < e && (s & (BlockSize - 1)) != 0; s += GroupSize)
+        takeGroup(s >> GroupShift);
+    for (; e > s && (e & (BlockSize - 1)) != 0;) {
+        e -= GroupSize;
+        takeGroup(e >> GroupShift);
+    }
     for (int l = leaves_ + (s >> BlockShift), r = leaves_ + (e >> BlockShift); l < r; l >>= 1, r >>= 1) {
         for (int n : {l & 1 ? l++ : 0, r & 1 ? --r : 0}) {
             if (n == 0) continue;

@@ -243,13 +243,16 @@ class Capsule
     double length_ = 0, ux_ = 0, uy_ = 0;
 };
 
-void PutSpan(int y, double left, double right, const TRect& clip, const std::function<void(const RowSpan&)>& put)
+// Rows y..y+rows-1, each with the same extent [left, right].
+void PutSpan(int y, double left, double right, const TRect& clip, const std::function<void(const RowSpan&)>& put,
+             int rows = 1)
 {
-    if (y < clip.Top || y >= clip.Bottom) return;
+    const int top = std::max(y, clip.Top), bottom = std::min(y + rows, clip.Bottom);
+    if (top >= bottom) return;
     // Pixel x counts when x + EdgeBias lies within [left, right].
     const int first = std::max(clip.Left, static_cast<int>(std::ceil(left - EdgeBias)));
     const int last = std::min(clip.Right - 1, static_cast<int>(std::floor(right - EdgeBias)));
-    if (first <= last) put({y, first, last + 1});
+    if (first <= last) put({top, first, last + 1, bottom - top});
 }
 
 } // namespace
@@ -279,7 +282,19 @@ void RasterWidePolyline(const TPoint* points, int count, int width, bool closed,
         // Each segment covers its own rows; a joint's disc is the end of both.
         const int top = std::max(clip.Top, static_cast<int>(std::floor(std::min(a.Y, b.Y) - r)));
         const int bottom = std::min(clip.Bottom - 1, static_cast<int>(std::ceil(std::max(a.Y, b.Y) + r)));
+        // An upright segment's rows between its ends (sampled just below
+        // the row's centre) all meet the disc's full width: one span.
+        int fullFrom = bottom + 1, fullTo = bottom + 1;
+        if (a.X == b.X) {
+            fullFrom = std::max(top, a.Y);
+            fullTo = std::min(bottom + 1, b.Y);
+        }
         for (int y = top; y <= bottom; ++y) {
+            if (y == fullFrom && fullFrom < fullTo) {
+                PutSpan(y, a.X - r, a.X + r, clip, put, fullTo - fullFrom);
+                y = fullTo - 1;
+                continue;
+            }
             double left, right;
             if (capsule.Chord(y + EdgeBias, left, right)) PutSpan(y, left, right, clip, put);
         }

@@ -30,12 +30,16 @@ const std::vector<int>& PenDashPattern(TPenStyle style);
 void RasterThinLine(TPoint a, TPoint b, const std::vector<int>& pattern, int* phase,
                     const std::function<void(const PixelRun&)>& put);
 
-// One row of an ellipse: pixels Left..Right-1 of row Y.
+// One row of an ellipse: pixels Left..Right-1 of row Y. A wide pen's upright
+// stretch covers the same pixels on many rows in a row; it comes as one span
+// of Rows rows from Y down, so a dense trace costs a call per column rather
+// than one per row.
 struct RowSpan
 {
     int Y = 0;
     int Left = 0;
     int Right = 0;
+    int Rows = 1;
 };
 
 // The rows of the ellipse inscribed in the box x1..x2-1 × y1..y2-1: a pixel

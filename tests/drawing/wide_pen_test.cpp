@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,6 +170,59 @@ TEST(WidePen, ClipAndExclusiveOrStillApply)
     for (int x = 0; x < W; ++x)
         for (int y = 50; y < H; ++y)
             ASSERT_FALSE(Ink(bmp.Image(), x, y)) << x << "," << y;
+}
+
+// Upright stretches (the columns of a dense trace) are filled a column block
+// at a time; the pixels must still be exactly those whose centre, sampled as
+// the edge rule says, lies within half the width of a segment of the path.
+TEST(WidePen, UprightColumnsCoverExactlyTheirPixels)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TPoint> path;
+        TRect clip; // empty: the whole image
+    };
+    const Case cases[] = {
+        {"down", {{30, 10}, {30, 70}}, {}},
+        {"up", {{30, 70}, {30, 10}}, {}},
+        {"a column of reversing points", {{40, 40}, {40, 12}, {40, 75}, {40, 30}, {41, 33}}, {}},
+        {"columns joined by steps", {{20, 50}, {20, 20}, {21, 22}, {21, 80}, {22, 79}, {22, 5}}, {}},
+        {"through the image's top and bottom", {{50, -30}, {50, H + 30}, {51, H + 30}, {51, -5}}, {}},
+        {"cut by the clip", {{60, 5}, {60, 85}, {61, 85}, {61, 5}}, {0, 20, W, 61}},
+        {"one row tall", {{70, 40}, {70, 41}, {70, 40}}, {}},
+    };
+    constexpr double bias = 1.0 / 1024;
+    for (const Case& k : cases) {
+        for (int width = 2; width <= 5; ++width) {
+            QtBitmap bmp(W, H);
+            Canvas& c = bmp.GetCanvas();
+            c.Pen().Width = width;
+            c.Pen().Color = clBlack;
+            const bool clipped = k.clip.Right > k.clip.Left;
+            if (clipped) c.SetClipRect(k.clip);
+            c.Polyline(k.path.data(), static_cast<int>(k.path.size()));
+            const QImage mine = bmp.Image().copy();
+            const double r = width / 2.0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    bool inside = false;
+                    const double px = x + bias, py = y + bias;
+                    for (std::size_t i = 0; i + 1 < k.path.size() && !inside; ++i) {
+                        const TPoint a = k.path[i], b = k.path[i + 1];
+                        // Distance from the segment: projection clamped to its ends.
+                        const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+                        const double t =
+                            len2 > 0 ? std::clamp(((px - a.X) * dx + (py - a.Y) * dy) / len2, 0.0, 1.0) : 0;
+                        const double ex = px - (a.X + t * dx), ey = py - (a.Y + t * dy);
+                        inside = ex * ex + ey * ey <= r * r;
+                    }
+                    if (clipped && (x < k.clip.Left || x >= k.clip.Right || y < k.clip.Top || y >= k.clip.Bottom))
+                        inside = false;
+                    ASSERT_EQ(Ink(mine, x, y), inside) << k.name << ", width " << width << ", pixel " << x << "," << y;
+                }
+        }
+    }
 }
 
 } // namespace

@@ -122,8 +122,10 @@ class SpanWriter
     }
     void operator()(const RowSpan& span) const
     {
-        auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y) * stride_);
-        std::fill(row + span.Left, row + span.Right, rgb_);
+        for (int i = 0; i < span.Rows; ++i) {
+            auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y + i) * stride_);
+            std::fill(row + span.Left, row + span.Right, rgb_);
+        }
     }
 
   private:
@@ -260,13 +262,12 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
         if (!run.On && !opaqueGaps) return;
         const QColor& c = run.On ? color : gap;
         if (image) {
-            const RowSpan row = run.Horizontal ? RowSpan{run.Y, run.X, run.X + run.Length} : RowSpan{run.Y, run.X, run.X + 1};
+            // A vertical run is one span over its rows.
+            const int right = run.Horizontal ? run.X + run.Length : run.X + 1;
             const int rows = run.Horizontal ? 1 : run.Length;
-            for (int i = 0; i < rows; ++i) {
-                RowSpan span{row.Y + i, std::max(row.Left, clip.Left), std::min(row.Right, clip.Right)};
-                if (span.Y >= clip.Top && span.Y < clip.Bottom && span.Left < span.Right)
-                    (run.On ? *inPen : *inGap)(span);
-            }
+            const int top = std::max(run.Y, clip.Top), bottom = std::min(run.Y + rows, clip.Bottom);
+            const RowSpan span{top, std::max(run.X, clip.Left), std::min(right, clip.Right), bottom - top};
+            if (top < bottom && span.Left < span.Right) (run.On ? *inPen : *inGap)(span);
         } else if (run.Horizontal) {
             FillRun(p, run.X, run.Y, run.Length, 1, c);
         } else {
