@@ -7,6 +7,7 @@
 #include "device/byte_transport.h"
 #include "device/register_protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -174,8 +175,12 @@ class SimulatedLine : public ByteTransport
 
     std::uint64_t NextGapUs()
     {
+        // A quiet line has no next stray: far beyond any run, and no
+        // infinite gap turned into an integer.
+        constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
+        if (!(strayRate_ > 0)) return kNever;
         std::exponential_distribution<double> gap(strayRate_ / 1e6);
-        return static_cast<std::uint64_t>(gap(rng_)) + 1;
+        return static_cast<std::uint64_t>(std::min(gap(rng_), static_cast<double>(kNever))) + 1;
     }
 
     void MakeRandomStrays(std::uint64_t until)

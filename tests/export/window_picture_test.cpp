@@ -93,7 +93,7 @@ TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
         {"a.svg", 1, "a.svg", "<?xml"},
         {"b", 3, "b.pdf", "%PDF"},
         {"c", 4, "c.png", "\x89PNG"},
-        {"d.1", 7, "d.wmf", "\xD7\xCD\xC6\x9A"},
+        {"d", 7, "d.wmf", "\xD7\xCD\xC6\x9A"}, // "All files" and no extension: the default format
         {"e", 5, "e.png", "\x89PNG"},
         {"f.png", 6, "f.png", "\x89PNG"},
     };
@@ -260,14 +260,14 @@ TEST_F(SavePicture, CancellingWritesNothing)
 TEST_F(SavePicture, AnotherFileUnderTheWrittenNameIsReplacedOnlyWhenTheOperatorSaysSo)
 {
     WriteFileBytes(Name("run.wmf"), "earlier");
-    dialogs.SaveAnswers.push_back({true, Name("run.emf"), 1});
+    dialogs.SaveAnswers.push_back({true, Name("run"), 1});
     dialogs.Answers.push_back(DialogAnswer::No);
     Click();
     ASSERT_EQ(dialogs.Confirmations.size(), 1u);
     EXPECT_NE(dialogs.Confirmations[0].find(Name("run.wmf")), std::string::npos);
     EXPECT_EQ(ReadFileBytes(Name("run.wmf")), "earlier");
 
-    dialogs.SaveAnswers.push_back({true, Name("run.emf"), 1});
+    dialogs.SaveAnswers.push_back({true, Name("run"), 1});
     dialogs.Answers.push_back(DialogAnswer::Yes);
     Click();
     EXPECT_EQ(Head(Name("run.wmf"), 4), "\xD7\xCD\xC6\x9A");
