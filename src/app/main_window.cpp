@@ -25,6 +25,7 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
 #include <QShortcut>
 #include <QWindow>
 
@@ -108,7 +110,14 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     linkState_->setObjectName(QStringLiteral("LinkState"));
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(*chartView_);
-    workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
+    workflow_->OnStatus = [this](const PortStatus& status) {
+        // A port opens on the link's worker: its status is shown on this thread,
+        // before the opening handler goes on.
+        if (QThread::currentThread() == thread())
+            SetStatus(status.Text);
+        else
+            Posted([this, text = status.Text] { SetStatus(text); });
+    };
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
@@ -556,6 +565,45 @@ void TForm1::Posted(std::function<void()> continuation)
             this, [this] { RunPosted(); }, Qt::QueuedConnection);
 }
 
+bool TForm1::AwaitOnWorker(const std::function<void()>& job)
+{
+    if (awaitedExchange_ || closed_) return false;
+    // Shared with the continuation, which may be taken after this returns
+    // (the window closed while the exchange was pending).
+    struct Wait
+    {
+        bool ran = false;
+        bool done = false;
+        std::exception_ptr failure;
+        QEventLoop* loop = nullptr;
+    };
+    const auto wait = std::make_shared<Wait>();
+    QEventLoop loop;
+    wait->loop = &loop;
+    const bool posted = linkWorker_->Post([wait, &job](BoxLink&) -> LinkWorker::Continuation {
+        try {
+            job();
+        } catch (...) {
+            wait->failure = std::current_exception();
+        }
+        wait->ran = true;
+        return [wait] {
+            wait->done = true;
+            if (wait->loop) wait->loop->quit();
+        };
+    });
+    if (!posted) return false;
+    awaitedExchange_ = &loop;
+    if (!wait->done) loop.exec();
+    awaitedExchange_ = nullptr;
+    wait->loop = nullptr;
+    // Left early (the window closed, or the application quits): the job
+    // refers to this frame, so it must have finished or been dropped.
+    if (!wait->done) linkWorker_->WaitIdle();
+    if (wait->failure) std::rethrow_exception(wait->failure);
+    return wait->ran;
+}
+
 void TForm1::RunPosted()
 {
     std::vector<std::function<void()>> now;
@@ -644,7 +692,7 @@ std::string TForm1::PointerReadout() const
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const bool opened = linkWorker_->Run([&](BoxLink&) {
+    const std::optional<bool> opened = RunOffUiThread([&] {
         return workflow_->OpenPort(index, PortOpening::Startup, [this](const std::string& comDeviceName) {
                 // The component leaves the port configured for the program's own
                 // open and is not needed afterwards.
@@ -656,7 +704,7 @@ void TForm1::FormCreate()
             }).Ok;
     });
     serialPortDriver1_.reset();
-    if (!opened) return;
+    if (!opened.value_or(false)) return;
     Measurement().Reset();
     Timer1().SetEnabled(false);
     ShowGroupCaption();
@@ -664,10 +712,11 @@ void TForm1::FormCreate()
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
+    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
-    linkWorker_->Run([&](BoxLink&) { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
+    RunOffUiThread([&] { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
 }
 
 void TForm1::FormClose()
@@ -677,6 +726,8 @@ void TForm1::FormClose()
     reconnectTimer_->SetEnabled(false);
     // A running exchange ends within its time-out; nothing queued runs after it.
     linkWorker_->Stop();
+    // A handler waiting for its exchange returns once this one is done.
+    if (awaitedExchange_) awaitedExchange_->quit();
     workflow_->ClosePort();
     Measurement().ReleaseLines();
 }
@@ -703,10 +754,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 // The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
+    if (awaitedExchange_) return; // an exchange is pending: the choice is not read
     SetE2promStatus("");
     const int row = ui_->ComboBox_E2PROM->currentIndex();
-    const VariableReading reading = linkWorker_->Run([&](BoxLink&) { return workflow_->ReadVariable(row); });
-    if (!reading.Variable) return;
+    const std::optional<VariableReading> read = RunOffUiThread([&] { return workflow_->ReadVariable(row); });
+    if (!read || !read->Variable) return;
+    const VariableReading& reading = *read;
     if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
     SetEditText(reading.Text);
     shownValue_ = reading.Text;
@@ -715,6 +768,7 @@ void TForm1::ComboBox_E2PROMChange()
 // "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
+    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
     SetE2promStatus("");
     const int row = ui_->ComboBox_E2PROM->currentIndex();
     const ConfigVariable* variable = FindConfigVariable(row);
@@ -737,7 +791,8 @@ void TForm1::Button_E2PROMClick()
                                          "\n\n" + kConfirmWrite;
             return AppDialogs().Confirm(question) == DialogAnswer::Yes;
         });
-        ShowWriteOutcome(linkWorker_->Run([&](BoxLink&) { return workflow_->WritePrepared(prepared); }));
+        const std::optional<WriteOutcome> outcome = RunOffUiThread([&] { return workflow_->WritePrepared(prepared); });
+        if (outcome) ShowWriteOutcome(*outcome);
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
         // what would be right. The typed text stays for mending.
@@ -773,8 +828,10 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 // "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    const bool copied = linkWorker_->Run([this](BoxLink&) { return workflow_->CopyE2promToWorking().Ok(); });
-    SetE2promStatus(copied ? kValuesCopied : kCommError);
+    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
+    const std::optional<bool> copied = RunOffUiThread([this] { return workflow_->CopyE2promToWorking().Ok(); });
+    if (!copied) return;
+    SetE2promStatus(*copied ? kValuesCopied : kCommError);
 }
 
 // ---- sync measurement ------------------------------------------------------

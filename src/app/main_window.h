@@ -21,10 +21,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QSettings;
+class QEventLoop;
 
 namespace Ui {
 class TForm1;
@@ -173,6 +176,19 @@ class TForm1 : public QWidget
     // Continuations from the worker, taken on the window's thread.
     void Posted(std::function<void()> continuation);
     void RunPosted();
+    // Runs F() on the link's worker while this thread keeps taking events
+    // (the window paints, the measurement ticks), and returns its result
+    // once it is done. Nothing when another such exchange is already
+    // waiting (a second click is ignored, never nested) or the window is
+    // closed; an exception F throws is raised here.
+    template <class F> std::optional<std::invoke_result_t<F&>> RunOffUiThread(F&& f)
+    {
+        std::optional<std::invoke_result_t<F&>> result;
+        if (!AwaitOnWorker([&] { result.emplace(f()); })) return std::nullopt;
+        return result;
+    }
+    // False when the job was not run.
+    bool AwaitOnWorker(const std::function<void()>& job);
 
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
@@ -201,6 +217,8 @@ class TForm1 : public QWidget
     std::unique_ptr<IntervalTimer> reconnectTimer_;
     bool sampleInFlight_ = false;
     bool reconnectInFlight_ = false;
+    // The local event loop of RunOffUiThread while its exchange is pending.
+    QEventLoop* awaitedExchange_ = nullptr;
     bool showingDisconnected_ = false;
     int runId_ = 0; // a result of an earlier run is not taken into a new one
     std::mutex postedMutex_;

@@ -4,7 +4,10 @@
 #include "variable_write_cases.h"
 #include "window_fixture.h"
 
+#include <QTimer>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -204,6 +207,100 @@ TEST_F(WindowVariables, SilentBoxShowsErrorAfterTheReplyTimeOut)
     EXPECT_EQ(E2promStatus(), "Comm error");
     Ui().Button_Working->click();
     EXPECT_EQ(E2promStatus(), "Comm error");
+}
+
+// A silent box makes each exchange wait out the reply time-out; the window
+// goes on taking events meanwhile.
+TEST_F(WindowVariables, TheWindowTakesEventsWhileASilentBoxIsRead)
+{
+    Ui().Edit_E2PROM->setText("7");
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    int ticks = 0;
+    QTimer idle;
+    idle.setInterval(0);
+    QObject::connect(&idle, &QTimer::timeout, [&] { ++ticks; });
+    idle.start();
+    const auto start = std::chrono::steady_clock::now();
+    Select(2);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    idle.stop();
+    EXPECT_EQ(Field(), "ERROR"); // the handler returned with its outcome shown
+    EXPECT_GT(elapsed, std::chrono::milliseconds(200));
+    EXPECT_GT(ticks, 0) << "the event loop did not run during the read";
+}
+
+// A click that arrives while an exchange is pending is ignored: it neither
+// starts an exchange of its own nor changes what the pending one shows.
+TEST_F(WindowVariables, ClicksDuringAPendingExchangeAreIgnored)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TForm1&)> click;
+    };
+    const std::vector<Case> cases = {
+        {"E2PROM -> working", [](TForm1& f) { f.Controls().Button_Working->click(); }},
+        {"Write to E2PROM", [](TForm1& f) {
+             f.Controls().Edit_E2PROM->setText("1");
+             f.Controls().Button_E2PROM->click();
+         }},
+        {"the port choice", [](TForm1& f) { f.RadioGroup1Click(1); }},
+        {"the variable list", [](TForm1& f) { f.ComboBox_E2PROMChange(); }},
+    };
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    // What the read alone sends to the box.
+    const auto bytesFromHost = [&] {
+        int n = 0;
+        for (const auto& b : box.Log())
+            n += b.Dir == boxsim::Direction::FromHost ? 1 : 0;
+        return n;
+    };
+    box.ClearLog();
+    Select(2);
+    const int readAlone = bytesFromHost();
+    ASSERT_GT(readAlone, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ui().Edit_E2PROM->setText("7");
+        box.ClearLog();
+        bool clicked = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            clicked = true;
+            c.click(*form);
+        });
+        Select(2);
+        EXPECT_TRUE(clicked) << "the event loop did not run during the read";
+        EXPECT_EQ(Field(), "ERROR");
+        EXPECT_EQ(E2promStatus(), ""); // no "Comm error" of a second exchange
+        EXPECT_EQ(PortStatus(), "Status: OK"); // COM2 was not opened
+        EXPECT_EQ(bytesFromHost(), readAlone) << "a second exchange was started";
+        EXPECT_TRUE(dialogs.Confirmations.empty());
+        EXPECT_TRUE(dialogs.Errors.empty());
+    }
+    // Once the read is done, the same click works again.
+    Ui().Button_Working->click();
+    EXPECT_EQ(E2promStatus(), "Comm error");
+}
+
+// Closing the window while its exchange is pending lets a running exchange
+// finish and drops one not yet started; the handler then returns.
+TEST_F(WindowVariables, ClosingDuringAPendingReadIsSafe)
+{
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    bool closed = false;
+    QTimer::singleShot(0, form.get(), [&] { closed = form->close(); });
+    Select(2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Field() == "ERROR" || Field() == "0") << Field(); // read or dropped
+    // Later clicks find the window closed and do nothing.
+    Ui().Button_Working->click();
+    form.reset();
 }
 
 TEST_F(WindowVariables, AWriteTheBoxDoesNotTakeIsACommError)
