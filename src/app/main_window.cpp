@@ -692,18 +692,17 @@ std::string TForm1::PointerReadout() const
 void TForm1::FormCreate()
 {
     const int index = ui_->RadioGroup1_COM2->isChecked() ? 1 : 0;
-    const std::optional<bool> opened = RunOffUiThread([&] {
-        return workflow_->OpenPort(index, PortOpening::Startup, [this](const std::string& comDeviceName) {
-                // The component leaves the port configured for the program's own
-                // open and is not needed afterwards.
-                if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-                serialPortDriver1_->SetPortName(comDeviceName);
-                serialPortDriver1_->Connect();
-                serialPortDriver1_->Disconnect();
-                serialPortDriver1_.reset();
-            }).Ok;
-    });
+    // The component primes the port here, before the open: its polling timer
+    // belongs to the window's thread and cannot be started on the worker. It
+    // leaves the port configured for the program's own open and is not needed
+    // afterwards.
+    if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
+    serialPortDriver1_->SetPortName(index == 1 ? "\\\\.\\COM2" : "\\\\.\\COM1");
+    serialPortDriver1_->Connect();
+    serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();
+    const std::optional<bool> opened =
+        RunOffUiThread([&] { return workflow_->OpenPort(index, PortOpening::Startup).Ok; });
     if (!opened.value_or(false)) return;
     Measurement().Reset();
     Timer1().SetEnabled(false);
