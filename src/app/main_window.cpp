@@ -697,7 +697,7 @@ void TForm1::FormCreate()
     // leaves the port configured for the program's own open and is not needed
     // afterwards.
     if (serialPortDriver1_->Connected()) serialPortDriver1_->Disconnect();
-    serialPortDriver1_->SetPortName(index == 1 ? "\\\\.\\COM2" : "\\\\.\\COM1");
+    serialPortDriver1_->SetPortName(workflow_->ComDeviceNameFor(index));
     serialPortDriver1_->Connect();
     serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();

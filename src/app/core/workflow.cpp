@@ -39,8 +39,14 @@ PortStatus Workflow::OpenPort(int portIndex, PortOpening how,
         comName_ = "Com1";
     else if (portIndex == 1)
         comName_ = "Com2";
-    if (prime) prime(comName_ == "Com2" ? "\\\\.\\COM2" : "\\\\.\\COM1");
+    if (prime) prime(ComDeviceNameFor(portIndex));
     return OpenPath(MapPortName(comName_), how);
+}
+
+std::string Workflow::ComDeviceNameFor(int portIndex) const
+{
+    const bool com2 = portIndex == 1 || (portIndex != 0 && comName_ == "Com2");
+    return com2 ? "\\\\.\\COM2" : "\\\\.\\COM1";
 }
 
 PortStatus Workflow::OpenPath(const std::string& path, PortOpening how)

@@ -109,6 +109,10 @@ class Workflow
     // operations fail as NotOpen.
     PortStatus OpenPort(int portIndex, PortOpening how = PortOpening::Startup,
                         const std::function<void(const std::string& comDeviceName)>& prime = {});
+    // The system name ("\\.\COM1", "\\.\COM2") of the port that
+    // OpenPort(portIndex) would choose, for a front end that primes the port
+    // on a thread of its own before the open.
+    std::string ComDeviceNameFor(int portIndex) const;
     // The same for a device path given directly.
     PortStatus OpenPath(const std::string& path, PortOpening how = PortOpening::Startup);
     // Closes the port (program end); nothing when none is open.
