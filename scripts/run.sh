@@ -6,6 +6,9 @@
 # Without a display the window is drawn into build/window.png instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compiler cache (when installed) keys objects by paths below the tree, so
+# clean clones in other folders reuse them.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 bash scripts/build.sh
 app=build/src/app/zyntra-communicator
 args=("$@")

@@ -8,6 +8,9 @@
 # target's corpus is replayed as an ordinary test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compiler cache (when installed) keys objects by paths below the tree, so
+# clean clones in other folders reuse them.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 bash scripts/deps.sh
 jobs=$(nproc)
 root=$PWD
