@@ -116,8 +116,12 @@ void BM_Floor(benchmark::State& state)
             high[static_cast<std::size_t>(x)] = std::max(high[static_cast<std::size_t>(x)], y);
         }
         for (int x = 0; x + 1 < width; ++x) {
-            const int a = std::clamp(std::min(low[static_cast<std::size_t>(x)], low[static_cast<std::size_t>(x + 1)]), 0, height - 1);
-            const int b = std::clamp(std::max(high[static_cast<std::size_t>(x)], high[static_cast<std::size_t>(x + 1)]), 0, height - 1);
+            const int a =
+                std::clamp(std::min(low[static_cast<std::size_t>(x)], low[static_cast<std::size_t>(x + 1)]),
+                           0, height - 1);
+            const int b =
+                std::clamp(std::max(high[static_cast<std::size_t>(x)], high[static_cast<std::size_t>(x + 1)]),
+                           0, height - 1);
             for (int y = a; y <= b; ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
                 row[x] = ink;
@@ -214,7 +218,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto get = [&](const std::string& name, long n) { return reporter.Get(name + "/" + std::to_string(n)); };
+    const auto get = [&](const std::string& name, long n) {
+        return reporter.Get(name + "/" + std::to_string(n));
+    };
     const auto small = get("BM_LinavoTick", Sizes[0]);
     std::printf("%9s %22s %22s %22s\n", "N", "tick / QCustomPlot", "tick / floor", "tick(N) / tick(3601)");
     for (long n : Sizes) {
@@ -222,7 +228,8 @@ int main(int argc, char** argv)
         const auto cell = [&](const RatioReporter::Times& other) {
             char text[64] = "-";
             if (tick.real > 0 && other.real > 0 && other.cpu > 0)
-                std::snprintf(text, sizeof text, "%.3f (CPU %.3f)", tick.real / other.real, tick.cpu / other.cpu);
+                std::snprintf(text, sizeof text, "%.3f (CPU %.3f)", tick.real / other.real,
+                              tick.cpu / other.cpu);
             return std::string(text);
         };
         std::printf("%9ld %22s %22s %22s\n", n, cell(qcp).c_str(), cell(floor).c_str(), cell(small).c_str());

@@ -3,8 +3,8 @@
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/core/link_status.h"
-#include "app/core/run_files.h"
 #include "app/core/number_format.h"
+#include "app/core/run_files.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
@@ -20,9 +20,9 @@
 #include "serial/serialdrv.h"
 #include "ui_form1.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QEventLoop>
@@ -33,8 +33,8 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
-#include <QThread>
 #include <QShortcut>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -83,7 +83,9 @@ constexpr int kLeftColumnBottom = 297;
 std::string RunSummary(std::size_t samples, std::int64_t startMs)
 {
     return std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " measured from " +
-           QDateTime::fromMSecsSinceEpoch(startMs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+           QDateTime::fromMSecsSinceEpoch(startMs)
+               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+               .toStdString();
 }
 
 // The filters of "Save measurements": the measurement file as stored, and a
@@ -182,7 +184,8 @@ QRect TForm1::FitWindowRect(const QRect& wanted, const QSize& minimum, const QRe
     const int left = available.left() + frame.left();
     const int top = available.top() + frame.top();
     const int x = std::max(left, std::min(wanted.x(), available.right() + 1 - frame.right() - size.width()));
-    const int y = std::max(top, std::min(wanted.y(), available.bottom() + 1 - frame.bottom() - size.height()));
+    const int y =
+        std::max(top, std::min(wanted.y(), available.bottom() + 1 - frame.bottom() - size.height()));
     return {QPoint(x, y), size};
 }
 
@@ -200,8 +203,8 @@ void TForm1::FitIntoScreen()
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    ui_->Linavo1->setGeometry(QRect(QPoint(kChartLeft, kChartTop),
-                                    QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
+    ui_->Linavo1->setGeometry(
+        QRect(QPoint(kChartLeft, kChartTop), QPoint(width() - 1 - kChartRight, height() - 1 - kChartBottom)));
     PlaceChartBand();
 }
 
@@ -229,7 +232,8 @@ void TForm1::showEvent(QShowEvent* event)
         FitIntoScreen();
         // Once the window is up and the event loop runs (so that a stop
         // signal can still end the program while the question is open).
-        QMetaObject::invokeMethod(this, [this] { Dispatch([this] { OfferRecoveredRun(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Dispatch([this] { OfferRecoveredRun(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -313,7 +317,7 @@ void TForm1::WireKeyboard()
         QAbstractButton* button = s.Button;
         connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
         button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text().remove(QLatin1Char('&')),
-                                                          s.Keys.toString(QKeySequence::NativeText)));
+                                                         s.Keys.toString(QKeySequence::NativeText)));
     }
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
@@ -343,7 +347,8 @@ void TForm1::WireEvents()
             [this] { Dispatch([this] { RadioGroup1Click(0); }); });
     connect(ui_->RadioGroup1_COM2, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { RadioGroup1Click(1); }); });
-    connect(ui_->Button_Device, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button_DeviceClick(); }); });
+    connect(ui_->Button_Device, &QAbstractButton::clicked, this,
+            [this] { Dispatch([this] { Button_DeviceClick(); }); });
     // Every choice the operator makes reads the variable, also choosing the
     // item already shown: that is how the box's value is seen again after a
     // write.
@@ -360,8 +365,8 @@ void TForm1::WireEvents()
     connect(ui_->Edit_E2PROM, &QLineEdit::returnPressed, this,
             [this] { Dispatch([this] { Button_E2PROMClick(); }); });
     for (const ConfigVariable& v : ConfigVariables())
-        ui_->ComboBox_E2PROM->setItemData(v.Index, Q(std::string(v.Caption) + "\nAllowed: " + WriteLimitsWithUnit(v)),
-                                          Qt::ToolTipRole);
+        ui_->ComboBox_E2PROM->setItemData(
+            v.Index, Q(std::string(v.Caption) + "\nAllowed: " + WriteLimitsWithUnit(v)), Qt::ToolTipRole);
     connect(ui_->Button_Working, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_WorkingClick(); }); });
     connect(ui_->Button_Switch, &QAbstractButton::clicked, this,
@@ -476,16 +481,18 @@ void TForm1::SetXAxis(XAxisChoice choice)
 
 std::string TForm1::SuggestedName(const std::string& ext) const
 {
-    return "sync-" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() +
-           "." + ext;
+    return "sync-" +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." +
+           ext;
 }
 
 bool TForm1::MayDropRun(const std::string& reason)
 {
     if (!workflow_->HasUnsavedSamples()) return true;
-    const std::string question = "The measurement (" +
-                                 RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
-                                 ") has not been saved.\n" + reason + "\n\nSave it first?";
+    const std::string question =
+        "The measurement (" +
+        RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
+        ") has not been saved.\n" + reason + "\n\nSave it first?";
     switch (AppDialogs().AskSaveDiscardCancel(question)) {
     case DialogAnswer::Save:
         return SaveRunWithDialog();
@@ -784,13 +791,14 @@ void TForm1::Button_E2PROMClick()
             // What is about to change, then the warning as it always read.
             const std::string unit = VariableUnit(v);
             const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
-            const std::string question = std::string(v.Caption) + "\nValue now: " +
-                                         (shownValue_.empty() ? std::string("not read") : shownValue_) +
-                                         "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) +
-                                         "\n\n" + kConfirmWrite;
+            const std::string question =
+                std::string(v.Caption) +
+                "\nValue now: " + (shownValue_.empty() ? std::string("not read") : shownValue_) +
+                "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) + "\n\n" + kConfirmWrite;
             return AppDialogs().Confirm(question) == DialogAnswer::Yes;
         });
-        const std::optional<WriteOutcome> outcome = RunOffUiThread([&] { return workflow_->WritePrepared(prepared); });
+        const std::optional<WriteOutcome> outcome =
+            RunOffUiThread([&] { return workflow_->WritePrepared(prepared); });
         if (outcome) ShowWriteOutcome(*outcome);
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
@@ -828,7 +836,8 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 void TForm1::Button_WorkingClick()
 {
     if (awaitedExchange_) return; // an exchange is pending: the click is ignored
-    const std::optional<bool> copied = RunOffUiThread([this] { return workflow_->CopyE2promToWorking().Ok(); });
+    const std::optional<bool> copied =
+        RunOffUiThread([this] { return workflow_->CopyE2promToWorking().Ok(); });
     if (!copied) return;
     SetE2promStatus(*copied ? kValuesCopied : kCommError);
 }
@@ -855,9 +864,10 @@ void TForm1::Button_SwitchClick()
         workflow_->Start();
         ShowSyncNumbers();
         if (!workflow_->RecoveryError().empty())
-            AppDialogs().ShowMessage("The measurement runs, but its samples cannot be kept for recovery after a "
-                                     "crash: " +
-                                     workflow_->RecoveryError());
+            AppDialogs().ShowMessage(
+                "The measurement runs, but its samples cannot be kept for recovery after a "
+                "crash: " +
+                workflow_->RecoveryError());
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
     }

@@ -1,7 +1,7 @@
 #include "app/picture_saving.h"
 
-#include "app/stored_settings.h"
 #include "app/core/atomic_file.h"
+#include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/linavo_export.h"
 

@@ -33,11 +33,33 @@ constexpr const char* kTitle = "Zyntra Communicator";
 
 // Options the application object takes (QGuiApplication and QApplication),
 // those followed by a value and those standing alone.
-constexpr const char* kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "style",
-                                           "stylesheet", "session", "display", "geometry", "title", "name",
-                                           "qmljsdebugger", "font", "fn", "background", "bg", "foreground",
-                                           "fg", "button", "btn", "visual", "ncols", "cmap", "im"};
+constexpr const char* kQtValueOptions[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "style",
+                                           "stylesheet",
+                                           "session",
+                                           "display",
+                                           "geometry",
+                                           "title",
+                                           "name",
+                                           "qmljsdebugger",
+                                           "font",
+                                           "fn",
+                                           "background",
+                                           "bg",
+                                           "foreground",
+                                           "fg",
+                                           "button",
+                                           "btn",
+                                           "visual",
+                                           "ncols",
+                                           "cmap",
+                                           "im"};
 constexpr const char* kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // How many arguments a Qt option at args[i] takes up (1 or 2), or 0 when it

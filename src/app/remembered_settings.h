@@ -32,7 +32,10 @@ struct RememberedSettings
     XAxisChoice XAxis = XAxisChoice::SampleNumber;
 
     const std::string& Device(int comNumber) const { return comNumber == 2 ? Com2Device : Com1Device; }
-    void SetDevice(int comNumber, const std::string& path) { (comNumber == 2 ? Com2Device : Com1Device) = path; }
+    void SetDevice(int comNumber, const std::string& path)
+    {
+        (comNumber == 2 ? Com2Device : Com1Device) = path;
+    }
 };
 
 RememberedSettings LoadRememberedSettings(QSettings& store);

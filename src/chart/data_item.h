@@ -83,10 +83,10 @@ struct TDataItem
 struct TItemSummary
 {
     double MinX = 1.7e308, MaxX = -1.7e308, MinY = 1.7e308, MaxY = -1.7e308;
-    std::int32_t Layer = 0;       // the layer of the points when Layers is 1
-    std::uint8_t Layers = 0;      // 0: no point, 1: all of Layer, 2: several layers
-    bool Unordered = false;       // a NaN coordinate, which min/max cannot stand for
-    bool Broken = false;          // some item does not continue the line run before it
+    std::int32_t Layer = 0;  // the layer of the points when Layers is 1
+    std::uint8_t Layers = 0; // 0: no point, 1: all of Layer, 2: several layers
+    bool Unordered = false;  // a NaN coordinate, which min/max cannot stand for
+    bool Broken = false;     // some item does not continue the line run before it
 };
 
 // Contiguous item storage. Charts that share data hold the same store, so an
@@ -151,8 +151,8 @@ class TDataStore
     bool SlotContinues(int slot) const;
     void ScanRange(int slotFrom, int slotTo, int layer, double xLo, double yLo, double xHi, double yHi,
                    TItemSummary& out) const;
-    void Collect(int node, int nodeFirst, int nodeLast, int layer, double xLo, double yLo, double xHi, double yHi,
-                 TItemSummary& out) const;
+    void Collect(int node, int nodeFirst, int nodeLast, int layer, double xLo, double yLo, double xHi,
+                 double yHi, TItemSummary& out) const;
     int FirstBrokenBlock(int fromBlock, int lastBlock) const;
     void Compact();
 

@@ -302,8 +302,8 @@ void TDataStore::Refresh() const
     staleBlocks_.clear();
 }
 
-void TDataStore::ScanRange(int slotFrom, int slotTo, int layer, double xLo, double yLo, double xHi, double yHi,
-                           TItemSummary& out) const
+void TDataStore::ScanRange(int slotFrom, int slotTo, int layer, double xLo, double yLo, double xHi,
+                           double yHi, TItemSummary& out) const
 {
     for (int slot = slotFrom; slot < slotTo; ++slot) {
         const TDataItem& it = items_[slot];
@@ -334,8 +334,8 @@ void TDataStore::Collect(int node, int nodeFirst, int nodeLast, int layer, doubl
     }
     if (node >= leaves_) {
         const int block = node - leaves_;
-        ScanRange(std::max(block << BlockShift, head_), std::min((block + 1) << BlockShift, head_ + count_), layer,
-                  xLo, yLo, xHi, yHi, out);
+        ScanRange(std::max(block << BlockShift, head_), std::min((block + 1) << BlockShift, head_ + count_),
+                  layer, xLo, yLo, xHi, yHi, out);
         return;
     }
     const int mid = (nodeFirst + nodeLast) / 2;
@@ -343,8 +343,8 @@ void TDataStore::Collect(int node, int nodeFirst, int nodeLast, int layer, doubl
     Collect(2 * node + 1, mid, nodeLast, layer, xLo, yLo, xHi, yHi, out);
 }
 
-void TDataStore::FindRange(int layer, double xLo, double yLo, double xHi, double yHi, double& minX, double& minY,
-                           double& maxX, double& maxY) const
+void TDataStore::FindRange(int layer, double xLo, double yLo, double xHi, double yHi, double& minX,
+                           double& minY, double& maxX, double& maxY) const
 {
     TItemSummary out; // starts at +-1.7e308, the values reported when nothing qualifies
     if (count_ > 0) {

@@ -272,7 +272,8 @@ int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int 
 // pen: repeats, and a point passed on the way from its neighbour before to
 // its neighbour after. The last column of a run goes this way, because where
 // the polyline ends its end pixel stays out and that depends on the order.
-void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& m, int from, int end, int column)
+void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& m, int from, int end,
+                       int column)
 {
     std::vector<TPoint> points;
     for (int k = from; k < end; ++k) {

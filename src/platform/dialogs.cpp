@@ -10,7 +10,7 @@ namespace {
 // confirmations are declined and messages go to the error stream.
 class ConsoleDialogs final : public Dialogs
 {
-public:
+  public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     DialogAnswer Confirm(const std::string& text) override
     {

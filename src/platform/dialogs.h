@@ -6,15 +6,23 @@
 
 namespace zyntra {
 
-enum class DialogAnswer { Yes, No, Ok, Cancel, Save, Discard };
+enum class DialogAnswer
+{
+    Yes,
+    No,
+    Ok,
+    Cancel,
+    Save,
+    Discard
+};
 
 struct SaveDialogOptions
 {
     std::string Title;
-    std::string Filter;       // "Text files (*.dat)|*.dat|All files (*.*)|*.*"
-    int FilterIndex = 1;      // 1-based
-    std::string DefaultExt;   // without the full stop
-    std::string FileName;     // initial name
+    std::string Filter;     // "Text files (*.dat)|*.dat|All files (*.*)|*.*"
+    int FilterIndex = 1;    // 1-based
+    std::string DefaultExt; // without the full stop
+    std::string FileName;   // initial name
     std::string InitialDir;
     bool OverwritePrompt = true;
 };
@@ -44,7 +52,7 @@ struct DeviceDialogResult
 
 class Dialogs
 {
-public:
+  public:
     virtual ~Dialogs() = default;
     // An information box with OK.
     virtual void ShowMessage(const std::string& text) = 0;

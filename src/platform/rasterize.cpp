@@ -244,8 +244,8 @@ class Capsule
 };
 
 // Rows y..y+rows-1, each with the same extent [left, right].
-void PutSpan(int y, double left, double right, const TRect& clip, const std::function<void(const RowSpan&)>& put,
-             int rows = 1)
+void PutSpan(int y, double left, double right, const TRect& clip,
+             const std::function<void(const RowSpan&)>& put, int rows = 1)
 {
     const int top = std::max(y, clip.Top), bottom = std::min(y + rows, clip.Bottom);
     if (top >= bottom) return;

@@ -24,9 +24,8 @@ bool ParseName(const std::string& name, int& kind, long& number)
         const std::string prefix = kKinds[k];
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
-                return std::isdigit(c) != 0;
-            }))
+        if (digits.size() > 6 ||
+            !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
             return false;
         kind = k;
         number = std::stol(digits);

@@ -20,8 +20,7 @@ void SetTimerFactory(TimerFactory factory)
 
 std::unique_ptr<IntervalTimer> CreateTimer()
 {
-    if (!Factory())
-        throw std::logic_error("no timer factory installed");
+    if (!Factory()) throw std::logic_error("no timer factory installed");
     return Factory()();
 }
 

@@ -9,7 +9,7 @@ namespace zyntra {
 
 class IntervalTimer
 {
-public:
+  public:
     virtual ~IntervalTimer() = default;
     virtual void SetInterval(std::uint32_t ms) = 0;
     virtual std::uint32_t Interval() const = 0;

@@ -47,15 +47,18 @@ TEST_F(LinkStatusTest, ExchangesMoveTheStateAndItsText)
         const char* Text;
     } steps[] = {
         {LinkError::None, kT0, LinkState::Answering, "/dev/ttyUSB0: box answering"},
-        {LinkError::NoReply, kT0 + 1000, LinkState::NotAnswering, "/dev/ttyUSB0: box not answering since 14:02:32"},
+        {LinkError::NoReply, kT0 + 1000, LinkState::NotAnswering,
+         "/dev/ttyUSB0: box not answering since 14:02:32"},
         // Later silences keep the time the box fell silent.
-        {LinkError::NoReply, kT0 + 5000, LinkState::NotAnswering, "/dev/ttyUSB0: box not answering since 14:02:32"},
+        {LinkError::NoReply, kT0 + 5000, LinkState::NotAnswering,
+         "/dev/ttyUSB0: box not answering since 14:02:32"},
         {LinkError::AddressRefused, kT0 + 5500, LinkState::NotAnswering,
          "/dev/ttyUSB0: box not answering since 14:02:32"},
         {LinkError::None, kT0 + 6000, LinkState::Answering, "/dev/ttyUSB0: box answering"},
         {LinkError::Ambiguous, kT0 + 7000, LinkState::Garbled,
          "/dev/ttyUSB0: unexpected bytes on the line during the exchange; the reply cannot be trusted"},
-        {LinkError::NoReply, kT0 + 9000, LinkState::NotAnswering, "/dev/ttyUSB0: box not answering since 14:02:40"},
+        {LinkError::NoReply, kT0 + 9000, LinkState::NotAnswering,
+         "/dev/ttyUSB0: box not answering since 14:02:40"},
         {LinkError::Disconnected, kT0 + 10000, LinkState::Disconnected, "/dev/ttyUSB0: disconnected"},
         {LinkError::None, kT0 + 11000, LinkState::Answering, "/dev/ttyUSB0: box answering"},
     };
@@ -74,7 +77,8 @@ TEST_F(LinkStatusTest, ExchangesMoveTheStateAndItsText)
 TEST_F(LinkStatusTest, AFailedOpenKeepsItsCauseUntilTheNextOpen)
 {
     LinkStatus status;
-    status.PortFailed("/dev/ttyS1", "/dev/ttyS1: permission denied; the device belongs to group 'dialout': ...");
+    status.PortFailed("/dev/ttyS1",
+                      "/dev/ttyS1: permission denied; the device belongs to group 'dialout': ...");
     status.Exchanged(LinkError::NotOpen, kT0);
     EXPECT_EQ(status.State(), LinkState::OpenFailed);
     EXPECT_EQ(status.Text(), "/dev/ttyS1: permission denied; the device belongs to group 'dialout': ...");

@@ -143,14 +143,17 @@ TEST_F(NumberFormat, FloatParserTakesAFullStopOrACommaWhateverTheLocale)
     {
         const char* Text;
         double Value;
-    } cases[] = {{"12.5", 12.5}, {"12,5", 12.5}, {"1,98", 1.98}, {"-0,1", -0.1}, {",5", 0.5}, {"1,5e3", 1500}};
+    } cases[] = {{"12.5", 12.5}, {"12,5", 12.5}, {"1,98", 1.98},
+                 {"-0,1", -0.1}, {",5", 0.5},    {"1,5e3", 1500}};
     for (const char* locale : {".", ",", "\xd9\xab"}) {
         SetDecimalSeparator(locale);
         for (const auto& c : cases)
             EXPECT_EQ(ParseFloat(c.Text), c.Value) << c.Text << " in a locale with " << locale;
     }
     // The locale's own separator, when it is neither, is taken too.
-    EXPECT_EQ(ParseFloat("2\xd9\xab" "5"), 2.5);
+    EXPECT_EQ(ParseFloat("2\xd9\xab"
+                         "5"),
+              2.5);
 }
 
 // Below the smallest double is zero however the smallness is written; above
@@ -188,9 +191,9 @@ TEST_F(NumberFormat, FloatParserTreatsTooSmallAlikeWhateverItsForm)
 
 TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
 {
-    const char* bad[] = {"",    " ",   "abc",   "1.2.3",  "1e",   "1e+", "e5",  ".",     "-",
-                         "inf", "nan", "1e999", "-1e999", "0x10", "$10", "1,,5", "1,2.3", "1 000", "12a", ",",
-                         "- 1", "+ 1"};
+    const char* bad[] = {"",      " ",     "abc", "1.2.3", "1e",     "1e+",  "e5",  ".",
+                         "-",     "inf",   "nan", "1e999", "-1e999", "0x10", "$10", "1,,5",
+                         "1,2.3", "1 000", "12a", ",",     "- 1",    "+ 1"};
     for (const char* text : bad) {
         try {
             ParseFloat(text);

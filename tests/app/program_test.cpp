@@ -136,14 +136,14 @@ TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)
                                 "QPushButton { background: #ff00ff; }\n");
     const std::string png = dir.File("window.png");
     const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
-                                "' -stylesheet '" + sheet + "' --simulate --screenshot '" + png + "' --samples 1";
+                                "' -stylesheet '" + sheet + "' --simulate --screenshot '" + png +
+                                "' --samples 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage picture;
     ASSERT_TRUE(picture.load(QString::fromStdString(png)));
     int magenta = 0;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < 256; ++x)
-        {
+        for (int x = 0; x < 256; ++x) {
             // The style shades the colour; magenta stays strong red and blue, weak green.
             const QColor c = picture.pixelColor(x, y);
             magenta += c.red() > 200 && c.blue() > 200 && c.green() < 140;
@@ -188,7 +188,8 @@ TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
         }
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        const std::string settings = test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
+        const std::string settings =
+            test::ReadFileBytes((dir.Path() / "Zyntra" / "Zyntra Communicator.conf").string());
         EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
         // Nobody was asked about the run: it stays for the next start.
         EXPECT_FALSE(ReadRecoveryFile(recovery).Records.empty());

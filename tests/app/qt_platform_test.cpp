@@ -137,7 +137,8 @@ TEST(QtDialogsBoxes, DeviceDialogListsTheDevicesAndReturnsTheOnePickedWithItsPor
 {
     QtDialogs dialogs;
     DeviceDialogOptions options;
-    options.Items = {"ttyS0 - built-in serial port", "ttyUSB0 - FTDI FT232R USB UART (serial A50285BI) [0403:6001]"};
+    options.Items = {"ttyS0 - built-in serial port",
+                     "ttyUSB0 - FTDI FT232R USB UART (serial A50285BI) [0403:6001]"};
     options.Selected = 0;
     options.ComNumber = 1;
     QStringList shown;
@@ -154,7 +155,8 @@ TEST(QtDialogsBoxes, DeviceDialogListsTheDevicesAndReturnsTheOnePickedWithItsPor
         d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     const DeviceDialogResult r = dialogs.ChooseDevice(options);
-    EXPECT_EQ(shown, (QStringList{QString::fromStdString(options.Items[0]), QString::fromStdString(options.Items[1])}));
+    EXPECT_EQ(shown, (QStringList{QString::fromStdString(options.Items[0]),
+                                  QString::fromStdString(options.Items[1])}));
     EXPECT_TRUE(r.Accepted);
     EXPECT_EQ(r.Item, 1);
     EXPECT_EQ(r.ComNumber, 2);

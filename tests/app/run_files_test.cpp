@@ -20,8 +20,11 @@ constexpr std::int64_t kStart = 1797084151250;
 
 std::vector<SampleRecord> ARun()
 {
-    return {{0, kStart, true, -12}, {1, kStart + 1000, true, 8}, {2, kStart + 2001, false, 0},
-            {3, kStart + 3000, true, 32767}, {4, kStart + 4000, true, -32768}};
+    return {{0, kStart, true, -12},
+            {1, kStart + 1000, true, 8},
+            {2, kStart + 2001, false, 0},
+            {3, kStart + 3000, true, 32767},
+            {4, kStart + 4000, true, -32768}};
 }
 
 TEST(RunFiles, IsoTimesAreUtcWithMilliseconds)
@@ -117,7 +120,8 @@ TEST(RunFiles, ALineCutShortOrForeignEndsTheRecoveredRun)
     {
         const char* Tail;
         std::size_t Records;
-    } cases[] = {{"", 2}, {"2\t179708415", 2}, {"2\tx\t5\n3\t1\t1\n", 2}, {"2\t1\t99999\n", 2}, {"2\t1\t7\n", 3}};
+    } cases[] = {
+        {"", 2}, {"2\t179708415", 2}, {"2\tx\t5\n3\t1\t1\n", 2}, {"2\t1\t99999\n", 2}, {"2\t1\t7\n", 3}};
     for (const auto& c : cases) {
         test::WriteFileBytes(path, head + c.Tail);
         const RecoveredRun run = ReadRecoveryFile(path);
@@ -140,7 +144,8 @@ TEST(RunFiles, RecoveryPathFollowsTheStateDirectory)
     setenv("XDG_STATE_HOME", "relative/ignored", 1);
     const char* home = std::getenv("HOME");
     if (home && *home) {
-        EXPECT_EQ(DefaultRecoveryPath(), std::string(home) + "/.local/state/zyntra-communicator/unsaved-run.txt");
+        EXPECT_EQ(DefaultRecoveryPath(),
+                  std::string(home) + "/.local/state/zyntra-communicator/unsaved-run.txt");
     }
     if (oldState)
         setenv("XDG_STATE_HOME", saved.c_str(), 1);

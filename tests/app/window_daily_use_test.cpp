@@ -111,7 +111,8 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
             EXPECT_EQ(ReadFileBytes(file), "0\t5\r\n1\t6\r\n2\t7\r\n");
         }
         // Kept for recovery exactly while the samples are neither saved nor discarded.
-        EXPECT_EQ(ReadRecoveryFile(recovery).Found, !c.goesOn || (!c.fileWritten && c.answer != DialogAnswer::Discard));
+        EXPECT_EQ(ReadRecoveryFile(recovery).Found,
+                  !c.goesOn || (!c.fileWritten && c.answer != DialogAnswer::Discard));
         if (!c.goesOn) {
             EXPECT_TRUE(form->Workflow().Measuring()) << "a cancelled close must not stop the run";
         }
@@ -135,7 +136,8 @@ TEST_F(WindowDailyUse, StartingANewRunOverAnUnsavedOneAsks)
         const std::string file = WillAnswerCase(dialogs, dir, c, "restart-");
         Ui().Button_Switch->click();
         EXPECT_EQ(form->Workflow().Measuring(), c.goesOn);
-        EXPECT_EQ(form->Measurement().SampleCount(), c.goesOn ? 0 : 2) << "the old run must be kept when not started";
+        EXPECT_EQ(form->Measurement().SampleCount(), c.goesOn ? 0 : 2)
+            << "the old run must be kept when not started";
         EXPECT_EQ(std::filesystem::exists(file), c.fileWritten);
         if (c.fileWritten) {
             EXPECT_EQ(ReadFileBytes(file), "0\t-3\r\n1\t4\r\n");
@@ -182,7 +184,8 @@ TEST_F(WindowDailyUse, ARunLeftByACrashIsOfferedBackAtTheNextStart)
     dialogs.SaveAnswers.push_back({true, dir.File("recovered"), 2}); // the CSV filter
     OpenWithRecovery();
     ASSERT_EQ(dialogs.SaveRequests.size(), 1u);
-    EXPECT_TRUE(std::regex_match(dialogs.SaveRequests[0].FileName, std::regex(R"(sync-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dat)")))
+    EXPECT_TRUE(std::regex_match(dialogs.SaveRequests[0].FileName,
+                                 std::regex(R"(sync-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dat)")))
         << dialogs.SaveRequests[0].FileName;
     EXPECT_EQ(ReadFileBytes(dir.File("recovered.csv")), "sample,time_utc,offset_us\r\n"
                                                         "0,2026-12-12T14:02:31.250Z,100\r\n"
@@ -237,7 +240,8 @@ TEST_F(WindowDailyUse, ASteadyOffsetIsDrawnWithDistinctLabels)
     const TScale& axis = form->Linavo1().AxisY(1);
     std::set<long> distinct; // in hundredths of a microsecond
     for (int t = 0; t < axis.NumTicks(); ++t)
-        if (axis.TickValue(t) >= 99 && axis.TickValue(t) <= 101) distinct.insert(std::lround(axis.TickValue(t) * 100));
+        if (axis.TickValue(t) >= 99 && axis.TickValue(t) <= 101)
+            distinct.insert(std::lround(axis.TickValue(t) * 100));
     EXPECT_GE(distinct.size(), 3u);
     form->Workflow().DiscardRun();
 }

@@ -253,7 +253,8 @@ TEST(RememberedSettings, RoundTripAndFallBackOnWhatCannotBeRead)
         store.setValue(QLatin1String(d.key), d.value);
         const RememberedSettings r = LoadRememberedSettings(store);
         EXPECT_EQ(r.PortIndex, 0) << d.key;
-        EXPECT_EQ(r.XAxis, std::string(d.key) == "chart/x-axis" ? XAxisChoice::SampleNumber : XAxisChoice::ElapsedTime)
+        EXPECT_EQ(r.XAxis,
+                  std::string(d.key) == "chart/x-axis" ? XAxisChoice::SampleNumber : XAxisChoice::ElapsedTime)
             << d.key;
         store.setValue(QStringLiteral("chart/x-axis"), QStringLiteral("elapsed-time"));
     }
@@ -273,7 +274,8 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     sys.UsbSerial(sys.UsbDevice("1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI"), "ttyUSB0");
     sys.BuiltIn("ttyS0", "4");
     sys.ById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
-    const std::string byId = (sys.Dev() / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string();
+    const std::string byId =
+        (sys.Dev() / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string();
     QSettings store(QString::fromStdString(dir.File("settings.conf")), QSettings::IniFormat);
     WindowSetup setup;
     setup.Store = &store;

@@ -44,17 +44,18 @@ TEST_F(ScreenFixture, OpensInsideTheAvailableAreaWithEveryControlVisible)
 {
     Show();
     const QRect available = form->screen()->availableGeometry();
-    SCOPED_TRACE(testing::Message() << "available " << available.width() << "x" << available.height() << " ratio "
-                                    << form->devicePixelRatioF());
+    SCOPED_TRACE(testing::Message() << "available " << available.width() << "x" << available.height()
+                                    << " ratio " << form->devicePixelRatioF());
     // The stored layout is wider than this screen; the window gives way.
     ASSERT_LT(available.width(), 940);
     EXPECT_TRUE(available.contains(form->frameGeometry()));
     EXPECT_GE(form->width(), TForm1::MinimumWindowSize().width());
 
     const QList<QWidget*> controls = {
-        Ui().RadioGroup1_COM1, Ui().RadioGroup1_COM2, Ui().Button_Device,  Ui().Label1,  Ui().ComboBox_E2PROM,
-        Ui().Edit_E2PROM,      Ui().Button_E2PROM,    Ui().Button_Working, Ui().Label_E2PROM,
-        Ui().Button_Switch,    Ui().Button1,          Ui().Button2,        Ui().Linavo1,
+        Ui().RadioGroup1_COM1, Ui().RadioGroup1_COM2, Ui().Button_Device, Ui().Label1,
+        Ui().ComboBox_E2PROM,  Ui().Edit_E2PROM,      Ui().Button_E2PROM, Ui().Button_Working,
+        Ui().Label_E2PROM,     Ui().Button_Switch,    Ui().Button1,       Ui().Button2,
+        Ui().Linavo1,
     };
     for (QWidget* control : controls) {
         const QRect inWindow(control->mapTo(form.get(), QPoint(0, 0)), control->size());
@@ -93,7 +94,8 @@ TEST_F(ScreenFixture, TheChartIsDrawnWithTheScreensDevicePixels)
     for (int y = 0; y + 1 < image.height(); y += 2)
         for (int x = 0; x + 1 < image.width(); x += 2) {
             const QRgb p = image.pixel(x, y);
-            splitBlocks += p != image.pixel(x + 1, y) || p != image.pixel(x, y + 1) || p != image.pixel(x + 1, y + 1);
+            splitBlocks +=
+                p != image.pixel(x + 1, y) || p != image.pixel(x, y + 1) || p != image.pixel(x + 1, y + 1);
         }
     EXPECT_GT(splitBlocks, 200);
 }

@@ -68,8 +68,9 @@ TEST_F(WindowFixture, TheWindowStandsWhereTheLayoutPutsItWithItsTabOrder)
     // the stored 11-pixel face in that face; the status label bold on its own
     // background (colours: StatusTextsAndFramesFollowThePalette).
     EXPECT_EQ(form->font(), QApplication::font());
-    for (QWidget* w : std::initializer_list<QWidget*>{Ui().RadioGroup1_COM1, Ui().Label1, Ui().ComboBox_E2PROM,
-                                                      Ui().Button_E2PROM, Ui().Label_E2PROM, Ui().Button2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Ui().RadioGroup1_COM1, Ui().Label1, Ui().ComboBox_E2PROM,
+                                         Ui().Button_E2PROM, Ui().Label_E2PROM, Ui().Button2})
         EXPECT_EQ(w->font().pixelSize(), 11) << w->objectName().toStdString();
     EXPECT_TRUE(Ui().Label1->font().bold());
     EXPECT_TRUE(Ui().Label1->autoFillBackground());
@@ -159,8 +160,7 @@ TEST_F(WindowFixture, EveryCaptionAndStatusTextFitsItsControl)
 {
     Open();
     for (QPushButton* b :
-         {Ui().Button_E2PROM, Ui().Button_Working, Ui().Button_Switch, Ui().Button1, Ui().Button2})
-    {
+         {Ui().Button_E2PROM, Ui().Button_Working, Ui().Button_Switch, Ui().Button1, Ui().Button2}) {
         // The caption as drawn, without its mnemonic marker.
         const QString caption = QString(b->text()).remove(QLatin1Char('&'));
         EXPECT_LE(b->fontMetrics().horizontalAdvance(caption) + 8, b->width()) << caption.toStdString();

@@ -167,7 +167,8 @@ TEST_F(WindowVariables, UnparsableTextShowsTheConversionErrorAndSendsNothing)
         dialogs.Errors.clear();
         exchanges = box.Exchanges();
         TypeAndWrite(text);
-        EXPECT_EQ(dialogs.Errors, std::vector<std::string>{std::string("'") + text + "' is not a valid integer value"});
+        EXPECT_EQ(dialogs.Errors,
+                  std::vector<std::string>{std::string("'") + text + "' is not a valid integer value"});
         EXPECT_EQ(E2promStatus(), "Not a number: $0..$F");
         EXPECT_EQ(box.Exchanges(), exchanges);
     }
@@ -242,7 +243,8 @@ TEST_F(WindowVariables, ClicksDuringAPendingExchangeAreIgnored)
     };
     const std::vector<Case> cases = {
         {"E2PROM -> working", [](TForm1& f) { f.Controls().Button_Working->click(); }},
-        {"Write to E2PROM", [](TForm1& f) {
+        {"Write to E2PROM",
+         [](TForm1& f) {
              f.Controls().Edit_E2PROM->setText("1");
              f.Controls().Button_E2PROM->click();
          }},
@@ -275,7 +277,7 @@ TEST_F(WindowVariables, ClicksDuringAPendingExchangeAreIgnored)
         Select(2);
         EXPECT_TRUE(clicked) << "the event loop did not run during the read";
         EXPECT_EQ(Field(), "ERROR");
-        EXPECT_EQ(E2promStatus(), ""); // no "Comm error" of a second exchange
+        EXPECT_EQ(E2promStatus(), "");         // no "Comm error" of a second exchange
         EXPECT_EQ(PortStatus(), "Status: OK"); // COM2 was not opened
         EXPECT_EQ(bytesFromHost(), readAlone) << "a second exchange was started";
         EXPECT_TRUE(dialogs.Confirmations.empty());
@@ -392,8 +394,10 @@ TEST_F(WindowVariables, EachListEntryTellsItsLimitsAndUnit)
     // Every refusal text fits the group's status line.
     const QLabel* line = Ui().Label_E2PROM;
     for (const ConfigVariable& v : ConfigVariables())
-        for (const std::string& text : {"Value out of range: " + WriteLimitsWithUnit(v), "Not a number: " + WriteLimitsWithUnit(v)})
-            EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(text)), line->width()) << text;
+        for (const std::string& text :
+             {"Value out of range: " + WriteLimitsWithUnit(v), "Not a number: " + WriteLimitsWithUnit(v)})
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(text)), line->width())
+                << text;
 }
 
 } // namespace

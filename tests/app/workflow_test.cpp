@@ -6,13 +6,12 @@
 #include "app/core/number_format.h"
 #include "boxsim/boxsim.h"
 #include "device/serial_transport.h"
-#include "platform/port_map.h"
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
+#include "platform/port_map.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-
 
 namespace zyntra {
 namespace {
@@ -29,7 +28,8 @@ class WorkflowTest : public ::testing::Test
         ASSERT_TRUE(serial->Open(box.DevicePath()));
         auto timer = std::make_unique<test::ManualTimer>();
         timer_ = timer.get();
-        flow = std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(serial)), chart, std::move(timer));
+        flow =
+            std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(serial)), chart, std::move(timer));
         flow->OnSample = [this](const SampleEvent& e) { samples.push_back(e); };
     }
 
@@ -52,13 +52,10 @@ struct WriteCase
 TEST_F(WorkflowTest, WritesAreCheckedBeforeTheConfirmationAndSendNothingRefused)
 {
     const WriteCase cases[] = {
-        {0, "$F", true, WriteStatus::Stored, true},
-        {0, "$F", false, WriteStatus::Declined, true},
+        {0, "$F", true, WriteStatus::Stored, true},        {0, "$F", false, WriteStatus::Declined, true},
         {0, "16", true, WriteStatus::OutOfRange, false}, // refused before anyone is asked
-        {3, "400", false, WriteStatus::OutOfRange, false},
-        {3, "12.5", false, WriteStatus::Stored, false},
-        {-1, "1", true, WriteStatus::NoVariable, false},
-        {19, "1", true, WriteStatus::NoVariable, false},
+        {3, "400", false, WriteStatus::OutOfRange, false}, {3, "12.5", false, WriteStatus::Stored, false},
+        {-1, "1", true, WriteStatus::NoVariable, false},   {19, "1", true, WriteStatus::NoVariable, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " '" << c.text << "'");
@@ -258,7 +255,7 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
     struct Case
     {
         const char* what;
-        int index;      // -1: open the path below instead
+        int index; // -1: open the path below instead
         std::string path;
         PortOpening how;
         bool ok;
@@ -270,7 +267,8 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
     const Case cases[] = {
         {"COM1 at start-up", 0, "", PortOpening::Startup, true, "Com1", SerialError::None, LinkError::None},
         {"the same port again", 0, "", PortOpening::Change, true, "Com1", SerialError::None, LinkError::None},
-        {"COM2, not there", 1, "", PortOpening::Change, false, "Com2", SerialError::Missing, LinkError::NotOpen},
+        {"COM2, not there", 1, "", PortOpening::Change, false, "Com2", SerialError::Missing,
+         LinkError::NotOpen},
         {"another index keeps COM2", 7, "", PortOpening::Change, false, "Com2", SerialError::Missing,
          LinkError::NotOpen},
         {"back to COM1", 0, "", PortOpening::Change, true, "Com1", SerialError::None, LinkError::None},

@@ -22,7 +22,8 @@ struct Extent
 };
 
 // The extent search written out as the plain loop it replaces.
-Extent ScanExtent(const std::vector<TDataItem>& items, int layer, double xLo, double yLo, double xHi, double yHi)
+Extent ScanExtent(const std::vector<TDataItem>& items, int layer, double xLo, double yLo, double xHi,
+                  double yHi)
 {
     Extent e{1.7e308, 1.7e308, -1.7e308, -1.7e308};
     const auto take = [&](double x, double y) {
@@ -36,7 +37,8 @@ Extent ScanExtent(const std::vector<TDataItem>& items, int layer, double xLo, do
     for (const TDataItem& it : items) {
         if (layer != 0 && it.Layer != layer) continue;
         if (it.Kind != ikMoveRel && it.Kind != ikLineRel) take(it.X, it.Y);
-        if (it.Kind == ikLine || it.Kind == ikRect || it.Kind == ikBox || it.Kind == ikBar3D || it.Kind == ikArrow)
+        if (it.Kind == ikLine || it.Kind == ikRect || it.Kind == ikBox || it.Kind == ikBar3D ||
+            it.Kind == ikArrow)
             take(it.X2, it.Y2);
     }
     return e;
@@ -109,8 +111,8 @@ void ExpectSameAsScan(const TLinavo& c, const std::vector<TDataItem>& mirror, co
         double xLo, yLo, xHi, yHi;
     };
     const Limits cases[] = {
-        {0, -1, -1e10, 1e10, 1e10},  // the measurement's own call
-        {1, -1, -1e10, 1e10, 1e10},  // one layer
+        {0, -1, -1e10, 1e10, 1e10}, // the measurement's own call
+        {1, -1, -1e10, 1e10, 1e10}, // one layer
         {2, -1e308, -1e308, 1e308, 1e308},
         {0, -1e308, -500, 1e308, 500}, // limits that cut through the data
         {3, 100, -1e308, 400, 1e308},
@@ -121,8 +123,8 @@ void ExpectSameAsScan(const TLinavo& c, const std::vector<TDataItem>& mirror, co
         Extent got;
         c.FindDataRange(l.layer, got.minX, l.xLo, l.yLo, l.xHi, l.yHi, got.minY, got.maxX, got.maxY);
         const Extent want = ScanExtent(mirror, l.layer, l.xLo, l.yLo, l.xHi, l.yHi);
-        ASSERT_EQ(got, want) << when << ", layer " << l.layer << ", x " << l.xLo << ".." << l.xHi << ", y " << l.yLo
-                             << ".." << l.yHi;
+        ASSERT_EQ(got, want) << when << ", layer " << l.layer << ", x " << l.xLo << ".." << l.xHi << ", y "
+                             << l.yLo << ".." << l.yHi;
     }
 }
 
@@ -146,7 +148,8 @@ TEST(DataStore, RandomListsGiveTheExtentAndRunsOfAFullScan)
                 while (end < c.ItemCount() && Continues(mirror[end - 1], mirror[end]))
                     ++end;
                 ASSERT_EQ(c.Store().RunEnd(from), end) << "seed " << seed << " step " << step;
-                const int first = model.Pick(c.ItemCount()), last = first + model.Pick(c.ItemCount() - first + 1);
+                const int first = model.Pick(c.ItemCount()),
+                          last = first + model.Pick(c.ItemCount() - first + 1);
                 double lo, hi;
                 const bool ordered = c.Store().RangeY(first, last, lo, hi);
                 bool nan = false;

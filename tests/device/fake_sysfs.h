@@ -51,7 +51,8 @@ class FakeSystem
         const fs::path node = deviceDir / "tty" / name;
         fs::create_directories(node);
         fs::create_directory_symlink(fs::relative(deviceDir, node), node / "device");
-        fs::create_directory_symlink(fs::relative(node, Sys() / "class" / "tty"), Sys() / "class" / "tty" / name);
+        fs::create_directory_symlink(fs::relative(node, Sys() / "class" / "tty"),
+                                     Sys() / "class" / "tty" / name);
         return node;
     }
     // ttyUSB: usb device / interface / ttyUSBn port / tty / ttyUSBn.
@@ -60,7 +61,10 @@ class FakeSystem
         Tty(usb / (usb.filename().string() + ":1.0") / name, name);
     }
     // ttyACM: usb device / interface / tty / ttyACMn.
-    void Acm(const fs::path& usb, const std::string& name) { Tty(usb / (usb.filename().string() + ":1.0"), name); }
+    void Acm(const fs::path& usb, const std::string& name)
+    {
+        Tty(usb / (usb.filename().string() + ":1.0"), name);
+    }
     void BuiltIn(const std::string& name, const std::string& type)
     {
         const fs::path node = Tty(Sys() / "devices" / "platform" / "serial8250", name);

@@ -38,7 +38,8 @@ TEST(SerialDevices, ListsUsbAcmAndRealBuiltInPortsInOrder)
     sys.ById("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB10");
 
     const std::vector<SerialDevice> devices = ListSerialDevices(sys.Roots());
-    ASSERT_EQ(Names(devices), (std::vector<std::string>{"ttyACM0", "ttyS0", "ttyS12", "ttyUSB2", "ttyUSB10"}));
+    ASSERT_EQ(Names(devices),
+              (std::vector<std::string>{"ttyACM0", "ttyS0", "ttyS12", "ttyUSB2", "ttyUSB10"}));
 
     struct Want
     {
@@ -74,13 +75,15 @@ TEST(SerialDevices, OneByIdNameIsChosenWhenAnAdapterHasSeveral)
     sys.ById("usb-Other_Thing-if00", "ttyACM9"); // a link to a port that is not there
     const std::vector<SerialDevice> devices = ListSerialDevices(sys.Roots());
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].ById, (sys.Dev() / "serial" / "by-id" / "usb-QinHeng_USB_Single_Serial_5434-if00").string());
+    EXPECT_EQ(devices[0].ById,
+              (sys.Dev() / "serial" / "by-id" / "usb-QinHeng_USB_Single_Serial_5434-if00").string());
 }
 
 TEST(SerialDevices, AMissingTreeGivesAnEmptyList)
 {
     test::TempDir empty;
-    EXPECT_TRUE(ListSerialDevices({(empty.Path() / "sys").string(), (empty.Path() / "dev").string()}).empty());
+    EXPECT_TRUE(
+        ListSerialDevices({(empty.Path() / "sys").string(), (empty.Path() / "dev").string()}).empty());
 }
 
 } // namespace

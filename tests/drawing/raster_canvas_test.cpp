@@ -620,7 +620,8 @@ TEST(RasterSurface, AnyPaintDeviceGetsTheSamePixels)
     for (int y = 0; y < played.height(); ++y)
         for (int x = 0; x < played.width(); ++x) {
             if (FromQRgb(played.pixel(x, y)) == direct->PixelAt(x, y)) continue;
-            const bool inWide = x >= widePath.Left && x < widePath.Right && y >= widePath.Top && y < widePath.Bottom;
+            const bool inWide =
+                x >= widePath.Left && x < widePath.Right && y >= widePath.Top && y < widePath.Bottom;
             if (!inWide || !sameNearby(x, y)) {
                 ++differing;
                 ADD_FAILURE() << "pixel " << x << "," << y;

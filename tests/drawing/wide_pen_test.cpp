@@ -81,16 +81,19 @@ TEST(WidePen, RandomPathsLieWithinAPixelOfQtsStroke)
         bool leaveImage;      // points up to 40 pixels outside the image
     };
     const Shape shapes[] = {
-        {"flat", 40, 3, false},      {"steep", 3, 40, false}, {"reversing", 30, 30, false},
-        {"clipped at the edges", 60, 60, true}, {"short steps", 2, 2, false},
+        {"flat", 40, 3, false},       {"steep", 3, 40, false},
+        {"reversing", 30, 30, false}, {"clipped at the edges", 60, 60, true},
+        {"short steps", 2, 2, false},
     };
     std::mt19937 rng(7);
     for (const Shape& shape : shapes) {
         for (int width = 2; width <= 5; ++width) {
             for (int round = 0; round < 12; ++round) {
                 const int margin = shape.leaveImage ? 40 : 4;
-                std::uniform_int_distribution<int> px(-margin + 4, W + margin - 5), py(-margin + 4, H + margin - 5);
-                std::uniform_int_distribution<int> sx(-shape.dxRange, shape.dxRange), sy(-shape.dyRange, shape.dyRange);
+                std::uniform_int_distribution<int> px(-margin + 4, W + margin - 5),
+                    py(-margin + 4, H + margin - 5);
+                std::uniform_int_distribution<int> sx(-shape.dxRange, shape.dxRange),
+                    sy(-shape.dyRange, shape.dyRange);
                 std::vector<TPoint> path{{px(rng), py(rng)}};
                 const int n = 2 + round % 6;
                 for (int i = 1; i < n; ++i)
@@ -136,7 +139,8 @@ TEST(WidePen, FramesOfRectanglesMatchQtsSquareStroke)
             QPainter p(&qt);
             p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             QRectF r(10.5, 12.5, 59, 37);
-            if (inside) r.adjust((width - 1) / 2.0, (width - 1) / 2.0, -(width - 1) / 2.0, -(width - 1) / 2.0);
+            if (inside)
+                r.adjust((width - 1) / 2.0, (width - 1) / 2.0, -(width - 1) / 2.0, -(width - 1) / 2.0);
             p.drawRect(r);
             p.end();
             const QImage mine = bmp.Image().copy();
@@ -217,9 +221,11 @@ TEST(WidePen, UprightColumnsCoverExactlyTheirPixels)
                         const double ex = px - (a.X + t * dx), ey = py - (a.Y + t * dy);
                         inside = ex * ex + ey * ey <= r * r;
                     }
-                    if (clipped && (x < k.clip.Left || x >= k.clip.Right || y < k.clip.Top || y >= k.clip.Bottom))
+                    if (clipped &&
+                        (x < k.clip.Left || x >= k.clip.Right || y < k.clip.Top || y >= k.clip.Bottom))
                         inside = false;
-                    ASSERT_EQ(Ink(mine, x, y), inside) << k.name << ", width " << width << ", pixel " << x << "," << y;
+                    ASSERT_EQ(Ink(mine, x, y), inside)
+                        << k.name << ", width " << width << ", pixel " << x << "," << y;
                 }
         }
     }

@@ -158,7 +158,8 @@ TEST_F(Metafile, AMillionSamplesMakeASmallPictureOfTheSameLine)
     chart.ClearData();
     constexpr int n = 1000000;
     for (int i = 0; i < n; ++i) {
-        const double v = std::round(400 * std::sin(i / 40000.0) + (static_cast<long long>(i) * 7919 % 101) - 50);
+        const double v =
+            std::round(400 * std::sin(i / 40000.0) + (static_cast<long long>(i) * 7919 % 101) - 50);
         if (i == 0)
             chart.MoveToPoint(i, v);
         else
@@ -170,7 +171,8 @@ TEST_F(Metafile, AMillionSamplesMakeASmallPictureOfTheSameLine)
     const std::size_t columns = static_cast<std::size_t>(chart.PlotBitmapWidth());
     // Four points of four bytes per column, and a polyline record per 200
     // points, beyond the picture of the fixture's few samples.
-    EXPECT_LT(bytes.size(), few + 4 * 4 * columns + 64 * (4 * columns / 200 + 1)) << "the data of " << n << " samples";
+    EXPECT_LT(bytes.size(), few + 4 * 4 * columns + 64 * (4 * columns / 200 + 1))
+        << "the data of " << n << " samples";
     if (!HaveProgram("wmf2gd")) GTEST_SKIP() << "wmf2gd (Debian package libwmf-bin) is not installed";
     const QImage read = ReadBack("million.wmf");
     const TRect plot = chart.PlotArea();

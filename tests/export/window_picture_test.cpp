@@ -90,12 +90,9 @@ TEST_F(SavePicture, TheTypedExtensionOrTheFilterChoosesTheFormat)
         const char* written;
         std::string magic;
     } cases[] = {
-        {"a.svg", 1, "a.svg", "<?xml"},
-        {"b", 3, "b.pdf", "%PDF"},
-        {"c", 4, "c.png", "\x89PNG"},
+        {"a.svg", 1, "a.svg", "<?xml"},        {"b", 3, "b.pdf", "%PDF"},        {"c", 4, "c.png", "\x89PNG"},
         {"d", 7, "d.wmf", "\xD7\xCD\xC6\x9A"}, // "All files" and no extension: the default format
-        {"e", 5, "e.png", "\x89PNG"},
-        {"f.png", 6, "f.png", "\x89PNG"},
+        {"e", 5, "e.png", "\x89PNG"},          {"f.png", 6, "f.png", "\x89PNG"},
     };
     for (const auto& c : cases) {
         dialogs.SaveAnswers.push_back({true, Name(c.chosen), c.filter});

@@ -13,12 +13,12 @@
 
 namespace zyntra::fuzz {
 
-#define ZYNTRA_FUZZ_CHECK(condition)                                                                          \
-    do {                                                                                                      \
-        if (!(condition)) {                                                                                   \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                \
-            std::abort();                                                                                     \
-        }                                                                                                     \
+#define ZYNTRA_FUZZ_CHECK(condition)                                                                         \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);               \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 // Reads the input from the front; past its end every read gives zeros.

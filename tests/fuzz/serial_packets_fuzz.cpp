@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZYNTRA_FUZZ_CHECK(n > 0 && n <= d.InBufSize());
         if (d.PacketSize() > 0) {
             ZYNTRA_FUZZ_CHECK(n <= static_cast<std::uint32_t>(d.PacketSize()));
-            if (d.PacketMode() == pmDiscard) ZYNTRA_FUZZ_CHECK(n == static_cast<std::uint32_t>(d.PacketSize()));
+            if (d.PacketMode() == pmDiscard)
+                ZYNTRA_FUZZ_CHECK(n == static_cast<std::uint32_t>(d.PacketSize()));
         }
     };
     d.OnReceiveData = [&](TSerialPortDriver*, const void*, std::uint32_t n) { check(n); };
@@ -129,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 5:
             reconnect = {true, static_cast<std::int16_t>(in.Int(-2, 9000)),
-                         static_cast<std::uint32_t>(in.Int(0, 9000)), static_cast<std::size_t>(in.Int(0, 2500))};
+                         static_cast<std::uint32_t>(in.Int(0, 9000)),
+                         static_cast<std::size_t>(in.Int(0, 2500))};
             break;
         }
         if (!d.Connected()) break;

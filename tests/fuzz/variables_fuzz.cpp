@@ -28,8 +28,8 @@ bool WithinLimits(const ConfigVariable& v, std::uint32_t raw)
         return raw >= v.Low && raw <= v.High;
     case VarInput::Scaled: {
         const std::int64_t r = v.Display == VarDisplay::UnsignedScaled ? raw
-                               : v.Width == 32 ? static_cast<std::int32_t>(raw)
-                                               : static_cast<std::int16_t>(raw);
+                               : v.Width == 32                         ? static_cast<std::int32_t>(raw)
+                                                                       : static_cast<std::int16_t>(raw);
         return r >= v.Low && r <= v.High;
     }
     }

@@ -69,8 +69,8 @@ class ZyntractlJobs : public ::testing::Test
     void SetWritableValues()
     {
         const std::pair<std::uint8_t, std::uint16_t> regs[] = {
-            {0, 3}, {1, 0x20}, {2, 0x40}, {3, 0x93E0}, {4, 0x0004}, {5, 10}, {6, 200}, {7, 0},
-            {8, 0xFFF6}, {19, 45}, {17, 120}, {18, 8}, {102, 0x22}, {98, 0x22}};
+            {0, 3}, {1, 0x20},   {2, 0x40}, {3, 0x93E0}, {4, 0x0004}, {5, 10},     {6, 200},
+            {7, 0}, {8, 0xFFF6}, {19, 45},  {17, 120},   {18, 8},     {102, 0x22}, {98, 0x22}};
         for (const auto& [a, v] : regs)
             box.SetRegister(a, v);
     }
@@ -174,7 +174,8 @@ TEST_F(ZyntractlJobs, VarsShowsWhatTheWindowShows)
     ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[3], "3\tcamcorder-on-duration-ms\tPower-on duration (ms): camcorder\t400\t0..399.9995\t");
     EXPECT_EQ(lines[6], "6\tstill-on-delay-us\tPower-on delay (us): still camera\t-1.5\t-15000..15000\t");
-    EXPECT_EQ(lines[17], "17\ttele-wide-command\tTele/Wide command (camcorders)\t$07\tany 16-bit value\tneeds --yes");
+    EXPECT_EQ(lines[17],
+              "17\ttele-wide-command\tTele/Wide command (camcorders)\t$07\tany 16-bit value\tneeds --yes");
 
     const Outcome json = Ctl({"vars", "--json"});
     ASSERT_EQ(json.Exit, 0) << json.Err;
@@ -184,7 +185,8 @@ TEST_F(ZyntractlJobs, VarsShowsWhatTheWindowShows)
         const QJsonObject v = array[row].toObject();
         EXPECT_EQ(v["row"].toInt(), row);
         EXPECT_EQ(v["key"].toString().toStdString(), FindConfigVariable(row)->Key);
-        EXPECT_TRUE(Contains(lines[static_cast<std::size_t>(row)], "\t" + v["value"].toString().toStdString() + "\t"));
+        EXPECT_TRUE(Contains(lines[static_cast<std::size_t>(row)],
+                             "\t" + v["value"].toString().toStdString() + "\t"));
     }
     EXPECT_EQ(array[3].toObject()["raw"].toInteger(), 800000);
     EXPECT_EQ(array[17].toObject()["note"].toString().toStdString(), kSecondBytesOnly);
@@ -324,7 +326,8 @@ TEST_F(ZyntractlJobs, BackupFilesThatAreNotOursAreRefused)
         {"other json", "{\"variables\": []}", "is no backup of zyntractl"},
         {"other layout", replaced("\"layout\": 1", "\"layout\": 2"), "layout 2"},
         {"tampered value", replaced("\"raw\": 45", "\"raw\": 46"), "disagree"},
-        {"moved variable", replaced("\"key\": \"osc-page\"", "\"key\": \"osc-data\""), "not the variable osc-page"},
+        {"moved variable", replaced("\"key\": \"osc-page\"", "\"key\": \"osc-data\""),
+         "not the variable osc-page"},
     };
     const std::size_t sent = HostBytes();
     for (const auto& c : cases) {
@@ -384,7 +387,8 @@ TEST_F(ZyntractlJobs, MeasureCountsMissedReadingsAsGapsAndWritesTheDat)
     EXPECT_EQ(p.Missed, 3);
     EXPECT_TRUE(Contains(o.Out, "3\tmissed (")) << o.Out;
     EXPECT_TRUE(Contains(p.Summary, "# samples 12, missed 3\n")) << p.Summary;
-    EXPECT_EQ(ReadFileBytes(dat), "0\t-12\r\n1\t8\r\n2\t3\r\n4\t-12\r\n5\t8\r\n6\t3\r\n8\t-12\r\n9\t8\r\n10\t3\r\n");
+    EXPECT_EQ(ReadFileBytes(dat),
+              "0\t-12\r\n1\t8\r\n2\t3\r\n4\t-12\r\n5\t8\r\n6\t3\r\n8\t-12\r\n9\t8\r\n10\t3\r\n");
     EXPECT_EQ(ReadFileBytes(dat), Joined(p.DatLines));
     // Mean of nine readings, three each of -12, 8 and 3.
     EXPECT_TRUE(Contains(p.Summary, "mean -0.333 us")) << p.Summary;
@@ -397,12 +401,13 @@ TEST_F(ZyntractlJobs, ASignalEndsTheRunAndKeepsEverySample)
         SCOPED_TRACE(sig);
         const std::string dat = dir.File("signal.dat");
         bool sent = false;
-        const Outcome o = Ctl({"measure", "--interval-ms", "20", "--dat", dat}, [&](const std::string& out, pid_t child) {
-            if (!sent && Lines(out).size() >= 15) {
-                kill(child, sig);
-                sent = true;
-            }
-        });
+        const Outcome o =
+            Ctl({"measure", "--interval-ms", "20", "--dat", dat}, [&](const std::string& out, pid_t child) {
+                if (!sent && Lines(out).size() >= 15) {
+                    kill(child, sig);
+                    sent = true;
+                }
+            });
         ASSERT_TRUE(sent);
         EXPECT_EQ(o.Exit, 128 + sig) << o.Err;
         const Printed p = ReadPrinted(o.Out);
@@ -416,9 +421,10 @@ TEST_F(ZyntractlJobs, AReaderThatGoesAwayEndsTheRunWithTheFileWritten)
 {
     const std::string dat = dir.File("head.dat");
     const std::string status = dir.File("status");
-    const std::string command = "bash -c '\"$0\" --port \"$1\" measure --interval-ms 20 --dat \"$2\" | head -n 5 "
-                                ">/dev/null; echo ${PIPESTATUS[0]} > \"$3\"' '" +
-                                kCtl + "' '" + box.DevicePath() + "' '" + dat + "' '" + status + "'";
+    const std::string command =
+        "bash -c '\"$0\" --port \"$1\" measure --interval-ms 20 --dat \"$2\" | head -n 5 "
+        ">/dev/null; echo ${PIPESTATUS[0]} > \"$3\"' '" +
+        kCtl + "' '" + box.DevicePath() + "' '" + dat + "' '" + status + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(status), std::to_string(128 + SIGPIPE) + "\n");
     EXPECT_GE(Lines(ReadFileBytes(dat)).size(), 5u) << "the samples of a run whose reader left were lost";
@@ -464,7 +470,8 @@ TEST_F(ZyntractlJobs, PicturesOpenInIndependentReaders)
         const Outcome o = Ctl({"measure", "--interval-ms", "20", "--samples", "20", "--picture", picture});
         ASSERT_EQ(o.Exit, 0) << o.Err;
         const std::string out = dir.File(std::string("read-") + f.Ext);
-        const std::string command = "in='" + picture + "' out='" + out + "' sh -c '" + f.Reader + "' 2>/dev/null";
+        const std::string command =
+            "in='" + picture + "' out='" + out + "' sh -c '" + f.Reader + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const QImage image(QString::fromStdString(out + ".png"));
         ASSERT_FALSE(image.isNull());

@@ -101,8 +101,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not ADDR=VALUE\n", a.c_str(), v.c_str());
                 return 2;
             }
-            if (!Number(a, v.substr(0, eq), 127, addr) ||
-                !Number(a, v.substr(eq + 1), 0xFFFF, value))
+            if (!Number(a, v.substr(0, eq), 127, addr) || !Number(a, v.substr(eq + 1), 0xFFFF, value))
                 return 2;
             sets.emplace_back(static_cast<std::uint8_t>(addr), static_cast<std::uint16_t>(value));
         } else if (a == "--seed") {

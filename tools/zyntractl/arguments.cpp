@@ -39,7 +39,8 @@ bool ParseValue(const std::string& text, int bits, std::uint32_t& value)
 
 } // namespace
 
-Arguments ParseArguments(int argc, const char* const* argv, const std::function<bool(const std::string&)>& isJob)
+Arguments ParseArguments(int argc, const char* const* argv,
+                         const std::function<bool(const std::string&)>& isJob)
 {
     const auto job = [&isJob](const std::string& word) { return isJob && isJob(word); };
     Arguments out;

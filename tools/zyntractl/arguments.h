@@ -34,7 +34,7 @@ enum class PortChoice
 
 struct Arguments
 {
-    bool Help = false;  // --help came before any bad argument
+    bool Help = false;   // --help came before any bad argument
     std::string Error{}; // the first bad argument, said for the operator; empty when all are good
     PortChoice Port = PortChoice::Com1;
     std::string Path{}; // the device for Path, or the one that replaces COM1/COM2's default

@@ -23,21 +23,19 @@ constexpr const char* kFormat = "zyntra-box-backup";
 constexpr int kLayout = 1;
 constexpr int kTeleWideRow = 17;
 
-const char* kBackupHelp =
-    "usage: zyntractl [PORT] backup FILE\n"
-    "Reads every configuration variable and writes them to FILE as JSON: for each\n"
-    "its row, key, caption, registers, register value and value in the operator's\n"
-    "units, with the time and the port. Nothing is written when any read fails.\n";
-const char* kRestoreHelp =
-    "usage: zyntractl [PORT] restore FILE --yes [--tele-wide]\n"
-    "Writes the variables of a backup back to the box: only those that differ,\n"
-    "each read back to check it, in row order, stopping at the first failure with\n"
-    "a list of what was and was not written. Needs --yes. The tele/wide command is\n"
-    "read from register 102 but written to 98, so its backed-up value is what the\n"
-    "box showed, not what was written; it is restored only with --tele-wide (and\n"
-    "cannot be checked by reading back). When a value that differs is one the\n"
-    "window would refuse to write, nothing is written (exit status 10). A file\n"
-    "that is not a backup of this layout is refused before anything is sent.\n";
+const char* kBackupHelp = "usage: zyntractl [PORT] backup FILE\n"
+                          "Reads every configuration variable and writes them to FILE as JSON: for each\n"
+                          "its row, key, caption, registers, register value and value in the operator's\n"
+                          "units, with the time and the port. Nothing is written when any read fails.\n";
+const char* kRestoreHelp = "usage: zyntractl [PORT] restore FILE --yes [--tele-wide]\n"
+                           "Writes the variables of a backup back to the box: only those that differ,\n"
+                           "each read back to check it, in row order, stopping at the first failure with\n"
+                           "a list of what was and was not written. Needs --yes. The tele/wide command is\n"
+                           "read from register 102 but written to 98, so its backed-up value is what the\n"
+                           "box showed, not what was written; it is restored only with --tele-wide (and\n"
+                           "cannot be checked by reading back). When a value that differs is one the\n"
+                           "window would refuse to write, nothing is written (exit status 10). A file\n"
+                           "that is not a backup of this layout is refused before anything is sent.\n";
 
 struct Entry
 {
@@ -116,7 +114,9 @@ class BackupJob : public Job
 class RestoreJob : public Job
 {
   public:
-    RestoreJob(std::vector<Entry> entries, bool teleWide) : entries_(std::move(entries)), teleWide_(teleWide) {}
+    RestoreJob(std::vector<Entry> entries, bool teleWide) : entries_(std::move(entries)), teleWide_(teleWide)
+    {
+    }
 
     int Run(JobContext& context) override
     {
@@ -134,7 +134,8 @@ class RestoreJob : public Job
                 else
                     std::printf("%s: not restored: it is read from register %u but written to %u; give "
                                 "--tele-wide to write %s\n",
-                                v.Key, v.ReadAddress, v.WriteAddress, FormatVariable(v, entries_[i].Raw).c_str());
+                                v.Key, v.ReadAddress, v.WriteAddress,
+                                FormatVariable(v, entries_[i].Raw).c_str());
                 continue;
             }
             const LinkResult<std::uint32_t> r = ReadVariableRaw(link, v);
@@ -146,13 +147,13 @@ class RestoreJob : public Job
             // A box may hold what the window would not write (a factory
             // value); the restore does not write such a value either.
             if (!WritableRawValue(v, entries_[i].Raw))
-                refused += std::string("\n  ") + v.Key + " " + FormatVariable(v, entries_[i].Raw) + " (writing takes " +
-                           WriteLimitsText(v) + ")";
+                refused += std::string("\n  ") + v.Key + " " + FormatVariable(v, entries_[i].Raw) +
+                           " (writing takes " + WriteLimitsText(v) + ")";
             plan.push_back(i);
         }
         if (!refused.empty())
-            return Fail(kExitOutOfRange, "the backup holds values the window would refuse to write:" + refused +
-                                             "\nnothing was written");
+            return Fail(kExitOutOfRange, "the backup holds values the window would refuse to write:" +
+                                             refused + "\nnothing was written");
 
         std::vector<std::string> written;
         for (std::size_t step = 0; step < plan.size(); ++step) {
@@ -186,8 +187,8 @@ class RestoreJob : public Job
 
   private:
     // Says which variables were written and which were not, from the failed one on.
-    int Stop(const std::vector<std::size_t>& plan, std::size_t failed, const std::vector<std::string>& written,
-             int status, const std::string& why)
+    int Stop(const std::vector<std::size_t>& plan, std::size_t failed,
+             const std::vector<std::string>& written, int status, const std::string& why)
     {
         std::string done, rest;
         for (const auto& k : written)
@@ -249,7 +250,8 @@ std::optional<std::vector<Entry>> ReadBackup(const std::string& path, std::strin
             return std::nullopt;
         }
         const double rawNumber = o.value("raw").toDouble(-1);
-        if (rawNumber < 0 || rawNumber > 4294967295.0 || rawNumber != static_cast<double>(static_cast<std::uint32_t>(rawNumber))) {
+        if (rawNumber < 0 || rawNumber > 4294967295.0 ||
+            rawNumber != static_cast<double>(static_cast<std::uint32_t>(rawNumber))) {
             error = where + "no register value";
             return std::nullopt;
         }
@@ -295,7 +297,8 @@ ParsedJob ParseRestore(const std::vector<std::string>& args)
     auto entries = ReadBackup(files[0], error);
     if (!entries) return {nullptr, Fail(kExitUsage, error + "; nothing was sent")};
     if (!yes)
-        return {nullptr, Fail(kExitUsage, "restore writes the box's E2PROM: give --yes to go ahead; nothing was sent")};
+        return {nullptr, Fail(kExitUsage,
+                              "restore writes the box's E2PROM: give --yes to go ahead; nothing was sent")};
     return {std::make_unique<RestoreJob>(std::move(*entries), teleWide)};
 }
 

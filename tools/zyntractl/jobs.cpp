@@ -67,8 +67,8 @@ struct JobEntry
 };
 
 constexpr JobEntry kJobs[] = {
-    {"vars", ParseVars},       {"get", ParseGet},         {"set", ParseSet},         {"copy-e2prom", ParseCopy},
-    {"backup", ParseBackup},   {"restore", ParseRestore}, {"measure", ParseMeasure},
+    {"vars", ParseVars},     {"get", ParseGet},         {"set", ParseSet},         {"copy-e2prom", ParseCopy},
+    {"backup", ParseBackup}, {"restore", ParseRestore}, {"measure", ParseMeasure},
 };
 
 } // namespace

@@ -8,12 +8,12 @@
 // Several commands run in turn over one open port (so a write can be read
 // back from the built-in simulated box). Every argument is checked before the
 // port is opened: a bad one sends nothing.
+#include "app/core/workflow.h"
 #include "arguments.h"
 #include "boxsim/boxsim.h"
-#include "zyntractl/jobs.h"
-#include "app/core/workflow.h"
 #include "device/box_link.h"
 #include "zyntractl/chart_sink.h"
+#include "zyntractl/jobs.h"
 
 #include <csignal>
 #include <cstdint>
@@ -45,8 +45,7 @@ void Usage(FILE* out)
                "  write32 ADDR VALUE    VALUE 0..4294967295 (or -2147483648..-1)\n",
                out);
     std::fputs(JobsUsage(), out);
-    std::fputs(
-               "exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
+    std::fputs("exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
                "  4 port busy, 5 permission denied, 6 no reply, 7 write refused,\n"
                "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
                "  10 value out of range (nothing sent), 1 other failure\n",

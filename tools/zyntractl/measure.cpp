@@ -169,10 +169,12 @@ class MeasureJob : public Job
         if (s.Count() == 0)
             std::printf("# no offset was read\n");
         else
-            std::printf("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n", Us(s.Mean(), 3).c_str(),
-                        Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(), Us(s.Max(), 0).c_str());
+            std::printf("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
+                        Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
+                        Us(s.Max(), 0).c_str());
         if (!o_.Dat.empty()) std::printf("# measurement file %s\n", o_.Dat.c_str());
-        if (!o_.Picture.empty()) std::printf("# picture %s\n", PictureFileName(o_.Picture, o_.Format).c_str());
+        if (!o_.Picture.empty())
+            std::printf("# picture %s\n", PictureFileName(o_.Picture, o_.Format).c_str());
     }
 
     MeasureOptions o_;
@@ -186,7 +188,8 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
     MeasureOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (i + 1 >= args.size()) return UsageFailure("'" + a + "' needs a value or is unknown", kMeasureHelp);
+        if (i + 1 >= args.size())
+            return UsageFailure("'" + a + "' needs a value or is unknown", kMeasureHelp);
         const std::string& v = args[++i];
         std::int64_t n = 0;
         if (a == "--interval-ms") {
@@ -196,17 +199,20 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
             o.IntervalMs = static_cast<std::uint32_t>(n);
         } else if (a == "--samples") {
             if (!ParseWhole(v, 1, 2147483647, n))
-                return UsageFailure("--samples takes a whole number of at least 1, not '" + v + "'", kMeasureHelp);
+                return UsageFailure("--samples takes a whole number of at least 1, not '" + v + "'",
+                                    kMeasureHelp);
             o.Samples = n;
         } else if (a == "--seconds") {
             if (!ParseSeconds(v, o.Seconds))
-                return UsageFailure("--seconds takes a number of seconds above 0, not '" + v + "'", kMeasureHelp);
+                return UsageFailure("--seconds takes a number of seconds above 0, not '" + v + "'",
+                                    kMeasureHelp);
         } else if (a == "--dat") {
             o.Dat = v;
         } else if (a == "--picture") {
             o.Picture = v;
             if (!PictureFormatOfName(v, o.Format))
-                return UsageFailure("--picture needs a name ending in .wmf, .svg, .pdf or .png, not '" + v + "'",
+                return UsageFailure("--picture needs a name ending in .wmf, .svg, .pdf or .png, not '" + v +
+                                        "'",
                                     kMeasureHelp);
         } else {
             return UsageFailure("unknown argument '" + a + "' for measure", kMeasureHelp);

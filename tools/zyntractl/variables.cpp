@@ -88,9 +88,9 @@ class GetJob : public Job
         Workflow& flow = context.Flow;
         const VariableReading r = flow.ReadVariable(v_.Index);
         if (!r.Raw.Ok())
-            return Fail(LinkFailureExit(r.Raw.Error),
-                        std::string("reading ") + v_.Key + " failed: " + LinkErrorText(r.Raw.Error) + " (the window shows " +
-                            kReadError + ")");
+            return Fail(LinkFailureExit(r.Raw.Error), std::string("reading ") + v_.Key +
+                                                          " failed: " + LinkErrorText(r.Raw.Error) +
+                                                          " (the window shows " + kReadError + ")");
         std::printf("%s\n", r.Text.c_str());
         if (v_.ReadNote) std::fprintf(stderr, "zyntractl: %s\n", v_.ReadNote);
         return kExitOk;
@@ -117,7 +117,7 @@ class SetJob : public Job
             return kExitOk;
         case WriteStatus::CommError:
             return Fail(LinkFailureExit(o.Error), std::string(kCommError) + ": writing " + v_.Key +
-                                                       " failed: " + LinkErrorText(o.Error));
+                                                      " failed: " + LinkErrorText(o.Error));
         case WriteStatus::OutOfRange:
             return Fail(kExitOutOfRange, RefusalText(v_));
         case WriteStatus::Declined:
@@ -158,7 +158,8 @@ class CopyJob : public Job
 const ConfigVariable* Variable(const std::string& keyOrRow, std::string& error)
 {
     const ConfigVariable* v = FindConfigVariable(keyOrRow);
-    if (!v) error = "'" + keyOrRow + "' is no variable: give a key or a row 0..18 ('zyntractl vars' lists them)";
+    if (!v)
+        error = "'" + keyOrRow + "' is no variable: give a key or a row 0..18 ('zyntractl vars' lists them)";
     return v;
 }
 

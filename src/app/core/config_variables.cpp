@@ -153,8 +153,7 @@ namespace {
 
 std::string LimitText(const ConfigVariable& variable, std::int64_t limit)
 {
-    if (variable.Display == VarDisplay::Hex)
-        return FormatHex(static_cast<std::uint32_t>(limit), 1);
+    if (variable.Display == VarDisplay::Hex) return FormatHex(static_cast<std::uint32_t>(limit), 1);
     return FormatGeneral(static_cast<double>(limit) / variable.Scale);
 }
 

@@ -193,7 +193,7 @@ double ParseFloat(const std::string& text)
     // The field has no thousands separators, so a full stop or a comma can
     // only be the decimal point: both are taken whatever the locale, and an
     // operator used to the other one is not refused.
-    const std::size_t sepSize = text.compare(i, sep.size(), sep) == 0 ? sep.size()
+    const std::size_t sepSize = text.compare(i, sep.size(), sep) == 0           ? sep.size()
                                 : i < end && (text[i] == '.' || text[i] == ',') ? 1
                                                                                 : 0;
     if (i < end && sepSize > 0) {

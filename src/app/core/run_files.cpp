@@ -43,8 +43,7 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-template <class T>
-bool ParseWhole(const std::string& text, T& value)
+template <class T> bool ParseWhole(const std::string& text, T& value)
 {
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
@@ -60,8 +59,8 @@ std::string FormatIsoTimeUtc(std::int64_t wallMs)
     std::tm utc{};
     gmtime_r(&t, &utc);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
     return text;
 }
 
@@ -120,7 +119,8 @@ bool RecoveryWriter::Open(const std::string& path, std::int64_t startMs, std::st
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    if (!WriteAll(fd, std::string(kRecoveryHeader) + "\t" + std::to_string(startMs) + "\n") || ::fdatasync(fd) != 0) {
+    if (!WriteAll(fd, std::string(kRecoveryHeader) + "\t" + std::to_string(startMs) + "\n") ||
+        ::fdatasync(fd) != 0) {
         error = path + ": " + std::strerror(errno);
         ::close(fd);
         return false;
@@ -185,7 +185,8 @@ RecoveredRun ReadRecoveryFile(const std::string& path)
         if (tab2 == std::string::npos) break;
         SampleRecord r;
         const std::string value = line.substr(tab2 + 1);
-        if (!ParseWhole(line.substr(0, tab1), r.Number) || !ParseWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
+        if (!ParseWhole(line.substr(0, tab1), r.Number) ||
+            !ParseWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
             break;
         if (!value.empty()) {
             int v = 0;

@@ -49,7 +49,8 @@ void SyncMeasurement::ReleaseLines()
 void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
 {
     const std::int32_t n = sampleCount_;
-    if (n <= LogLimit) records_.push_back({n, wallMs, ok, ok ? static_cast<double>(static_cast<std::int16_t>(raw)) : 0});
+    if (n <= LogLimit)
+        records_.push_back({n, wallMs, ok, ok ? static_cast<double>(static_cast<std::int16_t>(raw)) : 0});
     if (ok) {
         const double value = static_cast<std::int16_t>(raw);
         if (!lineOpen_) {
@@ -84,7 +85,8 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
     ++sampleCount_;
 }
 
-FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY, std::int32_t lastSample)
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
+                      std::int32_t lastSample)
 {
     if (!hasData) {
         minX = 0;
@@ -99,7 +101,8 @@ FittedRange FitToData(bool hasData, double minX, double minY, double maxX, doubl
     if (lastSample >= 0) {
         // Fitted to the good samples alone, a run of misses at the start or
         // the end would not show at all.
-        const std::int64_t oldest = std::max<std::int64_t>(0, std::int64_t{lastSample} - SyncMeasurement::ChartSpan);
+        const std::int64_t oldest =
+            std::max<std::int64_t>(0, std::int64_t{lastSample} - SyncMeasurement::ChartSpan);
         minX = std::min(minX, static_cast<double>(oldest));
         maxX = std::max(maxX, static_cast<double>(lastSample));
     }

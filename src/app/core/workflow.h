@@ -155,7 +155,10 @@ class Workflow
     // Whether a run has given lines to save since the program started.
     bool HasMeasurement() const { return measurement_.HasLines(); }
     // Whether the run has samples that were neither saved nor discarded.
-    bool HasUnsavedSamples() const { return measurement_.HasLines() && measurement_.SampleCount() > savedCount_; }
+    bool HasUnsavedSamples() const
+    {
+        return measurement_.HasLines() && measurement_.SampleCount() > savedCount_;
+    }
     // Writes the run atomically: a name ending in ".csv" as CSV, any other as
     // the measurement file. Throws EFCreateError and keeps an earlier file
     // when it cannot. A stopped run saved whole has no recovery file left.

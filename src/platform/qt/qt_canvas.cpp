@@ -281,7 +281,8 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
 
 QImage* QtCanvas::DirectImage(TRect* clip)
 {
-    if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image) return nullptr;
+    if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image)
+        return nullptr;
     auto* image = static_cast<QImage*>(device_);
     // An image of several device pixels per pixel is drawn through the
     // painter's scaling.
@@ -628,8 +629,8 @@ void QtBitmap::SetSize(int width, int height)
         image_ = QImage();
         return;
     }
-    image_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)), static_cast<int>(std::ceil(height_ * ratio_)),
-                    QImage::Format_RGB32);
+    image_ = QImage(static_cast<int>(std::ceil(width_ * ratio_)),
+                    static_cast<int>(std::ceil(height_ * ratio_)), QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio_);
     image_.fill(Qt::white);
 }

@@ -83,8 +83,8 @@ DialogAnswer QtDialogs::Confirm(const std::string& text)
 
 DialogAnswer QtDialogs::AskSaveDiscardCancel(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, title_.isEmpty() ? QApplication::applicationDisplayName() : title_, Q(text),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    QMessageBox box(QMessageBox::Warning, title_.isEmpty() ? QApplication::applicationDisplayName() : title_,
+                    Q(text), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
     // Enter saves: the safe answer is the one at hand.
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -145,11 +145,11 @@ DeviceDialogResult QtDialogs::ChooseDevice(const DeviceDialogOptions& options)
     QDialog dialog(parent_);
     dialog.setWindowTitle(QStringLiteral("Serial device"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* prompt = new QLabel(options.Items.empty()
-                                  ? QStringLiteral("No serial device was found. Connect the box's adapter and "
-                                                   "choose \"Device...\" again.")
-                                  : QStringLiteral("&Serial devices present:"),
-                              &dialog);
+    auto* prompt = new QLabel(
+        options.Items.empty() ? QStringLiteral("No serial device was found. Connect the box's adapter and "
+                                               "choose \"Device...\" again.")
+                              : QStringLiteral("&Serial devices present:"),
+        &dialog);
     prompt->setWordWrap(true);
     layout->addWidget(prompt);
     auto* list = new QListWidget(&dialog);
