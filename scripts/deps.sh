@@ -3,7 +3,7 @@
 set -euo pipefail
 # libmagickcore-6.q16-6-extra holds ImageMagick's metafile reader, one of the
 # readers the picture tests check the written metafiles with.
-pkgs=(cmake ninja-build g++ pkg-config ccache
+pkgs=(cmake ninja-build g++ pkg-config ccache clang-format git
       qt6-base-dev qt6-svg-dev libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev libqcustomplot-dev
       libwmf-bin fonts-urw-base35 fonts-dejavu-core fonts-liberation
