@@ -67,8 +67,9 @@ struct JobEntry
 };
 
 constexpr JobEntry kJobs[] = {
-    {"vars", ParseVars},     {"get", ParseGet},         {"set", ParseSet},         {"copy-e2prom", ParseCopy},
-    {"backup", ParseBackup}, {"restore", ParseRestore}, {"measure", ParseMeasure},
+    {"vars", ParseVars},        {"get", ParseGet},       {"set", ParseSet},
+    {"copy-e2prom", ParseCopy}, {"backup", ParseBackup}, {"restore", ParseRestore},
+    {"measure", ParseMeasure},  {"stats", ParseStats},   {"plot", ParsePlot},
 };
 
 } // namespace
@@ -97,7 +98,10 @@ const char* JobsUsage()
            "  backup FILE                   all variables to a JSON file\n"
            "  restore FILE --yes [--tele-wide]     write back what differs, verified\n"
            "  measure [--interval-ms MS] [--samples N | --seconds S] [--dat FILE] [--picture FILE]\n"
-           "                                the sync measurement without a window\n";
+           "                                the sync measurement without a window\n"
+           "  stats RUN [--json]            the summary of a saved run (no port is opened)\n"
+           "  plot RUN --picture FILE [--from N --to M] [--tolerance-us N]\n"
+           "                                a saved run drawn as \"Save picture\" draws it\n";
 }
 
 std::string WriteProblem(const std::string& path)

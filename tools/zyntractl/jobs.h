@@ -47,6 +47,9 @@ class Job
   public:
     virtual ~Job() = default;
     virtual int Run(JobContext& context) = 0;
+    // A job that works on files alone runs without a port: RunAlone.
+    virtual bool UsesPort() const { return true; }
+    virtual int RunAlone() { return kExitOther; }
 };
 
 struct ParsedJob
@@ -70,6 +73,9 @@ ParsedJob ParseCopy(const std::vector<std::string>& args);
 ParsedJob ParseBackup(const std::vector<std::string>& args);
 ParsedJob ParseRestore(const std::vector<std::string>& args);
 ParsedJob ParseMeasure(const std::vector<std::string>& args);
+// A saved run: its summary, and its picture (review.cpp).
+ParsedJob ParseStats(const std::vector<std::string>& args);
+ParsedJob ParsePlot(const std::vector<std::string>& args);
 
 // Whether Args asks for help (--help or -h anywhere).
 bool WantsHelp(const std::vector<std::string>& args);

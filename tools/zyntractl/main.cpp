@@ -48,7 +48,8 @@ void Usage(FILE* out)
     std::fputs("exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
                "  4 port busy, 5 permission denied, 6 no reply, 7 write refused,\n"
                "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
-               "  10 value out of range (nothing sent), 1 other failure\n",
+               "  10 value out of range (nothing sent), 11 the file is no run (stats, plot),\n"
+               "  12 samples outside the tolerance (measure --tolerance-us), 1 other failure\n",
                out);
 }
 
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
             ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
         if (!parsed.Work) return parsed.Exit;
         job = std::move(parsed.Work);
+        if (!job->UsesPort()) return job->RunAlone();
     }
 
     boxsim::BoxSimulator box;

@@ -3,7 +3,9 @@
 // .dat and the picture written as the window writes them, also when the run
 // is ended by a signal.
 #include "app/core/number_format.h"
+#include "app/core/tolerance.h"
 #include "app/core/workflow.h"
+#include "app/run_chart.h"
 #include "chart/qt/linavo_picture.h"
 #include "platform/qt/qt_canvas.h"
 #include "zyntractl/chart_sink.h"
@@ -25,7 +27,7 @@ namespace {
 
 const char* kMeasureHelp =
     "usage: zyntractl [PORT] measure [--interval-ms MS] [--samples N | --seconds S]\n"
-    "                               [--dat FILE] [--picture FILE]\n"
+    "                               [--dat FILE] [--picture FILE] [--tolerance-us N]\n"
     "Reads the sync offset (register 103) once per interval, as \"Start measurement\"\n"
     "does, and prints each sample as it comes: its number, a tab and the offset in\n"
     "microseconds, or 'missed' and why. Runs until N samples are taken, S seconds\n"
@@ -38,6 +40,10 @@ const char* kMeasureHelp =
     "  --dat FILE        the measurement file as \"Save measurements\" writes it\n"
     "  --picture FILE    the chart of the last 3601 samples as \"Save picture\" draws it;\n"
     "                    the extension chooses the format: .wmf, .svg, .pdf or .png\n"
+    "  --tolerance-us N  count the samples whose offset is beyond +-N us (1..1000000),\n"
+    "                    print \"# Outside +-N us: K (P %)\" in the summary, draw the two\n"
+    "                    limit lines in the picture, and exit with status 12 when any\n"
+    "                    sample was outside\n"
     "Both files are written when the run ends, also when it is ended by a signal,\n"
     "each replacing an earlier file in one step; a path that cannot be written is\n"
     "refused before the measurement starts.\n";
@@ -57,7 +63,10 @@ struct MeasureOptions
     std::string Dat;
     std::string Picture;
     TPictureFormat Format = pfWmf;
+    int ToleranceUs = 0; // 0: none
 };
+
+constexpr int kExitOutsideTolerance = 12;
 
 bool ParseWhole(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
@@ -109,7 +118,9 @@ class MeasureJob : public Job
         Workflow flow(context.Link, sink.View(), std::move(owned));
         timer.SetInterval(o_.IntervalMs);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        flow.OnSample = [](const SampleEvent& e) {
+        tolerance_.SetLimitUs(o_.ToleranceUs);
+        flow.OnSample = [this](const SampleEvent& e) {
+            if (e.Ok) tolerance_.Add(e.Value);
             const int printed = e.Ok ? std::printf("%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str())
                                      : std::printf("%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
             // A reader that went away (| head) ends the run as a signal
@@ -148,6 +159,7 @@ class MeasureJob : public Job
         if (!o_.Picture.empty()) {
             try {
                 sink.FitView();
+                SetLimitLines(sink.Chart(), o_.ToleranceUs);
                 SavePicture(sink.Chart(), o_.Picture, o_.Format, false);
             } catch (const std::exception& e) {
                 status = Fail(kExitOther, e.what());
@@ -158,6 +170,7 @@ class MeasureJob : public Job
             std::printf("# stopped by signal %d; what was measured is kept\n", static_cast<int>(stopSignal));
             status = 128 + stopSignal;
         }
+        if (status == kExitOk && tolerance_.Outside() > 0) status = kExitOutsideTolerance;
         return status;
     }
 
@@ -172,12 +185,16 @@ class MeasureJob : public Job
             std::printf("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
                         Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
                         Us(s.Max(), 0).c_str());
+        if (tolerance_.Active())
+            std::printf("# %s\n",
+                        ToleranceText(o_.ToleranceUs, tolerance_.Outside(), tolerance_.Counted()).c_str());
         if (!o_.Dat.empty()) std::printf("# measurement file %s\n", o_.Dat.c_str());
         if (!o_.Picture.empty())
             std::printf("# picture %s\n", PictureFileName(o_.Picture, o_.Format).c_str());
     }
 
     MeasureOptions o_;
+    ToleranceWatch tolerance_;
 };
 
 } // namespace
@@ -213,6 +230,10 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
             if (!PictureFormatOfName(v, o.Format))
                 return UsageFailure("--picture needs a name ending in .wmf, .svg, .pdf or .png, not '" + v +
                                         "'",
+                                    kMeasureHelp);
+        } else if (a == "--tolerance-us") {
+            if (!ParseToleranceUs(v, o.ToleranceUs))
+                return UsageFailure("--tolerance-us takes whole microseconds 1..1000000, not '" + v + "'",
                                     kMeasureHelp);
         } else {
             return UsageFailure("unknown argument '" + a + "' for measure", kMeasureHelp);
