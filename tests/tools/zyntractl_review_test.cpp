@@ -3,6 +3,7 @@
 // of a run read back by independent readers.
 #include "app/temp_dir.h"
 #include "run_program.h"
+#include "sim/box_simulator.h"
 
 #include <QColor>
 #include <QImage>
@@ -233,6 +234,37 @@ TEST_F(ZyntractlReview, PlotShowsTheSpanAskedForAndTheSummaryUnderTheCaption)
     ASSERT_EQ(Ctl({"plot", run, "--picture", svg}).Exit, 0);
     const std::string bytes = ReadFileBytes(svg);
     EXPECT_TRUE(Contains(bytes, "200 samples, 1 missed")) << "no summary in the SVG";
+}
+
+// measure counts the samples beyond the tolerance, says so in its summary and
+// ends with its own status, so that a script can tell a run out of tolerance.
+TEST_F(ZyntractlReview, MeasureCountsSamplesOutsideTheToleranceAndSaysSoInItsStatus)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    box.SetSignalValues({-12, 8, 60, 5});
+    const struct
+    {
+        const char* Tolerance;
+        int Exit;
+        const char* Summary;
+    } cases[] = {
+        {"50", 12, "# Outside +-50 us: 2 (25.00 %)"}, // 60 twice in eight samples
+        {"60", 0, "# Outside +-60 us: 0 (0 %)"},      // the limit itself is inside
+    };
+    for (const auto& c : cases) {
+        const std::string picture = dir.File("m.png");
+        const Outcome o = Ctl({"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "8",
+                               "--tolerance-us", c.Tolerance, "--picture", picture});
+        EXPECT_EQ(o.Exit, c.Exit) << o.Err;
+        EXPECT_TRUE(Contains(o.Out, c.Summary)) << o.Out;
+        const QImage image(QString::fromStdString(picture));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_FALSE(RedRows(image).empty()) << "no limit line in the picture";
+    }
+    const Outcome bad = Ctl({"--port", box.DevicePath(), "measure", "--tolerance-us", "-3"});
+    EXPECT_EQ(bad.Exit, 2);
 }
 
 } // namespace
