@@ -121,7 +121,7 @@ std::optional<double> ParseDecimal(std::string_view text, std::string_view separ
     // comma can only be the decimal point: both are taken whatever the
     // separator, and someone used to the other one is not refused.
     const std::string_view rest = text.substr(i, end - i);
-    const std::size_t sepSize = rest.starts_with(sep)                                  ? sep.size()
+    const std::size_t sepSize = rest.starts_with(sep)                                 ? sep.size()
                                 : !rest.empty() && (rest[0] == '.' || rest[0] == ',') ? 1
                                                                                       : 0;
     if (i < end && sepSize > 0) {
@@ -162,7 +162,8 @@ std::optional<double> ParseDecimal(std::string_view text, std::string_view separ
         // Too small to hold is zero, as any calculator shows it, whether the
         // smallness is written with zeros or with the exponent; too large is
         // refused.
-        if (DecimalMagnitude(std::string_view(plain).substr(0, mantissaEnd)) + exponent >= 0) return std::nullopt;
+        if (DecimalMagnitude(std::string_view(plain).substr(0, mantissaEnd)) + exponent >= 0)
+            return std::nullopt;
         return plain[0] == '-' ? -0.0 : 0.0;
     }
     if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
@@ -212,8 +213,8 @@ std::string FormatFixed(double value, int decimals)
 {
     if (!std::isfinite(value)) return FormatGeneral(value, ".");
     char buf[400];
-    const auto [last, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                          std::clamp(decimals, 0, 17));
+    const auto [last, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
     return ec == std::errc() ? std::string(buf, last) : FormatGeneral(value, ".");
 }
 

@@ -149,8 +149,12 @@ TEST(ConfigVariableLimits, AcceptedRangeIsWhatWritingAccepts)
         int row;
         double min, max; // near these
     } cases[] = {
-        {0, 0, 15},           {3, 0, 399.99975},     {4, -15000.25, 15000.25}, {5, 0, 399.99975},
-        {6, -15000.25, 15000.25}, {18, 0, 59.5 / 30}, {7, -2147483648.0, 2147483647.0},
+        {0, 0, 15},
+        {3, 0, 399.99975},
+        {4, -15000.25, 15000.25},
+        {5, 0, 399.99975},
+        {6, -15000.25, 15000.25},
+        {18, -0.5 / 30, 59.5 / 30}, // rounds to 0 and 59 {7, -2147483648.0, 2147483647.0},
     };
     for (const auto& c : cases) {
         const ConfigVariable& v = *FindConfigVariable(c.row);
@@ -182,8 +186,8 @@ TEST(ConfigVariableLimits, ValueIsTheNumberTheTextShows)
         int row;
         std::uint32_t raw;
         double value;
-    } cases[] = {{3, 800000, 400}, {4, 0xFFFD, -1.5}, {4, 3, 1.5}, {18, 59, 59.0 / 30}, {1, 0x1234, 0x1234},
-                 {15, 0xFFFF, 65535}};
+    } cases[] = {{3, 800000, 400},    {4, 0xFFFD, -1.5},   {4, 3, 1.5},
+                 {18, 59, 59.0 / 30}, {1, 0x1234, 0x1234}, {15, 0xFFFF, 65535}};
     for (const auto& c : cases) {
         const ConfigVariable& v = *FindConfigVariable(c.row);
         EXPECT_EQ(VariableValue(v, c.raw), c.value) << v.Key;

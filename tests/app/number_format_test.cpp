@@ -256,9 +256,15 @@ TEST(NumberGrammar, RegisterValuesTakeTheirWidthsTwosComplement)
         int bits;
         std::optional<std::uint32_t> value;
     } cases[] = {
-        {"65535", 16, 0xFFFF},      {"-1", 16, 0xFFFF},         {"-32768", 16, 0x8000},
-        {"-32769", 16, std::nullopt}, {"65536", 16, std::nullopt}, {"xF", 16, 0xF},
-        {"4294967295", 32, 0xFFFFFFFF}, {"-2147483648", 32, 0x80000000}, {"0x100000000", 32, std::nullopt},
+        {"65535", 16, 0xFFFF},
+        {"-1", 16, 0xFFFF},
+        {"-32768", 16, 0x8000},
+        {"-32769", 16, std::nullopt},
+        {"65536", 16, std::nullopt},
+        {"xF", 16, 0xF},
+        {"4294967295", 32, 0xFFFFFFFF},
+        {"-2147483648", 32, 0x80000000},
+        {"0x100000000", 32, std::nullopt},
         {"-0x1", 32, 0xFFFFFFFF},
     };
     for (const auto& c : cases)

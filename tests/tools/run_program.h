@@ -40,8 +40,8 @@ struct RunOptions
 {
     bool DropToNobody = false; // run as "nobody" when we are root
     OutputWatcher Watch{};
-    std::vector<int> Closed{};  // standard descriptors the program starts without
-    std::string StdoutFile{};   // standard output to this file instead of the pipe
+    std::vector<int> Closed{}; // standard descriptors the program starts without
+    std::string StdoutFile{};  // standard output to this file instead of the pipe
     std::vector<std::pair<std::string, std::string>> Env{}; // set for the program
 };
 

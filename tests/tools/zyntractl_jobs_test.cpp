@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -70,7 +71,8 @@ class ZyntractlJobs : public ::testing::Test
     }
 
     // Values every variable can be written back with.
-    void SetWritableValues()
+    void SetWritableValues() { SetWritableValues(box); }
+    static void SetWritableValues(boxsim::BoxSimulator& box)
     {
         const std::pair<std::uint8_t, std::uint16_t> regs[] = {
             {0, 3}, {1, 0x20},   {2, 0x40}, {3, 0x93E0}, {4, 0x0004}, {5, 10},     {6, 200},
@@ -189,9 +191,12 @@ TEST_F(ZyntractlJobs, VarsShowsWhatTheWindowShows)
         const QJsonObject v = array[row].toObject();
         EXPECT_EQ(v["row"].toInt(), row);
         EXPECT_EQ(v["key"].toString().toStdString(), FindConfigVariable(row)->Key);
-        EXPECT_TRUE(Contains(lines[static_cast<std::size_t>(row)],
-                             "\t" + v["value"].toString().toStdString() + "\t"));
+        // The text as the window shows it; the value as a number.
+        EXPECT_TRUE(
+            Contains(lines[static_cast<std::size_t>(row)], "\t" + v["text"].toString().toStdString() + "\t"));
+        EXPECT_TRUE(v["value"].isDouble());
     }
+    EXPECT_EQ(array[6].toObject()["value"].toDouble(), -1.5);
     EXPECT_EQ(array[3].toObject()["raw"].toInteger(), 800000);
     EXPECT_EQ(array[17].toObject()["note"].toString().toStdString(), kSecondBytesOnly);
 
@@ -418,7 +423,7 @@ TEST_F(ZyntractlJobs, ASignalEndsTheRunAndKeepsEverySample)
         bool sent = false;
         const Outcome o =
             Ctl({"measure", "--interval-ms", "20", "--dat", dat}, [&](const std::string& out, pid_t child) {
-                if (!sent && Lines(out).size() >= 15) {
+                if (!sent && std::count(out.begin(), out.end(), '\n') >= 16) { // the header and 15 samples
                     kill(child, sig);
                     sent = true;
                 }
@@ -521,7 +526,8 @@ struct SignalOnByte
 
 std::uint32_t Register32(const boxsim::BoxSimulator& box, std::uint8_t low)
 {
-    return box.Register(low) | static_cast<std::uint32_t>(box.Register(static_cast<std::uint8_t>(low + 1))) << 16;
+    return box.Register(low) | static_cast<std::uint32_t>(box.Register(static_cast<std::uint8_t>(low + 1)))
+                                   << 16;
 }
 
 TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
@@ -540,8 +546,9 @@ TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
         box.SetRegister(4, 0x0004);
         box.ClearLog();
         SignalOnByte trigger{box, c.Byte, c.Signal};
-        const Outcome o = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "camcorder-on-duration-ms", "399.9995"},
-                                     RunOptions{.Watch = std::ref(trigger)});
+        const Outcome o =
+            RunProgram(kCtl, {"--port", box.DevicePath(), "set", "camcorder-on-duration-ms", "399.9995"},
+                       RunOptions{.Watch = std::ref(trigger)});
         ASSERT_TRUE(trigger.Sent);
         EXPECT_EQ(o.Exit, 128 + c.Signal) << o.Err;
         // The new value whole, never its low word with the old high word.
@@ -584,7 +591,8 @@ TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten
             EXPECT_EQ(r["signal"].toInt(), SIGINT);
             EXPECT_EQ(r["status"].toInt(), 128 + SIGINT);
         } else {
-            EXPECT_TRUE(Contains(o.Out, "camcorder-on-duration-ms := 150 (was 0) written and checked")) << o.Out;
+            EXPECT_TRUE(Contains(o.Out, "camcorder-on-duration-ms := 150 (was 0) written and checked"))
+                << o.Out;
             EXPECT_TRUE(Contains(o.Err, "written: osc-page, camcorder-on-duration-ms\n")) << o.Err;
             EXPECT_TRUE(Contains(o.Err, "not written: proportional-factor\n")) << o.Err;
         }
@@ -605,35 +613,45 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         const char* NotWritten;
     } cases[] = {
         // The duration's low word is taken, its high word refused.
-        {"high word refused", {.NakWritesAfter = 2}, "changed, but not as asked: camcorder-on-duration-ms (holds 18.928, asked 150, was 0)",
+        {"high word refused",
+         {.NakWritesAfter = 2},
+         "changed, but not as asked: camcorder-on-duration-ms (holds 18.928, asked 150, was 0)",
          "not written: proportional-factor\n"},
         // Acknowledged, but stored with bits missing.
-        {"other value stored", {.StoreMask = 0x00FF}, "changed, but not as asked: camcorder-on-duration-ms (holds 131.184, asked 150, was 0)",
+        {"other value stored",
+         {.StoreMask = 0x00FF},
+         "changed, but not as asked: camcorder-on-duration-ms (holds 131.184, asked 150, was 0)",
          "not written: proportional-factor\n"},
         // Refused at once: nothing of it changed.
-        {"refused", {.NakWritesAfter = 1}, nullptr, "not written: camcorder-on-duration-ms, proportional-factor\n"},
+        {"refused",
+         {.NakWritesAfter = 1},
+         nullptr,
+         "not written: camcorder-on-duration-ms, proportional-factor\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        box.SetFaults({});
-        box.SetRegister(0, 9);
-        box.SetRegister(3, 0);
-        box.SetRegister(4, 0);
-        box.SetRegister(17, 1);
-        box.SetFaults(c.Faults);
-        const Outcome o = Ctl({"restore", file, "--yes"});
+        // A box of its own: the box counts its writes from its start.
+        boxsim::BoxSimulator own;
+        ASSERT_TRUE(own.Start());
+        SetWritableValues(own);
+        own.SetRegister(0, 9);
+        own.SetRegister(3, 0);
+        own.SetRegister(4, 0);
+        own.SetRegister(17, 1);
+        own.SetFaults(c.Faults);
+        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes"});
         EXPECT_EQ(o.Exit, 7) << o.Err;
         EXPECT_TRUE(Contains(o.Err, "written: osc-page\n")) << o.Err;
         EXPECT_TRUE(Contains(o.Err, c.NotWritten)) << o.Err;
         if (c.Changed) {
             EXPECT_TRUE(Contains(o.Err, c.Changed)) << o.Err;
-            EXPECT_NE(Register32(box, 3), 0u);
-            EXPECT_NE(Register32(box, 3), 0x493E0u);
+            EXPECT_NE(Register32(own, 3), 0u);
+            EXPECT_NE(Register32(own, 3), 0x493E0u);
         } else {
             EXPECT_FALSE(Contains(o.Err, "not as asked")) << o.Err;
-            EXPECT_EQ(Register32(box, 3), 0u);
+            EXPECT_EQ(Register32(own, 3), 0u);
         }
-        EXPECT_EQ(box.Register(17), 1);
+        EXPECT_EQ(own.Register(17), 1);
     }
 }
 
@@ -644,7 +662,8 @@ TEST_F(ZyntractlJobs, SetPrintsWhatTheBoxHolds)
         std::vector<std::string> Args;
         const char* Out;
     } cases[] = {
-        {{"set", "camcorder-command1", "65536", "--yes"}, "camcorder-command1 := $0000 stored (typed 65536)\n"},
+        {{"set", "camcorder-command1", "65536", "--yes"},
+         "camcorder-command1 := $0000 stored (typed 65536)\n"},
         {{"set", "power-off-time-s", "1.98"}, "power-off-time-s := 1.96666666666667 stored (typed 1.98)\n"},
         {{"set", "osc-page", "$F", "--yes"}, "osc-page := $F stored\n"},
         {{"set", "osc-page", "15", "--yes"}, "osc-page := $F stored (typed 15)\n"},
@@ -679,9 +698,9 @@ TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
     for (const auto& fds : closed) {
         SCOPED_TRACE(testing::Message() << fds.size() << " closed, first " << fds[0]);
         box.ClearLog();
-        const Outcome m = RunProgram(
-            kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5"},
-            RunOptions{.Closed = fds});
+        const Outcome m =
+            RunProgram(kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5"},
+                       RunOptions{.Closed = fds});
         EXPECT_EQ(m.Exit, 0) << m.Err;
         // Only the offset's read requests: 103, then 101 for its high byte.
         std::size_t requests = 0;
@@ -694,8 +713,8 @@ TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
 
         box.ClearLog();
         box.SetRegister(0, 9);
-        const Outcome s =
-            RunProgram(kCtl, {"--port", box.DevicePath(), "set", "osc-page", "3", "--yes"}, RunOptions{.Closed = fds});
+        const Outcome s = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "osc-page", "3", "--yes"},
+                                     RunOptions{.Closed = fds});
         EXPECT_EQ(s.Exit, 0) << s.Err;
         EXPECT_EQ(box.Register(0), 3);
     }
@@ -724,11 +743,14 @@ TEST_F(ZyntractlJobs, MeasuresExitStatusTellsWhatHappened)
         boxsim::BoxSimulator own;
         ASSERT_TRUE(own.Start());
         own.SetFaults(c.Faults);
-        std::vector<std::string> args{"--port", own.DevicePath(), "measure", "--interval-ms", "20", "--samples", "6"};
+        std::vector<std::string> args{"--port", own.DevicePath(), "measure", "--interval-ms",
+                                      "20",     "--samples",      "6"};
         if (c.AllowMissed) args.push_back("--allow-missed");
         const Outcome o = RunProgram(kCtl, args);
         EXPECT_EQ(o.Exit, c.Exit) << o.Out << o.Err;
-        if (c.Message) EXPECT_TRUE(Contains(o.Err, c.Message)) << o.Err;
+        if (c.Message) {
+            EXPECT_TRUE(Contains(o.Err, c.Message)) << o.Err;
+        }
         EXPECT_TRUE(Contains(o.Out, "# samples 6, ")) << o.Out;
     }
 }
@@ -759,7 +781,8 @@ TEST_F(ZyntractlJobs, MeasureAsJsonLines)
         }
     }
     EXPECT_EQ(missed, 2);
-    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(lines[8])).object()["summary"].toObject();
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines[8])).object()["summary"].toObject();
     EXPECT_EQ(summary["samples"].toInt(), 8);
     EXPECT_EQ(summary["missed"].toInt(), 2);
     EXPECT_EQ(summary["minimum"].toDouble(), -12);
@@ -776,10 +799,11 @@ TEST_F(ZyntractlJobs, MeasureAsJsonLines)
         for (std::string f; std::getline(in, f, '\t');)
             fields.push_back(f);
         ASSERT_EQ(fields.size(), 4u) << line;
-        if (fields[3] == "ok")
+        if (fields[3] == "ok") {
             EXPECT_TRUE(ParseWhole(fields[2], -32768, 32767).has_value()) << line;
-        else
+        } else {
             EXPECT_TRUE(fields[2].empty() && fields[3].rfind("missed: ", 0) == 0) << line;
+        }
     }
 }
 
@@ -836,13 +860,14 @@ TEST_F(ZyntractlJobs, OutputNumbersIgnoreACommaLocale)
     box.SetRegister(5, 3); // camcorder-on-delay-us 1.5
     const RunOptions comma{.Env = {{"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}}};
     const Outcome m = RunProgram(kCtl,
-                                 {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5",
-                                  "--picture", dir.File("m.svg")},
+                                 {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples",
+                                  "5", "--picture", dir.File("m.svg")},
                                  comma);
     ASSERT_EQ(m.Exit, 0) << m.Err;
     EXPECT_TRUE(Contains(m.Out, "# offset mean -6574.600 us")) << m.Out;
     EXPECT_FALSE(Contains(m.Err, "XDG_RUNTIME_DIR")) << m.Err;
-    const Outcome v = RunProgram(kCtl, {"--port", box.DevicePath(), "get", "camcorder-on-delay-us", "18"}, comma);
+    const Outcome v =
+        RunProgram(kCtl, {"--port", box.DevicePath(), "get", "camcorder-on-delay-us", "18"}, comma);
     EXPECT_EQ(v.Out, "1.5\n1.5\n") << v.Err;
     // Typed with a comma it is still taken.
     const Outcome s = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "18", "0,5"}, comma);
@@ -852,15 +877,16 @@ TEST_F(ZyntractlJobs, OutputNumbersIgnoreACommaLocale)
 TEST_F(ZyntractlJobs, OutputThatCannotBeWrittenIsReported)
 {
     const std::string dat = dir.File("full.dat");
-    const Outcome full = RunProgram(kCtl,
-                                    {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "50",
-                                     "--dat", dat},
-                                    RunOptions{.StdoutFile = "/dev/full"});
+    const Outcome full = RunProgram(
+        kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "50", "--dat", dat},
+        RunOptions{.StdoutFile = "/dev/full"});
     EXPECT_EQ(full.Exit, 11) << full.Err;
-    EXPECT_TRUE(Contains(full.Err, "standard output could not be written: No space left on device")) << full.Err;
+    EXPECT_TRUE(Contains(full.Err, "standard output could not be written: No space left on device"))
+        << full.Err;
     EXPECT_FALSE(ReadFileBytes(dat).empty()) << "the run's samples were lost";
 
-    const Outcome get = RunProgram(kCtl, {"--port", box.DevicePath(), "get", "0"}, RunOptions{.StdoutFile = "/dev/full"});
+    const Outcome get =
+        RunProgram(kCtl, {"--port", box.DevicePath(), "get", "0"}, RunOptions{.StdoutFile = "/dev/full"});
     EXPECT_EQ(get.Exit, 11) << get.Err;
 }
 
@@ -879,7 +905,8 @@ TEST_F(ZyntractlJobs, OneNumberGrammarAndTheUpFrontChecks)
     EXPECT_EQ(tooLong.Exit, 2);
     EXPECT_TRUE(Contains(tooLong.Err, "File name too long")) << tooLong.Err;
     EXPECT_EQ(HostBytes(), sent);
-    const Outcome longest = Ctl({"measure", "--samples", "1", "--dat", dir.File(std::string(251, 'n') + ".dat")});
+    const Outcome longest =
+        Ctl({"measure", "--samples", "1", "--dat", dir.File(std::string(251, 'n') + ".dat")});
     EXPECT_EQ(longest.Exit, 0) << longest.Err;
 
     const Outcome version = RunProgram(kCtl, {"--version"});

@@ -87,8 +87,7 @@ Arguments ParseArguments(int argc, const char* const* argv,
                 std::string value;
                 if (!next(value)) return fail(a + " needs a value");
                 const auto parsed = ParseRegisterValue(value, wide ? 32 : 16);
-                if (!parsed)
-                    return fail("'" + value + "' is no " + (wide ? "32" : "16") + "-bit value");
+                if (!parsed) return fail("'" + value + "' is no " + (wide ? "32" : "16") + "-bit value");
                 c.Value = *parsed;
             }
             out.Commands.push_back(c);

@@ -145,7 +145,8 @@ class RestoreJob : public Job
                     if (!json_)
                         Print("%s: not restored: it is read from register %u but written to %u; give "
                               "--tele-wide to write %s\n",
-                              v.Key, v.ReadAddress, v.WriteAddress, FormatVariable(v, entries_[i].Raw).c_str());
+                              v.Key, v.ReadAddress, v.WriteAddress,
+                              FormatVariable(v, entries_[i].Raw).c_str());
                 }
                 continue;
             }
@@ -172,8 +173,9 @@ class RestoreJob : public Job
         for (std::size_t step = 0; step < plan.size(); ++step) {
             if (const int sig = context.Stop.Requested()) {
                 NotWritten(plan, step);
-                return Finish(kExitSignal + sig, "stopped by signal " + std::to_string(sig) + " (" +
-                                                     strsignal(sig) + ") between two variables",
+                return Finish(kExitSignal + sig,
+                              "stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) +
+                                  ") between two variables",
                               sig);
             }
             const std::size_t i = plan[step];
@@ -207,18 +209,20 @@ class RestoreJob : public Job
             std::string why = w.Ok() ? std::string() : LinkErrorText(w.Error);
             int status = w.Ok() ? kExitRefused : LinkFailureExit(w.Error);
             if (!after.Ok()) {
-                why += std::string(why.empty() ? "" : "; ") + "reading it back: " + LinkErrorText(after.Error);
+                why +=
+                    std::string(why.empty() ? "" : "; ") + "reading it back: " + LinkErrorText(after.Error);
                 if (w.Ok()) status = LinkFailureExit(after.Error);
                 Unknown(v, raw, why);
             } else if (after.Value == raw) {
                 // Stored, although the acknowledge was lost.
                 Written(v, raw, before_[i]);
             } else if (after.Value == before_[i]) {
-                if (w.Ok()) why = "the box acknowledged the write but still holds " + FormatVariable(v, after.Value);
+                if (w.Ok())
+                    why = "the box acknowledged the write but still holds " + FormatVariable(v, after.Value);
                 notWritten_.append(v.Key);
             } else {
-                why += std::string(why.empty() ? "" : "; ") + "the box holds " + FormatVariable(v, after.Value) +
-                       " after writing " + shown;
+                why += std::string(why.empty() ? "" : "; ") + "the box holds " +
+                       FormatVariable(v, after.Value) + " after writing " + shown;
                 NotAsAsked(v, raw, after.Value, before_[i]);
                 status = kExitRefused;
             }
@@ -279,7 +283,8 @@ class RestoreJob : public Job
                 const QJsonObject o = item.toObject();
                 if (o.contains("holds"))
                     one += " (holds " + o["holds"].toString().toStdString() + ", asked " +
-                           o["asked"].toString().toStdString() + ", was " + o["was"].toString().toStdString() + ")";
+                           o["asked"].toString().toStdString() + ", was " +
+                           o["was"].toString().toStdString() + ")";
                 else if (o.contains("error"))
                     one += " (" + o["error"].toString().toStdString() + ")";
             }
@@ -311,12 +316,14 @@ class RestoreJob : public Job
             return status;
         }
         std::fflush(stdout);
-        std::string lists = "zyntractl: restoring stopped: " + why + "\nzyntractl: written: " + Keys(written_, false) +
+        std::string lists = "zyntractl: " + why + "\nzyntractl: written: " + Keys(written_, false) +
                             "\nzyntractl: not written: " + Keys(notWritten_, false) + "\n";
         if (!notAsAsked_.isEmpty())
             lists += "zyntractl: changed, but not as asked: " + Keys(notAsAsked_, true) + "\n";
         if (!unknown_.isEmpty())
-            lists += "zyntractl: not known whether written (could not be read back): " + Keys(unknown_, true) + "\n";
+            lists +=
+                "zyntractl: not known whether written (could not be read back): " + Keys(unknown_, true) +
+                "\n";
         std::fputs(lists.c_str(), stderr);
         return status;
     }

@@ -1,12 +1,12 @@
 #include "zyntractl/jobs.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
 #include <filesystem>
 #include <unistd.h>
 
@@ -80,8 +80,8 @@ int FinishOutput(int status)
 
 int Stopped(int signal, const std::string& what)
 {
-    return Fail(kExitSignal + signal, "stopped by signal " + std::to_string(signal) + " (" +
-                                          strsignal(signal) + "); " + what);
+    return Fail(kExitSignal + signal,
+                "stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + what);
 }
 
 const char* ExitStatusHelp()

@@ -85,10 +85,10 @@ int OpenFailureExit(SerialError error)
 int ExchangeFailureExit(const Command& c, LinkError error, const std::string& device)
 {
     const char* what = c.Kind == Op::Read || c.Kind == Op::Read32 ? "read" : "write";
-    return Fail(LinkFailureExit(error), std::string(what) + " of register " + std::to_string(c.Address) +
-                                            " failed: " +
-                                            (error == LinkError::Disconnected ? device + ": device disconnected"
-                                                                              : LinkErrorText(error)));
+    return Fail(
+        LinkFailureExit(error),
+        std::string(what) + " of register " + std::to_string(c.Address) + " failed: " +
+            (error == LinkError::Disconnected ? device + ": device disconnected" : LinkErrorText(error)));
 }
 
 int Run(BoxLink& link, const Command& c, const std::string& device)
@@ -119,7 +119,7 @@ int Run(BoxLink& link, const Command& c, const std::string& device)
         const LinkResult<void> r = link.WriteReg32(c.Address, c.Value);
         if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
         Print("%u := %lu (%s) stored\n", c.Address, static_cast<unsigned long>(c.Value),
-                    Hex(c.Value).c_str());
+              Hex(c.Value).c_str());
         return kExitOk;
     }
     }

@@ -170,12 +170,17 @@ class MeasureJob : public Job
             else if (m.MissedCount() > 0 && !o_.AllowMissed)
                 status = kExitMissed;
         }
-        PrintSummary(m, datWritten ? o_.Dat : "", pictureWritten ? pictureName : "", sig, disconnected, status);
-        if (sig != 0) Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
-        else if (status == kExitNothing) Fail(status, "not one sample was read");
-        else if (status == kExitMissing) Fail(status, "the device went away during the run");
+        PrintSummary(m, datWritten ? o_.Dat : "", pictureWritten ? pictureName : "", sig, disconnected,
+                     status);
+        if (sig != 0)
+            Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
+        else if (status == kExitNothing)
+            Fail(status, "not one sample was read");
+        else if (status == kExitMissing)
+            Fail(status, "the device went away during the run");
         else if (status == kExitMissed)
-            Fail(status, std::to_string(m.MissedCount()) + " samples were missed (--allow-missed accepts that)");
+            Fail(status,
+                 std::to_string(m.MissedCount()) + " samples were missed (--allow-missed accepts that)");
         return status;
     }
 
@@ -203,8 +208,8 @@ class MeasureJob : public Job
         }
     }
 
-    void PrintSummary(const SyncMeasurement& m, const std::string& dat, const std::string& picture, int signal,
-                      bool disconnected, int status)
+    void PrintSummary(const SyncMeasurement& m, const std::string& dat, const std::string& picture,
+                      int signal, bool disconnected, int status)
     {
         const OffsetStatistics& s = m.Statistics();
         if (o_.Output == Format::Json) {
@@ -231,8 +236,9 @@ class MeasureJob : public Job
         if (s.Count() == 0)
             Print("# no offset was read\n");
         else
-            Print("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n", Us(s.Mean(), 3).c_str(),
-                  Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(), Us(s.Max(), 0).c_str());
+            Print("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
+                  Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
+                  Us(s.Max(), 0).c_str());
         if (disconnected) Print("# the device went away during the run\n");
         if (!dat.empty()) Print("# measurement file %s\n", dat.c_str());
         if (!picture.empty()) Print("# picture %s\n", picture.c_str());

@@ -121,7 +121,8 @@ class VarsJob : public Job
 class GetJob : public Job
 {
   public:
-    GetJob(std::vector<const ConfigVariable*> variables, bool json) : variables_(std::move(variables)), json_(json)
+    GetJob(std::vector<const ConfigVariable*> variables, bool json)
+        : variables_(std::move(variables)), json_(json)
     {
     }
     int Run(JobContext& context) override
@@ -201,7 +202,8 @@ class SetJob : public Job
         const int status = Report(o, before, after, checkable, asked, report);
         if (json_) Print("%s\n", JsonLine(report).c_str());
         if (const int sig = context.Stop.Requested())
-            return Stopped(sig, status == kExitOk ? "the write was completed first" : "after the write above");
+            return Stopped(sig,
+                           status == kExitOk ? "the write was completed first" : "after the write above");
         return status;
     }
 
@@ -230,16 +232,17 @@ class SetJob : public Job
                 Fail(kExitOk, std::string("the write of ") + v_.Key + " was not acknowledged (" +
                                   LinkErrorText(o.Error) + "), but reading it back shows " + asked);
             else if (!checkable)
-                Fail(kExitOk, std::string(v_.Key) + " is read from register " + std::to_string(v_.ReadAddress) +
-                                  ", not from " + std::to_string(v_.WriteAddress) +
-                                  ": it cannot be read back to check");
+                Fail(kExitOk, std::string(v_.Key) + " is read from register " +
+                                  std::to_string(v_.ReadAddress) + ", not from " +
+                                  std::to_string(v_.WriteAddress) + ": it cannot be read back to check");
             else if (!readBack)
                 Fail(kExitOk, std::string("the write was acknowledged, but reading it back failed: ") +
                                   LinkErrorText(after.Raw.Error));
             return kExitOk;
         }
         const std::string held = before.Raw.Ok() ? before.Text : std::string("an unknown value");
-        if (readBack && (o.Status == WriteStatus::Stored || !before.Raw.Ok() || after.Raw.Value != before.Raw.Value)) {
+        if (readBack &&
+            (o.Status == WriteStatus::Stored || !before.Raw.Ok() || after.Raw.Value != before.Raw.Value)) {
             // The box changed, or took the write and kept its value: either
             // way it does not hold what was asked.
             report["status"] = "not-as-asked";

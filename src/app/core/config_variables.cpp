@@ -130,8 +130,8 @@ bool ScaledInRange(const ConfigVariable& variable, double x)
 // too: the limit is where rounding puts it, not where the division does.
 double AcceptedEdge(const ConfigVariable& variable, double guess, double inside, double fallback)
 {
-    const double outside = inside < guess ? std::numeric_limits<double>::infinity()
-                                          : -std::numeric_limits<double>::infinity();
+    const double outside =
+        inside < guess ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
     double x = guess;
     for (int i = 0; i < 256 && !ScaledInRange(variable, x); ++i)
         x = std::nextafter(x, inside);
@@ -184,8 +184,9 @@ EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& t
         const double x = ParseFloat(text);
         out.InRange = ScaledInRange(variable, x);
         if (out.InRange)
-            out.Raw = static_cast<std::uint32_t>(static_cast<std::int64_t>(RoundHalfEven(variable.Scale * x))) &
-                      widthMask;
+            out.Raw =
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(RoundHalfEven(variable.Scale * x))) &
+                widthMask;
         break;
     }
     }
