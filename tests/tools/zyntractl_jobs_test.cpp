@@ -4,9 +4,9 @@
 #include "app/core/config_variables.h"
 #include "app/temp_dir.h"
 #include "app/variable_write_cases.h"
-#include "boxsim/boxsim.h"
 #include "platform/number_text.h"
 #include "run_program.h"
+#include "sim/box_simulator.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // zyntra-boxsim: a simulated controller box on a pseudo-terminal, for trying
 // the window and the tools without the hardware.
-#include "boxsim/boxsim.h"
 #include "platform/standard_descriptors.h"
+#include "sim/box_simulator.h"
 
 #include <csignal>
 #include <cstdio>
