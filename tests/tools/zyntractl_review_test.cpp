@@ -83,8 +83,8 @@ TEST_F(ZyntractlReview, FilesThatAreNoRunAreRefusedAndACutLastLineIsNamed)
         int Exit;
         const char* Err;
     } cases[] = {
-        {"", 11, "the file is empty"},
-        {"0\t1\r\n1\t2\t3\r\n2\t1\r\n", 11, ", line 2: 3 fields where a measurement line"},
+        {"", 14, "the file is empty"},
+        {"0\t1\r\n1\t2\t3\r\n2\t1\r\n", 14, ", line 2: 3 fields where a measurement line"},
         {"0\t5\r\n1\t7\r\n2\t-1", 0, "warning: "},
     };
     for (const auto& c : cases) {
@@ -250,7 +250,7 @@ TEST_F(ZyntractlReview, MeasureCountsSamplesOutsideTheToleranceAndSaysSoInItsSta
         int Exit;
         const char* Summary;
     } cases[] = {
-        {"50", 12, "# Outside +-50 us: 2 (25.00 %)"}, // 60 twice in eight samples
+        {"50", 15, "# Outside +-50 us: 2 (25.00 %)"}, // 60 twice in eight samples
         {"60", 0, "# Outside +-60 us: 0 (0 %)"},      // the limit itself is inside
     };
     for (const auto& c : cases) {

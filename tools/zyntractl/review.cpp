@@ -29,7 +29,7 @@ const char* kStatsHelp = "usage: zyntractl stats RUN [--json] [--tolerance-us N]
                          "measurements\" or the recovery file of an unsaved run.\n"
                          "  --json            the same as one JSON object\n"
                          "  --tolerance-us N  also count the samples beyond +-N us (1..1000000)\n"
-                         "A file that is no run is refused with its line and the reason (exit 11); a last\n"
+                         "A file that is no run is refused with its line and the reason (exit 14); a last\n"
                          "line cut short is left out with a warning on standard error.\n";
 
 const char* kPlotHelp = "usage: zyntractl plot RUN --picture FILE [--from N] [--to M] [--tolerance-us N]\n"
@@ -40,9 +40,7 @@ const char* kPlotHelp = "usage: zyntractl plot RUN --picture FILE [--from N] [--
                         "  --from N, --to M  the sample numbers shown (default: the whole run)\n"
                         "  --tolerance-us N  two labelled limit lines at +-N us, and the count beyond them\n"
                         "  --no-summary      the chart alone, without the lines under the caption\n"
-                        "Exit 11 when RUN is no run (nothing is written).\n";
-
-constexpr int kExitBadRun = 11;
+                        "Exit 14 when RUN is no run (nothing is written).\n";
 
 bool ParseSampleNumber(const std::string& text, std::int64_t& value)
 {
