@@ -291,12 +291,40 @@ void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& 
         sink(q);
 }
 
+// The last column of a run for a wide pen: its points in the column merge
+// into one stroke from the lowest to the highest, whatever their order, so
+// the first point, the extremes and the last point draw what every point
+// would. A NaN leaves no order to find the extremes by: then every point is
+// looked at.
+void DrawLastWideColumn(PointSink& sink, const TDataStore& store, const RunMaps& m, int from, int end,
+                        int column)
+{
+    if (end - from <= 2) {
+        for (int k = from; k < end; ++k)
+            sink({column, m.PixelY(store[k].Y)});
+        return;
+    }
+    double lowY, highY;
+    if (!store.RangeY(from + 1, end - 1, lowY, highY)) {
+        DrawColumnExactly(sink, store, m, from, end, column);
+        return;
+    }
+    const int first = m.PixelY(store[from].Y), last = m.PixelY(store[end - 1].Y);
+    const int p1 = m.PixelY(lowY), p2 = m.PixelY(highY);
+    const int low = std::min({first, p1, p2}), high = std::max({first, p1, p2});
+    sink({column, first});
+    sink({column, low});
+    sink({column, high});
+    sink({column, last});
+}
+
 // Line-to items from..end-1 (one run) by pixel columns. Within a column a
 // thin pen covers every pixel between the lowest and the highest point
 // whatever the order of the points, and the segments between columns stay
 // the same, so the picture is the one of drawing every point.
 void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end)
 {
+    const bool wide = p.PenWidth() >= 2;
     PointSink sink(p);
     int width = 1;
     for (int a = from; a < end;) {
@@ -304,7 +332,10 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
         if (e == end) {
-            DrawColumnExactly(sink, store, m, a, end, column);
+            if (wide)
+                DrawLastWideColumn(sink, store, m, a, end, column);
+            else
+                DrawColumnExactly(sink, store, m, a, end, column);
             return;
         }
         const TPoint first{column, m.PixelY(store[a].Y)};
