@@ -36,7 +36,10 @@ TEST(RunFiles, IsoTimesAreUtcWithMilliseconds)
     } cases[] = {{0, "1970-01-01T00:00:00.000Z"},
                  {-1, "1969-12-31T23:59:59.999Z"},
                  {kStart, "2026-12-12T14:02:31.250Z"},
-                 {951782400000, "2000-02-29T00:00:00.000Z"}};
+                 {951782400000, "2000-02-29T00:00:00.000Z"},
+                 // The ends of what a file's times can hold.
+                 {INT64_MAX, "292278994-08-17T07:12:55.807Z"},
+                 {INT64_MIN, "-292275055-05-16T16:47:04.192Z"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatIsoTimeUtc(c.Ms), c.Text) << c.Ms;
 }

@@ -11,12 +11,14 @@
 
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace zyntra::ctl {
@@ -35,12 +37,15 @@ const char* kMeasureHelp =
     "  --interval-ms MS  1..3600000, default 1000\n"
     "  --samples N       stop after N samples (missed ones count), N >= 1\n"
     "  --seconds S       stop after S seconds (decimals allowed), S > 0\n"
-    "  --dat FILE        the measurement file as \"Save measurements\" writes it\n"
+    "  --dat FILE        the measurement file as \"Save measurements\" writes it; '-'\n"
+    "                    writes it to standard output, and the samples and the\n"
+    "                    summary then go to standard error\n"
     "  --picture FILE    the chart of the last 3601 samples as \"Save picture\" draws it;\n"
     "                    the extension chooses the format: .wmf, .svg, .pdf or .png\n"
     "Both files are written when the run ends, also when it is ended by a signal,\n"
-    "each replacing an earlier file in one step; a path that cannot be written is\n"
-    "refused before the measurement starts.\n";
+    "each replacing an earlier file in one step; a path that cannot be written, or\n"
+    "that names something other than a regular file (a FIFO, a device), is refused\n"
+    "before the measurement starts.\n";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -109,12 +114,16 @@ class MeasureJob : public Job
         Workflow flow(context.Link, sink.View(), std::move(owned));
         timer.SetInterval(o_.IntervalMs);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        flow.OnSample = [](const SampleEvent& e) {
-            const int printed = e.Ok ? std::printf("%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str())
-                                     : std::printf("%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
+        // Standard output carries the measurement file alone when it is asked for there.
+        std::FILE* const out = DatToStdout() ? stderr : stdout;
+        out_ = out;
+        flow.OnSample = [out](const SampleEvent& e) {
+            const int printed =
+                e.Ok ? std::fprintf(out, "%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str())
+                     : std::fprintf(out, "%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
             // A reader that went away (| head) ends the run as a signal
             // would, with the files written, instead of killing it.
-            if (printed < 0 || std::ferror(stdout)) stopSignal = SIGPIPE;
+            if (printed < 0 || std::ferror(out)) stopSignal = SIGPIPE;
         };
 
         struct sigaction sa
@@ -138,9 +147,20 @@ class MeasureJob : public Job
         flow.Stop();
 
         int status = kExitOk;
-        if (!o_.Dat.empty()) {
+        if (DatToStdout()) {
+            const std::string text = MeasurementFileText(flow.Measurement().MeasureLines());
+            errno = 0;
+            const bool written =
+                std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+            if (!written)
+                status = Fail(kExitOther, std::string("Stream write error: standard output: ") +
+                                              std::strerror(errno ? errno : EIO));
+            else
+                flow.DiscardRun(); // handed over whole: nothing is left to recover
+        } else if (!o_.Dat.empty()) {
             try {
                 flow.SaveMeasurements(o_.Dat);
+                datWritten_ = o_.Dat;
             } catch (const std::exception& e) {
                 status = Fail(kExitOther, e.what());
             }
@@ -148,36 +168,47 @@ class MeasureJob : public Job
         if (!o_.Picture.empty()) {
             try {
                 sink.FitView();
-                SavePicture(sink.Chart(), o_.Picture, o_.Format, false);
+                pictureWritten_ = SavePicture(sink.Chart(), o_.Picture, o_.Format, false);
             } catch (const std::exception& e) {
                 status = Fail(kExitOther, e.what());
             }
         }
         PrintSummary(flow.Measurement());
         if (stopSignal != 0 && status == kExitOk) {
-            std::printf("# stopped by signal %d; what was measured is kept\n", static_cast<int>(stopSignal));
+            std::fprintf(out, "# stopped by signal %d; what was measured is kept\n",
+                         static_cast<int>(stopSignal));
             status = 128 + stopSignal;
         }
         return status;
     }
 
   private:
+    bool DatToStdout() const { return o_.Dat == "-"; }
+
+    // Names only the files this run wrote: a failed write leaves an earlier
+    // run's file under that name, which is not this measurement.
     void PrintSummary(const SyncMeasurement& m)
     {
         const OffsetStatistics& s = m.Statistics();
-        std::printf("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
+        std::fprintf(out_, "# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
         if (s.Count() == 0)
-            std::printf("# no offset was read\n");
+            std::fprintf(out_, "# no offset was read\n");
         else
-            std::printf("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
-                        Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
-                        Us(s.Max(), 0).c_str());
-        if (!o_.Dat.empty()) std::printf("# measurement file %s\n", o_.Dat.c_str());
-        if (!o_.Picture.empty())
-            std::printf("# picture %s\n", PictureFileName(o_.Picture, o_.Format).c_str());
+            std::fprintf(out_, "# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
+                         Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(),
+                         Us(s.Min(), 0).c_str(), Us(s.Max(), 0).c_str());
+        if (!datWritten_.empty()) std::fprintf(out_, "# measurement file %s\n", datWritten_.c_str());
+        if (!o_.Dat.empty() && datWritten_.empty() && !DatToStdout())
+            std::fprintf(out_, "# measurement file %s not written\n", o_.Dat.c_str());
+        if (!pictureWritten_.empty()) std::fprintf(out_, "# picture %s\n", pictureWritten_.c_str());
+        if (!o_.Picture.empty() && pictureWritten_.empty())
+            std::fprintf(out_, "# picture %s not written\n", PictureFileName(o_.Picture, o_.Format).c_str());
     }
 
     MeasureOptions o_;
+    std::FILE* out_ = stdout;
+    std::string datWritten_;
+    std::string pictureWritten_;
 };
 
 } // namespace
@@ -218,8 +249,9 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
             return UsageFailure("unknown argument '" + a + "' for measure", kMeasureHelp);
         }
     }
-    for (const std::string* path : {&o.Dat, &o.Picture}) {
-        if (path->empty()) continue;
+    const std::string pictureName = o.Picture.empty() ? std::string() : PictureFileName(o.Picture, o.Format);
+    for (const std::string* path : {static_cast<const std::string*>(&o.Dat), &pictureName}) {
+        if (path->empty() || *path == "-") continue;
         const std::string problem = WriteProblem(*path);
         if (!problem.empty()) return {nullptr, Fail(kExitUsage, problem + "; nothing was measured")};
     }

@@ -10,7 +10,7 @@ void SaveFileAtomically(const std::string& path, const std::string& contents)
         WriteFileAtomically(path, contents.data(), contents.size());
     } catch (const EFileWriteError& e) {
         // The operator is told which file and why, whatever step failed.
-        throw EFCreateError("Cannot create file " + path + ": " + e.Cause());
+        throw EFCreateError(e.what());
     }
 }
 
