@@ -445,13 +445,18 @@ TEST_F(PaintFixture, RangesAtTheEndsOfTheDoublesDrawNoTickOutsideTheControl)
                 ticks.emplace_back(p, A().TickValue(i));
             }
             std::sort(ticks.begin(), ticks.end());
-            for (std::size_t i = 1; i < ticks.size(); ++i)
-                if (ticks[i].second != ticks[i - 1].second)
+            for (std::size_t i = 1; i < ticks.size(); ++i) {
+                if (ticks[i].second != ticks[i - 1].second) {
                     EXPECT_NE(ticks[i].first, ticks[i - 1].first) << "two values on one pixel";
-            for (int y = 0; y < h + 20; ++y)
-                for (int x = 0; x < w + 20; ++x)
-                    if (x >= w || y >= h)
+                }
+            }
+            for (int y = 0; y < h + 20; ++y) {
+                for (int x = 0; x < w + 20; ++x) {
+                    if (x >= w || y >= h) {
                         ASSERT_EQ(Pixel(x, y), White) << "ink outside at " << x << ", " << y;
+                    }
+                }
+            }
         }
     }
 }

@@ -303,7 +303,8 @@ TEST(ScaleMap, RangesWithoutAFiniteMapAreRefusedAndSaySo)
         TScaleMap map;
         ASSERT_TRUE(map.SetRange(0, 1, false, 20, 300));
         EXPECT_FALSE(map.SetRange(c.low, c.high, c.logarithmic, 20, 300)) << c.low << ".." << c.high;
-        EXPECT_EQ(map.Pixel(1), 300) << "the previous map is kept";
+        EXPECT_EQ(map.Factor(), 280.0) << "the previous map is kept";
+        EXPECT_EQ(map.Offset(), 20.0);
     }
     TScaleMap wide;
     ASSERT_TRUE(wide.SetRange(-1e308, 5e307, false, 500, 20));
