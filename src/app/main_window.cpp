@@ -80,7 +80,7 @@ constexpr int kMinChartWidth = 240;
 constexpr int kLeftColumnBottom = 297;
 
 // The run in the recovery file, and the question before samples are dropped.
-std::string RunSummary(std::size_t samples, std::int64_t startMs)
+std::string RunSummary(std::int64_t samples, std::int64_t startMs)
 {
     return std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " measured from " +
            QDateTime::fromMSecsSinceEpoch(startMs)
@@ -423,9 +423,9 @@ void TForm1::ShowSyncNumbers()
         // Offsets are whole microseconds; a tenth is as far as a mean or
         // deviation means anything.
         auto tenth = [](double v) { return FormatGeneral(std::round(v * 10) / 10 + 0.0); };
-        const std::vector<SampleRecord>& records = m.Records();
-        const bool lastOk = !records.empty() && records.back().Ok;
-        text = "Latest " + (lastOk ? FormatGeneral(records.back().Value) + " us" : std::string("missed")) +
+        const std::optional<SampleRecord> last = m.Run().Last();
+        const bool lastOk = last && last->Ok;
+        text = "Latest " + (lastOk ? FormatGeneral(last->Value) + " us" : std::string("missed")) +
                "   Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
                FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
     }
@@ -489,10 +489,9 @@ std::string TForm1::SuggestedName(const std::string& ext) const
 bool TForm1::MayDropRun(const std::string& reason)
 {
     if (!workflow_->HasUnsavedSamples()) return true;
-    const std::string question =
-        "The measurement (" +
-        RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
-        ") has not been saved.\n" + reason + "\n\nSave it first?";
+    const std::string question = "The measurement (" +
+                                 RunSummary(Measurement().Run().Count(), Measurement().Run().StartMs()) +
+                                 ") has not been saved.\n" + reason + "\n\nSave it first?";
     switch (AppDialogs().AskSaveDiscardCancel(question)) {
     case DialogAnswer::Save:
         return SaveRunWithDialog();
@@ -509,13 +508,14 @@ bool TForm1::OfferRecoveredRun()
     const std::string& path = workflow_->RecoveryPath();
     // Once a run was started here, the file is that run's.
     if (path.empty() || workflow_->HasMeasurement()) return true;
-    const RecoveredRun run = ReadRecoveryFile(path);
-    if (!run.Found || run.Records.empty()) {
+    // Read from the file as it is saved: a week's run is never held whole.
+    RunStore run;
+    if (!run.Open(path) || run.Count() == 0) {
         RemoveRecoveryFile(path);
         return true;
     }
     const std::string question = "A measurement was not saved when the program last ended (" +
-                                 RunSummary(run.Records.size(), run.StartMs) + ").\n\nSave it now?";
+                                 RunSummary(run.Count(), run.StartMs()) + ").\n\nSave it now?";
     const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
     if (answer == DialogAnswer::Discard) {
         RemoveRecoveryFile(path);
@@ -526,14 +526,14 @@ bool TForm1::OfferRecoveredRun()
     options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
     options.FileName = "sync-" +
-                       QDateTime::fromMSecsSinceEpoch(run.StartMs)
+                       QDateTime::fromMSecsSinceEpoch(run.StartMs())
                            .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
                            .toStdString() +
                        ".dat";
     SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return false;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
-    SaveFileAtomically(chosen.FileName, RunFileText(chosen.FileName, run.Records));
+    SaveRunFile(chosen.FileName, run);
     RemoveRecoveryFile(path);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();

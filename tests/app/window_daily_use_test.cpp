@@ -188,9 +188,9 @@ TEST_F(WindowDailyUse, ARunLeftByACrashIsOfferedBackAtTheNextStart)
                                  std::regex(R"(sync-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dat)")))
         << dialogs.SaveRequests[0].FileName;
     EXPECT_EQ(ReadFileBytes(dir.File("recovered.csv")), "sample,time_utc,offset_us\r\n"
-                                                        "0,2026-12-12T14:02:31.250Z,100\r\n"
-                                                        "1,2026-12-12T14:02:32.250Z,101\r\n"
-                                                        "2,2026-12-12T14:02:33.250Z,99\r\n");
+                                                        "0,2026-12-12 14:02:31.250,100\r\n"
+                                                        "1,2026-12-12 14:02:32.250,101\r\n"
+                                                        "2,2026-12-12 14:02:33.250,99\r\n");
     EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
     form.reset();
 

@@ -4,6 +4,7 @@
 #include "chart/linavo.h"
 #include "device/port_status.h"
 #include "no_dac_override.h"
+#include "run_lines.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
 
@@ -44,7 +45,7 @@ class WindowMeasurement : public WindowFixture
         EXPECT_NEAR(chart.ScaleY(1).RangeLow(), yLow, 1e-9);
         EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), yHigh, 1e-9);
     }
-    const std::vector<std::string>& Lines() { return form->Measurement().MeasureLines(); }
+    std::vector<std::string> Lines() { return test::DatLines(form->Measurement().Run()); }
 };
 
 TEST_F(WindowMeasurement, StartAndStopCaptionsAndTimer)
