@@ -481,9 +481,11 @@ void TForm1::SetXAxis(XAxisChoice choice)
 
 std::string TForm1::SuggestedName(const std::string& ext) const
 {
-    return "sync-" +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." +
-           ext;
+    // A run is named for when it began, however long after it is saved.
+    const RunStore& run = workflow_->Measurement().Run();
+    const QDateTime when =
+        run.IsOpen() ? QDateTime::fromMSecsSinceEpoch(run.StartMs()) : QDateTime::currentDateTime();
+    return "sync-" + when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." + ext;
 }
 
 bool TForm1::MayDropRun(const std::string& reason)

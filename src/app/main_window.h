@@ -167,7 +167,7 @@ class TForm1 : public QWidget
     void BuildChartMenu();
     // The save dialog of "Save measurements"; true when a file was written.
     bool SaveRunWithDialog();
-    // "sync-2026-12-12_14-02-31.<ext>" for now.
+    // "sync-2026-12-12_14-02-31.<ext>" for the run's start (now without a run).
     std::string SuggestedName(const std::string& ext) const;
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);

@@ -271,6 +271,41 @@ TEST_F(SyncMeasurementTest, StatisticsCoverTheRunsGoodSamplesOnly)
     EXPECT_EQ(m.Statistics().StandardDeviation(), 0);
 }
 
+// The readout names a sample and the value measured for it, never a value
+// read off the pointer's height.
+TEST_F(SyncMeasurementTest, TheReadoutNamesTheNearestSampleAndItsValue)
+{
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no run";
+    m.Start();
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no sample yet";
+    for (int v : {-70, -72, 15})
+        m.Sample(true, Raw(v));
+    m.Sample(false, 0);
+    m.Sample(true, Raw(-32768));
+    const struct
+    {
+        double X;
+        bool Elapsed;
+        const char* Text;
+    } cases[] = {
+        {1, false, "Sample 1   Offset -72 us"},
+        {1.4, false, "Sample 1   Offset -72 us"},
+        {1.6, false, "Sample 2   Offset 15 us"},
+        {3, false, "Sample 3   missed"},
+        {-40, false, "Sample 0   Offset -70 us"},
+        {99, false, "Sample 4   Offset -32768 us"},
+        {2, true, "Elapsed 0:00:02   Offset 15 us"},
+        {3.2, true, "Elapsed 0:00:03   missed"},
+        {std::nan(""), false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SampleReadout(m.Run(), c.X, c.Elapsed), c.Text) << c.X;
+    for (int i = 5; i < 3 * 3600 + 125; ++i)
+        m.Sample(true, Raw(i % 100));
+    EXPECT_EQ(SampleReadout(m.Run(), 3 * 3600 + 124, true), "Elapsed 3:02:04   Offset 24 us");
+    EXPECT_EQ(SampleReadout(m.Run(), 3, false), "Sample 3   missed") << "also before the chart's last hour";
+}
+
 TEST(OffsetStatisticsTest, StayPreciseFarFromZero)
 {
     // A naive sum of squares loses the spread of values near a large offset.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zyntra {
 
@@ -133,6 +134,26 @@ std::string MeasureLine(std::int32_t number, double value)
     const bool whole = value == std::trunc(value) && std::abs(value) < 1e15;
     return std::to_string(number) + "\t" +
            (whole ? std::to_string(static_cast<long long>(value)) : FormatGeneral(value));
+}
+
+std::string SampleReadout(const RunStore& run, double x, bool elapsed)
+{
+    if (run.Count() == 0 || !std::isfinite(x)) return {};
+    // Sample N lies at x = N: the nearest one is the rounded x, within the run.
+    const double clamped = std::clamp(std::round(x), 0.0, static_cast<double>(run.Count() - 1));
+    const SampleRecord r = run.At(static_cast<std::int64_t>(clamped));
+    std::string name;
+    if (elapsed) {
+        // Sample numbers count the timer's seconds since the start.
+        const std::int64_t s = r.Number;
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                      static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+        name = std::string("Elapsed ") + text;
+    } else {
+        name = "Sample " + std::to_string(r.Number);
+    }
+    return name + (r.Ok ? "   Offset " + FormatGeneral(r.Value) + " us" : std::string("   missed"));
 }
 
 } // namespace zyntra

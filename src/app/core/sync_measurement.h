@@ -137,4 +137,12 @@ class SyncMeasurement
 // (the file puts carriage return and line feed after each).
 std::string MeasureLine(std::int32_t number, double value);
 
+// What the readout above the chart says for the pointer at X (in sample
+// numbers): the sample taken nearest to it and its measured value, or
+// "missed" for a reading that failed; empty when the run has no sample (or
+// X is no number). Elapsed names the sample by its time since the start
+// (h:mm:ss, hours beyond 24 as they come), as the X axis shows it then.
+//   "Sample 4   Offset -72 us", "Elapsed 0:00:04   missed"
+std::string SampleReadout(const RunStore& run, double x, bool elapsed);
+
 } // namespace zyntra
