@@ -1,10 +1,13 @@
 #include "app/core/run_store.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -22,10 +25,12 @@ constexpr std::string_view kHeader = "Zyntra Communicator unsaved run 1";
 constexpr std::size_t kMaxLine = 256;
 constexpr std::size_t kChunk = 64 * 1024;
 
-template <class T> bool ParseWhole(std::string_view text, T& value)
+// A whole number of the file by the one grammar of numbers.
+template <class T> bool ReadWhole(std::string_view text, T& value)
 {
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+    const auto v = ParseWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (v) value = static_cast<T>(*v);
+    return v.has_value();
 }
 
 // Appends the sample's line to Out, without allocating for each.
@@ -50,13 +55,13 @@ bool ParseRecordLine(std::string_view line, SampleRecord& r)
     const std::size_t tab2 = line.find('\t', tab1 + 1);
     if (tab2 == std::string_view::npos) return false;
     r = {};
-    if (!ParseWhole(line.substr(0, tab1), r.Number) ||
-        !ParseWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
+    if (!ReadWhole(line.substr(0, tab1), r.Number) ||
+        !ReadWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
         return false;
     const std::string_view value = line.substr(tab2 + 1);
     if (value.empty()) return true;
     int v = 0;
-    if (!ParseWhole(value, v) || v < -32768 || v > 32767) return false;
+    if (!ReadWhole(value, v) || v < -32768 || v > 32767) return false;
     r.Ok = true;
     r.Value = v;
     return true;
@@ -280,7 +285,7 @@ bool RunStore::Open(const std::string& path)
     std::string_view line;
     const std::string header = std::string(kHeader) + "\t";
     if (reader.Next(line) != LineReader::Line || line.substr(0, header.size()) != header ||
-        !ParseWhole(line.substr(header.size()), startMs_)) {
+        !ReadWhole(line.substr(header.size()), startMs_)) {
         ::close(fd);
         startMs_ = 0;
         return false;
