@@ -116,8 +116,13 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
         // Kept for recovery exactly while the samples are neither saved nor discarded.
         EXPECT_EQ(ReadRecoveryFile(recovery).Found,
                   !c.goesOn || (!c.fileWritten && c.answer != DialogAnswer::Discard));
-        if (!c.goesOn) {
+        // Cancel leaves the run going; Save ends it with the answer, also
+        // when the file dialog is then cancelled.
+        if (c.answer == DialogAnswer::Cancel) {
             EXPECT_TRUE(form->Workflow().Measuring()) << "a cancelled close must not stop the run";
+        }
+        if (c.answer == DialogAnswer::Save) {
+            EXPECT_FALSE(form->Workflow().Measuring());
         }
         form.reset();
         RemoveRecoveryFile(recovery);
@@ -127,6 +132,28 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
     dialogs.SaveQuestions.clear();
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(dialogs.SaveQuestions.empty());
+}
+
+// The operator answers Save and leaves the file dialog open a long while:
+// ticks fall due meanwhile, but the run ended with the answer, so the file
+// holds every sample up to the save and the window closes.
+TEST_F(WindowDailyUse, CloseThenSaveWithTheDialogOpenLongClosesWithEverySample)
+{
+    box.SetSignalValues({5, 6, 7, 8, 9, 10});
+    OpenWithRecovery();
+    Ui().Button_Switch->click();
+    Tick(3);
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Save);
+    const std::string file = dir.File("closing.dat");
+    dialogs.WillSaveAs(file);
+    dialogs.WhileSaveDialogOpen = [this] { Tick(3); }; // three seconds of the dialog
+    EXPECT_TRUE(form->close());
+    dialogs.WhileSaveDialogOpen = nullptr;
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Workflow().Measuring());
+    EXPECT_EQ(form->Measurement().SampleCount(), 3);
+    EXPECT_EQ(ReadFileBytes(file), "0\t5\r\n1\t6\r\n2\t7\r\n");
+    EXPECT_FALSE(ReadRecoveryFile(recovery).Found) << "saved whole: nothing left to recover";
 }
 
 TEST_F(WindowDailyUse, StartingANewRunOverAnUnsavedOneAsks)
