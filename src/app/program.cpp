@@ -304,8 +304,10 @@ int RunProgram(int argc, char** argv)
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
-            for (int i = 0; i < options->Samples; ++i)
-                form.Dispatch([&form] { form.Workflow().Tick(); });
+            for (int i = 0; i < options->Samples; ++i) {
+                form.Dispatch([&form] { form.Timer1Timer(); });
+                form.FinishExchanges();
+            }
             const QImage picture = form.Snapshot();
             if (!picture.save(QString::fromStdString(options->Screenshot), "PNG")) {
                 std::fprintf(stderr, "zyntra-communicator: cannot write %s\n", options->Screenshot.c_str());

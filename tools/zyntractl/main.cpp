@@ -187,8 +187,12 @@ int main(int argc, char** argv)
     ChartSink sink;
     Workflow flow(sink.View(), std::make_unique<LoopTimer>());
     InstallSignalHandlers();
-    const zyntra::PortStatus opened =
-        path.empty() ? flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0) : flow.OpenPath(path);
+    const zyntra::PortStatus opened = Now<zyntra::PortStatus>([&](auto done) {
+        if (path.empty())
+            flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0, PortOpening::Startup, done);
+        else
+            flow.OpenPath(path, PortOpening::Startup, done);
+    });
     if (!opened.Ok) {
         std::fprintf(stderr, "zyntractl: %s\n", opened.Cause.c_str());
         return OpenFailureExit(opened.Error);

@@ -50,7 +50,8 @@ class VarsJob : public Job
         int status = kExitOk;
         QJsonArray array;
         for (const ConfigVariable& v : ConfigVariables()) {
-            const VariableReading r = flow.ReadVariable(v.Index);
+            const VariableReading r =
+                Now<VariableReading>([&](auto done) { flow.ReadVariable(v.Index, done); });
             if (!r.Raw.Ok() && status == kExitOk) status = LinkFailureExit(r.Raw.Error);
             if (json_) {
                 QJsonObject o;
@@ -86,7 +87,7 @@ class GetJob : public Job
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
-        const VariableReading r = flow.ReadVariable(v_.Index);
+        const VariableReading r = Now<VariableReading>([&](auto done) { flow.ReadVariable(v_.Index, done); });
         if (!r.Raw.Ok())
             return Fail(LinkFailureExit(r.Raw.Error), std::string("reading ") + v_.Key +
                                                           " failed: " + LinkErrorText(r.Raw.Error) +
@@ -109,8 +110,10 @@ class SetJob : public Job
         Workflow& flow = context.Flow;
         // The value was checked before the port was opened; the workflow
         // checks it again in the window's order.
-        const WriteOutcome o =
-            flow.WriteVariable(v_.Index, text_, [this](const ConfigVariable&) { return yes_; });
+        const WriteOutcome o = Now<WriteOutcome>([&](auto done) {
+            flow.WriteVariable(
+                v_.Index, text_, [this](const ConfigVariable&) { return yes_; }, done);
+        });
         switch (o.Status) {
         case WriteStatus::Stored:
             std::printf("%s := %s stored\n", v_.Key, text_.c_str());
@@ -122,7 +125,6 @@ class SetJob : public Job
             return Fail(kExitOutOfRange, RefusalText(v_));
         case WriteStatus::Declined:
         case WriteStatus::NoVariable:
-        case WriteStatus::Ready: // WriteVariable writes what it has made ready
             break;
         }
         return kExitOther;
@@ -147,7 +149,7 @@ class CopyJob : public Job
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
-        const LinkResult<void> r = flow.CopyE2promToWorking();
+        const LinkResult<void> r = Now<LinkResult<void>>([&](auto done) { flow.CopyE2promToWorking(done); });
         if (!r.Ok())
             return Fail(LinkFailureExit(r.Error), std::string(kCommError) + ": " + LinkErrorText(r.Error));
         std::printf("%s\n", kValuesCopied);
