@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     // The port is chosen and opened as the window does it, through the
     // workflow that owns the link; the jobs work over that link.
     ChartSink sink;
-    Workflow flow(sink.View(), std::make_unique<LoopTimer>());
+    // No poster: the exchanges run on this thread, each outcome given at once.
+    Workflow flow(sink.View(), Workflow::Poster{}, std::make_unique<LoopTimer>());
     InstallSignalHandlers();
     const zyntra::PortStatus opened = Now<zyntra::PortStatus>([&](auto done) {
         if (path.empty())
