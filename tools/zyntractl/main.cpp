@@ -215,9 +215,10 @@ int main(int argc, char** argv)
         status = Run(link, commands[i], device);
         if (status != kExitOk) break;
     }
-    // A signal during the last command still ends the run as a signal.
-    if (status == kExitOk && !job && stop.Requested())
-        status = Stopped(stop.Requested(), "all " + std::to_string(commands.size()) + " commands done");
+    // A signal during the last step still ends the run as a signal.
+    if (status == kExitOk && stop.Requested())
+        status = Stopped(stop.Requested(), job ? "it came after the job's last step, which was done"
+                                               : "all " + std::to_string(commands.size()) + " commands done");
     flow.ClosePort();
     return FinishOutput(status);
 }
