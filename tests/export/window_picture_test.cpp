@@ -280,7 +280,8 @@ TEST_F(SavePicture, AnErrorIsShownWithItsTextAndTheMeasurementGoesOn)
     dialogs.WillSaveAs(Name("missing/sync"));
     Click();
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_EQ(dialogs.Errors[0], "Cannot create file " + Name("missing/sync.wmf"));
+    EXPECT_EQ(dialogs.Errors[0],
+              "Cannot create file " + Name("missing/sync.wmf") + ": No such file or directory");
     const std::size_t samples = test::DatLines(form->Measurement().Run()).size();
     Tick();
     EXPECT_EQ(test::DatLines(form->Measurement().Run()).size(), samples + 1);

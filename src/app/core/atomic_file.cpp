@@ -15,7 +15,7 @@ void SaveFileAtomically(const std::string& path, const std::function<void(const 
         WriteFileAtomically(path, produce);
     } catch (const EFileWriteError& e) {
         // The operator is told which file and why, whatever step failed.
-        throw EFCreateError("Cannot create file " + path + ": " + e.Cause());
+        throw EFCreateError(e.what());
     }
 }
 

@@ -14,12 +14,6 @@ namespace zyntra {
 
 namespace {
 
-// Whole milliseconds rounded down, also before 1970.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 // Lines go to the file in pieces of about this size.
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -27,11 +21,17 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 std::string FormatIsoTimeUtc(std::int64_t wallMs)
 {
-    const std::int64_t seconds = FloorDiv(wallMs, 1000);
-    const int ms = static_cast<int>(wallMs - seconds * 1000);
+    // The remainder first: rounding the seconds down and multiplying back
+    // overflows at the lowest times a file can hold.
+    std::int64_t seconds = wallMs / 1000;
+    int ms = static_cast<int>(wallMs % 1000);
+    if (ms < 0) {
+        ms += 1000;
+        --seconds;
+    }
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm utc{};
-    gmtime_r(&t, &utc);
+    if (!gmtime_r(&t, &utc)) return {}; // no calendar date: shown as none rather than a wrong one
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
