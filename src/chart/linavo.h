@@ -22,6 +22,8 @@
 
 namespace zyntra {
 
+struct TPaintCache;
+
 // What the chart needs from the window that shows it.
 class TLinavoHost
 {
@@ -260,8 +262,9 @@ class TCustomLinavo : public TObject
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
-    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
-    // "Stream write error". See chart/linavo_export.h.
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>:
+    // <cause>" or "Stream write error: <name>: <cause>". See
+    // chart/linavo_export.h.
     void SaveMetafile(const std::string& fileName, bool blackAndWhite);
 
     TShadowStyle ShadowStyle() const { return shadowStyle_; }
@@ -351,6 +354,31 @@ class TCustomLinavo : public TObject
     TCrossHairMoveEvent OnCrossHairMove;
     TTextLabelMoveEvent OnTextLabelMove;
 
+    // ===== view navigation (navigation.cpp) ==================================
+    // Besides the mouse action: the wheel zooms the X ranges of the mouse
+    // layers about the value under the pointer, and a drag with the middle
+    // button (or the left one with Shift) pans them. Each zoom or pan first
+    // keeps the view it leaves, so that ZoomOut can go back step by step.
+    //
+    //   chart.MouseWheel(0, x, y, +120);   // one notch away from the user: zoom in
+    //   if (chart.ZoomOut()) ...           // back to the view before it
+    //
+    // One wheel notch (Delta 120) narrows the range by this factor, the other
+    // way widens it.
+    static constexpr double WheelZoomFactor = 1.25;
+    static constexpr int MaxViewHistory = 64;
+    // Delta in eighths of a degree, positive away from the user. Outside the
+    // plot area nothing happens. A run of wheel steps keeps one view.
+    virtual void MouseWheel(TShiftState shift, int x, int y, int delta);
+    // Keeps the ranges of every layer as the view to return to.
+    void PushView();
+    // Returns to the view kept last and forgets it; false when none is kept.
+    bool ZoomOut();
+    int ViewHistoryDepth() const { return static_cast<int>(viewHistory_.size()); }
+    void ClearViewHistory();
+    // Whether a middle-button or Shift+left pan is under way.
+    bool NavigationPanActive() const { return navPan_; }
+
     // ===== crosshairs and text labels (overlays.cpp) =========================
     static constexpr int NumCrossHairs = 4;
     static constexpr int NumTextLabels = 20;
@@ -411,6 +439,12 @@ class TCustomLinavo : public TObject
     bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
+    // The surround on the frame bitmap and the plot on the plot bitmap,
+    // each drawn again only where it would come out different.
+    void ShowSurround(Canvas& frame);
+    void ShowPlot();
+    // PaintData, with or without the grid.
+    void PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid);
     void PaintGrid(Canvas& canvas, int x0, int y0);
     void ResizePlotBitmap();
     // The crosshairs moved: the picture without them is copied back and
@@ -495,6 +529,7 @@ class TCustomLinavo : public TObject
     int muteFaces_ = 0;
 
     // painting
+    std::unique_ptr<TPaintCache> cache_;
     std::unique_ptr<TBitmap> frame_;
     std::unique_ptr<TBitmap> plot_;
     std::unique_ptr<TBitmap> image_;
@@ -544,6 +579,14 @@ class TCustomLinavo : public TObject
     TPoint zoomWindowEnd_;
     int activeCrossHair_ = 1;
     int activeTextLabel_ = 1;
+    // view navigation
+    std::vector<std::array<TLayerRanges, NumLayers + 1>> viewHistory_;
+    bool wheelRun_ = false; // the last view kept was for a wheel step
+    bool navPan_ = false;
+    TMouseButton navPanButton_ = mbMiddle;
+    bool navPanMoved_ = false;
+    std::array<TLayerRanges, NumLayers + 1> CurrentView() const;
+    void PanFromDragStart(int x, int y, bool alongX, bool alongY);
 };
 
 class TLinavo : public TCustomLinavo
