@@ -426,8 +426,8 @@ TEST_F(WorkflowWorkerTest, OutcomesComeThroughThePosterInTheOrderAsked)
     EXPECT_TRUE(flow->PortOpen());
     EXPECT_EQ(flow->Status().State(), LinkState::Answering);
     EXPECT_EQ(box.Register(19), 45);
-    ASSERT_EQ(flow->Measurement().Records().size(), 1u);
-    EXPECT_EQ(flow->Measurement().Records()[0].Value, -7);
+    ASSERT_EQ(flow->Measurement().Run().Count(), 1);
+    EXPECT_EQ(flow->Measurement().Run().At(0).Value, -7);
     EXPECT_THROW(flow->Link(), std::logic_error) << "the link is the worker's";
 }
 
