@@ -363,6 +363,7 @@ TEST_F(WindowVariables, BothSeparatorsAndEnterWrite)
         Ui().Edit_E2PROM->setText(c.Text);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(Ui().Edit_E2PROM, &enter);
+        Settle();
         EXPECT_EQ(E2promStatus(), "Value Stored");
         EXPECT_EQ(box.Register(3), 25000);
     }
