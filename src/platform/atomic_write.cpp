@@ -55,6 +55,13 @@ void SyncDirectory([[maybe_unused]] const fs::path& dir)
 
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
+    WriteFileAtomically(path, [&](const ByteSink& put) {
+        if (size > 0) put(data, size);
+    });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce)
+{
     if (path.empty()) CannotCreate(path, "no file name");
     std::error_code ec;
     fs::path target(path);
@@ -81,14 +88,26 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     }
     if (!file) CannotCreate(path, std::strerror(EEXIST));
 
-    const auto abandon = [&](int err) {
+    const auto discard = [&] {
         if (file) std::fclose(file);
         file = nullptr;
         std::error_code ignored;
         fs::remove(temp, ignored);
+    };
+    const auto abandon = [&](int err) {
+        discard();
         WriteFailed(err);
     };
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) abandon(errno ? errno : EIO);
+    const ByteSink put = [&](const void* data, std::size_t size) {
+        if (!file) WriteFailed(EBADF); // a producer that went on after a failed piece
+        if (size > 0 && std::fwrite(data, 1, size, file) != size) abandon(errno ? errno : EIO);
+    };
+    try {
+        produce(put);
+    } catch (...) {
+        discard();
+        throw;
+    }
     if (std::fflush(file) != 0) abandon(errno ? errno : EIO);
 #ifdef ZYNTRA_ATOMIC_POSIX
     if (::fsync(::fileno(file)) != 0 && errno != EINVAL) abandon(errno);

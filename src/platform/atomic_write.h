@@ -5,6 +5,7 @@
 // are written in one piece use it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,5 +42,16 @@ inline void WriteFileAtomically(const std::string& path, const std::vector<std::
 {
     WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+
+// The same for contents too large to hold in memory at once: Produce hands
+// them to the sink piece by piece, in order. Whatever Produce throws (or the
+// sink, "Stream write error" when a piece cannot be written) leaves the file
+// at path as it was, removes the temporary file and is passed on.
+//
+//   WriteFileAtomically(path, [&](const ByteSink& put) {
+//       for (const std::string& line : lines) put(line.data(), line.size());
+//   });
+using ByteSink = std::function<void(const void* data, std::size_t size)>;
+void WriteFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 } // namespace zyntra

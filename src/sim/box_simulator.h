@@ -174,8 +174,9 @@ class BoxSimulator
     std::unique_ptr<Impl> impl_;
 };
 
-// Reads a number given as decimal, 0x.. or $.. hexadecimal; false when the
-// text is not entirely such a number or exceeds Max.
+// Reads a number of the grammar every program takes (platform/number_text.h:
+// decimal, or hexadecimal after $, 0x or x); false when the text is not
+// entirely such a number, is negative or exceeds Max.
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value);
 // A signed 16-bit value, with an optional sign, in the forms ParseNumber reads.
 bool ParseSigned16(const std::string& text, std::int16_t& value);

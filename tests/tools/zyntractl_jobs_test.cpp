@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -888,6 +889,34 @@ TEST_F(ZyntractlJobs, OutputThatCannotBeWrittenIsReported)
     const Outcome get =
         RunProgram(kCtl, {"--port", box.DevicePath(), "get", "0"}, RunOptions{.StdoutFile = "/dev/full"});
     EXPECT_EQ(get.Exit, 11) << get.Err;
+}
+
+TEST_F(ZyntractlJobs, APictureThatCannotBeWrittenIsNamedWithItsCauseAndNotListed)
+{
+    // The folder goes away during the run, after the check before it.
+    const std::filesystem::path folder = dir.Path() / "gone";
+    std::filesystem::create_directory(folder);
+    const std::string picture = (folder / "m.svg").string();
+    const std::string dat = dir.File("kept.dat");
+    bool removed = false;
+    const Outcome o = RunProgram(kCtl,
+                                 {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples",
+                                  "10", "--dat", dat, "--picture", picture},
+                                 RunOptions{.Watch =
+                                                [&](const std::string& out, pid_t) {
+                                                    if (!removed && Contains(out, "\tok\n")) {
+                                                        std::filesystem::remove_all(folder);
+                                                        removed = true;
+                                                    }
+                                                },
+                                            // Qt would warn about it on standard error.
+                                            .Env = {{"XDG_RUNTIME_DIR", ""}}});
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(o.Exit, 1) << o.Err;
+    EXPECT_TRUE(Contains(o.Err, "Cannot create file " + picture + ": No such file or directory")) << o.Err;
+    EXPECT_FALSE(Contains(o.Out, "# picture")) << o.Out;
+    EXPECT_TRUE(Contains(o.Out, "# measurement file " + dat)) << o.Out;
+    EXPECT_FALSE(Contains(o.Err, "XDG_RUNTIME_DIR")) << o.Err;
 }
 
 TEST_F(ZyntractlJobs, OneNumberGrammarAndTheUpFrontChecks)

@@ -178,6 +178,7 @@ int main(int argc, char** argv)
             ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
         if (!parsed.Work) return FinishOutput(parsed.Exit);
         job = std::move(parsed.Work);
+        if (!job->UsesPort()) return FinishOutput(job->RunAlone());
     }
 
     // Held back from here on, also in the simulated box's thread.

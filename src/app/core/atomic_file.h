@@ -2,6 +2,9 @@
 // Saving a file so that a failure never costs the operator the earlier one:
 // the contents go to a new file beside the target, which is flushed to disk
 // and then renamed over the target in one step.
+#include "platform/atomic_write.h"
+
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -19,5 +22,8 @@ class EFCreateError : public std::runtime_error
 // Throws EFCreateError "Cannot create file <path>: <cause>" and leaves any
 // earlier file as it was.
 void SaveFileAtomically(const std::string& path, const std::string& contents);
+// The same for contents handed over piece by piece (a run too long to hold
+// as one text); what Produce throws leaves the earlier file and passes on.
+void SaveFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 } // namespace zyntra
