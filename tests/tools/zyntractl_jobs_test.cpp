@@ -652,6 +652,24 @@ TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
     }
 }
 
+TEST_F(ZyntractlJobs, ASignalDuringARegisterWriteEndsTheCommandsAfterIt)
+{
+    box.SetFaults({.ReplyDelayMs = 40});
+    box.SetRegister(0, 9);
+    box.SetRegister(3, 0);
+    box.SetRegister(4, 0);
+    SignalOnByte trigger{box, 0x83, SIGINT};
+    const Outcome o =
+        RunProgram(kCtl, {"--port", box.DevicePath(), "write32", "3", "800000", "write", "0", "5"},
+                   RunOptions{.Watch = std::ref(trigger)});
+    ASSERT_TRUE(trigger.Sent);
+    EXPECT_EQ(o.Exit, 128 + SIGINT) << o.Err;
+    EXPECT_EQ(Register32(box, 3), 800000u);
+    EXPECT_EQ(box.Register(0), 9) << "a command ran after the signal";
+    EXPECT_EQ(o.Out, "3 := 800000 ($C3500) stored\n");
+    EXPECT_TRUE(Contains(o.Err, "1 of 2 commands done; not run: write 0 5")) << o.Err;
+}
+
 TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten)
 {
     SetWritableValues();
