@@ -262,8 +262,9 @@ class TCustomLinavo : public TObject
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
-    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
-    // "Stream write error". See chart/linavo_export.h.
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>:
+    // <cause>" or "Stream write error: <name>: <cause>". See
+    // chart/linavo_export.h.
     void SaveMetafile(const std::string& fileName, bool blackAndWhite);
 
     TShadowStyle ShadowStyle() const { return shadowStyle_; }

@@ -153,6 +153,10 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     settings.UserTickText = userTickText_;
     settings.ScaleInscript = scaleInscript_;
     settings.DateFormat = dateFormat_.Settings();
+    // Ticks of a range the map refused would land where the previous
+    // range's values belong (or at the ends of the int range): an empty axis
+    // says less, but nothing wrong.
+    if (!mapsRange_) return;
     const TTickLayout layout = LayoutTicks(settings);
     if (!layout.Message.empty()) {
         DrawMessage(*canvas, layout, base, vertical);
