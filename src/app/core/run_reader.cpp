@@ -298,7 +298,7 @@ class Reader
             if (f.size() != 3) return FieldCount(f.size(), 3, "a CSV row (sample,time_utc,offset_us)");
             if (std::string p = ParseNumber(f[0], r.Number); !p.empty()) return p;
             const std::optional<std::int64_t> t = ParseIsoTimeUtc(f[1]);
-            if (!t) return "the time " + Shown(f[1]) + " is not of the form 2026-12-12T14:02:31.250Z";
+            if (!t) return "the time " + Shown(f[1]) + " is not of the form 2026-12-12 14:02:31.250";
             r.WallMs = *t;
             return f[2].empty() ? std::string() : ParseOffset(f[2], r);
         }
@@ -336,14 +336,19 @@ class Reader
 
 std::optional<std::int64_t> ParseIsoTimeUtc(std::string_view t)
 {
-    // YYYY-MM-DDTHH:MM:SS[.f[f[f]]]Z
+    // YYYY-MM-DD hh:mm:ss[.f[f[f]]] as the CSV writes it (UTC, the form
+    // spreadsheets read as a time), or YYYY-MM-DDThh:mm:ss[.f[f[f]]]Z as
+    // earlier files have it.
     unsigned year, month, day, hour, minute, second;
-    if (t.size() < 20 || !Digits(t, 0, 4, year) || t[4] != '-' || !Digits(t, 5, 2, month) || t[7] != '-' ||
-        !Digits(t, 8, 2, day) || t[10] != 'T' || !Digits(t, 11, 2, hour) || t[13] != ':' ||
-        !Digits(t, 14, 2, minute) || t[16] != ':' || !Digits(t, 17, 2, second) || t.back() != 'Z')
+    const bool zulu = !t.empty() && t.back() == 'Z';
+    if (zulu != (t.size() > 10 && t[10] == 'T')) return std::nullopt;
+    if (zulu) t.remove_suffix(1);
+    if (t.size() < 19 || !Digits(t, 0, 4, year) || t[4] != '-' || !Digits(t, 5, 2, month) || t[7] != '-' ||
+        !Digits(t, 8, 2, day) || (t[10] != 'T' && t[10] != ' ') || !Digits(t, 11, 2, hour) || t[13] != ':' ||
+        !Digits(t, 14, 2, minute) || t[16] != ':' || !Digits(t, 17, 2, second))
         return std::nullopt;
     unsigned ms = 0;
-    const std::string_view fraction = t.substr(19, t.size() - 20);
+    const std::string_view fraction = t.substr(19);
     if (!fraction.empty()) {
         if (fraction[0] != '.' || fraction.size() < 2 || fraction.size() > 4) return std::nullopt;
         unsigned f = 0;
