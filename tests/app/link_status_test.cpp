@@ -74,6 +74,25 @@ TEST_F(LinkStatusTest, ExchangesMoveTheStateAndItsText)
     }
 }
 
+TEST_F(LinkStatusTest, RepeatedReadsAreCountedSinceTheOpen)
+{
+    LinkStatus status;
+    status.PortOpened("/dev/ttyUSB0");
+    status.Exchanged(LinkError::None, kT0);
+    status.Retried(0);
+    EXPECT_EQ(status.Text(), "/dev/ttyUSB0: box answering");
+    status.Retried(1);
+    EXPECT_EQ(status.Text(), "/dev/ttyUSB0: box answering (1 read repeated)");
+    status.Retried(2);
+    status.Exchanged(LinkError::Ambiguous, kT0 + 1000);
+    EXPECT_EQ(status.Retries(), 3u);
+    EXPECT_EQ(status.Text(),
+              std::string("/dev/ttyUSB0: ") + LinkErrorText(LinkError::Ambiguous) + " (3 reads repeated)");
+    status.PortOpened("/dev/ttyUSB1");
+    EXPECT_EQ(status.Retries(), 0u);
+    EXPECT_EQ(status.Text(), "/dev/ttyUSB1: port open, box not asked yet");
+}
+
 TEST_F(LinkStatusTest, AFailedOpenKeepsItsCauseUntilTheNextOpen)
 {
     LinkStatus status;

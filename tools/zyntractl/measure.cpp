@@ -153,7 +153,7 @@ class MeasureJob : public Job
                 status = Fail(kExitOther, e.what());
             }
         }
-        PrintSummary(flow.Measurement());
+        PrintSummary(flow.Measurement(), flow.Status().Retries());
         if (stopSignal != 0 && status == kExitOk) {
             std::printf("# stopped by signal %d; what was measured is kept\n", static_cast<int>(stopSignal));
             status = 128 + stopSignal;
@@ -162,10 +162,11 @@ class MeasureJob : public Job
     }
 
   private:
-    void PrintSummary(const SyncMeasurement& m)
+    void PrintSummary(const SyncMeasurement& m, std::uint64_t retries)
     {
         const OffsetStatistics& s = m.Statistics();
         std::printf("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
+        std::printf("# reads repeated %llu\n", static_cast<unsigned long long>(retries));
         if (s.Count() == 0)
             std::printf("# no offset was read\n");
         else

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace zyntra {
 
@@ -10,6 +11,7 @@ void LinkStatus::PortOpened(const std::string& device)
     state_ = LinkState::Open;
     device_ = device;
     cause_.clear();
+    retries_ = 0;
 }
 
 void LinkStatus::PortFailed(const std::string& device, const std::string& cause)
@@ -51,6 +53,13 @@ void LinkStatus::Exchanged(LinkError error, std::int64_t wallMs)
 }
 
 std::string LinkStatus::Text() const
+{
+    if (retries_ == 0) return StateText();
+    return StateText() + " (" + std::to_string(retries_) + (retries_ == 1 ? " read" : " reads") +
+           " repeated)";
+}
+
+std::string LinkStatus::StateText() const
 {
     const std::string device = device_.empty() ? std::string("no device") : device_;
     switch (state_) {

@@ -28,20 +28,28 @@ class LinkStatus
     void PortFailed(const std::string& device, const std::string& cause);
     // The outcome of one exchange with the box at WallMs (ms since 1970).
     void Exchanged(LinkError error, std::int64_t wallMs);
+    // Reads made again because the line spoilt them (measurement samples),
+    // counted since the port was opened.
+    void Retried(std::uint32_t retries) { retries_ += retries; }
+    std::uint64_t Retries() const { return retries_; }
 
     LinkState State() const { return state_; }
     const std::string& Device() const { return device_; }
     // When the box stopped answering (NotAnswering only).
     std::int64_t Since() const { return since_; }
     // One line for the status bar: "/dev/ttyUSB0: box answering",
-    // "/dev/ttyUSB0: box not answering since 14:02:31", ...
+    // "/dev/ttyUSB0: box not answering since 14:02:31", ...; with the reads
+    // made again, if any: "/dev/ttyUSB0: box answering (3 reads repeated)".
     std::string Text() const;
 
   private:
+    std::string StateText() const;
+
     LinkState state_ = LinkState::NotOpen;
     std::string device_;
     std::string cause_;
     std::int64_t since_ = 0;
+    std::uint64_t retries_ = 0;
 };
 
 // "14:02:31" in the local time zone.

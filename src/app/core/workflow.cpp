@@ -158,19 +158,27 @@ void Workflow::RemoveRecoveryIfSaved()
 
 void Workflow::Tick()
 {
-    TakeSample(ReadSample(link_));
+    TakeSample(ReadSample(link_, SampleReadBudgetMs(timer_->Interval())));
 }
 
-LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link)
+std::uint32_t Workflow::SampleReadBudgetMs(std::uint32_t intervalMs)
+{
+    // Most of the interval, so that a read the line spoilt is made again
+    // before the next sample is due.
+    return intervalMs / 10 * 7;
+}
+
+LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link, std::uint32_t withinMs)
 {
     if (link.Disconnected()) link.Reconnect();
-    return link.ReadReg16(kSyncOffsetRegister);
+    return link.ReadReadOnlyReg16(kSyncOffsetRegister, withinMs);
 }
 
 void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
 {
     const std::int64_t now = WallClock();
     status_.Exchanged(r.Error, now);
+    status_.Retried(r.Retries);
     SampleEvent event;
     event.Number = measurement_.SampleCount();
     event.Ok = r.Ok();

@@ -148,9 +148,12 @@ class Workflow
     // ReadSample then TakeSample.
     void Tick();
     // The tick in two steps, for a front end whose exchanges run elsewhere:
-    // the reading (reopening a device that went away and came back), then
-    // the sample it gives, raising OnSample.
-    static LinkResult<std::uint16_t> ReadSample(BoxLink& link);
+    // the reading (reopening a device that went away and came back; a read
+    // the line spoilt is made again within WithinMs), then the sample it
+    // gives, raising OnSample.
+    static std::uint32_t SampleReadBudgetMs(std::uint32_t intervalMs);
+    static LinkResult<std::uint16_t> ReadSample(BoxLink& link,
+                                                std::uint32_t withinMs = SampleReadBudgetMs(1000));
     void TakeSample(const LinkResult<std::uint16_t>& reading);
     // Whether a run has given lines to save since the program started.
     bool HasMeasurement() const { return measurement_.HasLines(); }
