@@ -4,11 +4,11 @@
 #include "app/core/workflow.h"
 
 #include "app/core/number_format.h"
-#include "boxsim/boxsim.h"
 #include "device/serial_transport.h"
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
 #include "platform/port_map.h"
+#include "sim/box_simulator.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +294,9 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
         // The detailed state follows the open (the read above went past the
         // workflow): after a failure, the port's own cause.
         EXPECT_EQ(flow.Status().State(), c.ok ? LinkState::Open : LinkState::OpenFailed);
-        if (!c.ok) EXPECT_EQ(flow.Status().Text(), s.Cause);
+        if (!c.ok) {
+            EXPECT_EQ(flow.Status().Text(), s.Cause);
+        }
     }
     flow.ClosePort();
     EXPECT_FALSE(flow.PortOpen());

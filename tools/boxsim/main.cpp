@@ -1,6 +1,7 @@
 // zyntra-boxsim: a simulated controller box on a pseudo-terminal, for trying
 // the window and the tools without the hardware.
-#include "boxsim/boxsim.h"
+#include "platform/standard_descriptors.h"
+#include "sim/box_simulator.h"
 
 #include <csignal>
 #include <cstdio>
@@ -72,6 +73,8 @@ bool Number(const std::string& option, const std::string& text, std::uint64_t ma
 
 int main(int argc, char** argv)
 {
+    // The pseudo-terminal must not become standard output when that is closed.
+    zyntra::OpenStandardDescriptors();
     Options options;
     Faults faults;
     std::string registers, signalFile;

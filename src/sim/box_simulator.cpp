@@ -1,4 +1,4 @@
-#include "boxsim/boxsim.h"
+#include "sim/box_simulator.h"
 
 #include <algorithm>
 #include <array>
@@ -383,7 +383,7 @@ struct BoxSimulator::Impl
                     ++storedWrites;
                     const std::uint8_t address = frame[0] & 0x7F;
                     const auto value = static_cast<std::uint16_t>(frame[1] * 256 + frame[2]);
-                    regs[address] = value;
+                    regs[address] = value & faults.StoreMask;
                     // The box reports the tele/wide command it took at 102.
                     if (address == kTeleWideWrite) regs[kTeleWideRead] = value;
                 }
