@@ -387,9 +387,10 @@ LinkResult<void> BoxLink::WriteReg16(std::uint8_t address, std::uint16_t value)
 {
     if (address >= kWriteMarker) return {LinkError::AddressRefused};
     if (const LinkError e = Begin(); e != LinkError::None) return {Finish(e)};
+    // A clean refusal (one 0 alone in its window, quiet pauses and settle)
+    // stands: a command register may well read back what was sent.
     LinkError e = WriteExchange(address, value);
-    if (e == LinkError::NoReply || e == LinkError::Ambiguous || e == LinkError::WriteRefused)
-        e = ResolveWrite(address, value, e);
+    if (e == LinkError::NoReply || e == LinkError::Ambiguous) e = ResolveWrite(address, value, e);
     return {Finish(e)};
 }
 
@@ -434,9 +435,10 @@ LinkResult<void> BoxLink::WriteReg32(std::uint8_t address, std::uint32_t value)
     return WriteReg16(static_cast<std::uint8_t>(address + 1), static_cast<std::uint16_t>(value >> 16));
 }
 
-LinkResult<std::uint16_t> BoxLink::ReadReadOnlyReg16(std::uint8_t address, std::uint32_t withinMs)
+LinkResult<std::uint16_t> BoxLink::ReadReadOnlyReg16(std::uint8_t address, std::uint32_t withinMs,
+                                                     std::uint8_t confirmWith)
 {
-    if (address >= kWriteMarker) return {0, LinkError::AddressRefused};
+    if (address >= kWriteMarker || confirmWith >= kWriteMarker) return {0, LinkError::AddressRefused};
     const std::uint32_t start = transport_ ? transport_->Now() : 0;
     std::uint32_t retries = 0;
     for (;;) {
@@ -446,7 +448,7 @@ LinkResult<std::uint16_t> BoxLink::ReadReadOnlyReg16(std::uint8_t address, std::
         // The box answers in order: when the confirming read's replies come
         // in their windows, no reply of the first read was still owed, so no
         // stray stood in for a late one.
-        if (e == LinkError::None) e = ReadExchange(address, again);
+        if (e == LinkError::None) e = ReadExchange(confirmWith, again);
         if (e == LinkError::None) return {value, LinkError::None, retries};
         e = Finish(e);
         if (e != LinkError::NoReply && e != LinkError::Ambiguous) return {0, e, retries};

@@ -132,9 +132,11 @@ class BoxLink
     LinkResult<void> WriteReg32(std::uint8_t address, std::uint32_t value);
 
     // A register that reading does not change (a measurement): each attempt
-    // is confirmed by a second read right after it, and an attempt the line
-    // spoilt is made again while WithinMs allow. Retries counts them.
-    LinkResult<std::uint16_t> ReadReadOnlyReg16(std::uint8_t address, std::uint32_t withinMs);
+    // is confirmed by a read of register ConfirmWith right after it (any
+    // register the box answers), and an attempt the line spoilt is made
+    // again while WithinMs allow. Retries counts them.
+    LinkResult<std::uint16_t> ReadReadOnlyReg16(std::uint8_t address, std::uint32_t withinMs,
+                                                std::uint8_t confirmWith);
 
     // Drains the input until the line is quiet (bounded; Flood otherwise).
     LinkResult<void> Flush();

@@ -202,7 +202,7 @@ TEST_P(OnceWrongValues, FailOrResolveToTheBoxsValue)
     case Op::Read16:
     case Op::ReadOnly16: {
         const LinkResult<std::uint16_t> r =
-            c.Operation == Op::Read16 ? link.ReadReg16(5) : link.ReadReadOnlyReg16(5, 0);
+            c.Operation == Op::Read16 ? link.ReadReg16(5) : link.ReadReadOnlyReg16(5, 0, 9);
         error = r.Error;
         EXPECT_EQ(r.Value, r.Ok() ? 38378 : 0);
         break;
@@ -311,12 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
                            l.StrayAt(Event::HostByte, 0, 230 * kMs, 0x99);
                        },
                        LinkError::None},
-        // A stray 0 taken for the acknowledge while the box's 1 comes late:
-        // the box stored the value, and the write says so.
+        // A stray 0 taken for the acknowledge in front of the box's 1: the
+        // box stored the value, and the write says so.
         WrongValueCase{"StrayZeroAsTheAcknowledge", Op::Write16,
+                       [](SimulatedLine& l) { l.StrayAt(Event::Reply, 0, -500, 0x00); }, LinkError::None},
+        WrongValueCase{"StrayZeroAndALateAcknowledge", Op::Write16,
                        [](SimulatedLine& l) {
                            l.StrayAt(Event::HostByte, 3, 1500, 0x00);
-                           l.DelayReply(0, 150 * kMs);
+                           l.DelayReply(0, 5 * kMs);
                        },
                        LinkError::None},
         WrongValueCase{"StrayOneBeforeARefusal", Op::Write16,

@@ -216,9 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SilentWrite", {.Silent = true}, true, 230.0, 1500.0, LinkError::NoReply, 5},
         // More than 10 ms plus more than 200 ms.
         FaultCase{"FirstByteOnly", {.FirstByteOnly = true}, false, 210.0, 850.0, LinkError::NoReply, 2},
-        // The refusal is confirmed by reading the register back (twice: the
-        // second read shows that no stray stood in for the first's high byte).
-        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 1200.0, LinkError::WriteRefused, 8},
+        FaultCase{"NakWrite", {.NakWrites = true}, true, 30.0, 600.0, LinkError::WriteRefused, 4},
         FaultCase{"ReplyPastTimeout", {.ReplyDelayMs = kLateMs}, false, 200.0, 800.0, LinkError::NoReply, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 

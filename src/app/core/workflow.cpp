@@ -171,7 +171,9 @@ std::uint32_t Workflow::SampleReadBudgetMs(std::uint32_t intervalMs)
 LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link, std::uint32_t withinMs)
 {
     if (link.Disconnected()) link.Reconnect();
-    return link.ReadReadOnlyReg16(kSyncOffsetRegister, withinMs);
+    // The confirming read takes a configuration register, so that the offset
+    // is read once per sample.
+    return link.ReadReadOnlyReg16(kSyncOffsetRegister, withinMs, 0);
 }
 
 void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
