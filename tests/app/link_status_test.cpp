@@ -82,7 +82,7 @@ TEST_F(LinkStatusTest, RepeatedReadsAreCountedSinceTheOpen)
     status.Retried(0);
     EXPECT_EQ(status.Text(), "/dev/ttyUSB0: box answering");
     status.Retried(1);
-    EXPECT_EQ(status.Text(), "/dev/ttyUSB0: box answering (1 read repeated)");
+    EXPECT_EQ(status.Retries(), 1u);
     status.Retried(2);
     status.Exchanged(LinkError::Ambiguous, kT0 + 1000);
     EXPECT_EQ(status.Retries(), 3u);

@@ -38,8 +38,7 @@ class LinkStatus
     // When the box stopped answering (NotAnswering only).
     std::int64_t Since() const { return since_; }
     // One line for the status bar: "/dev/ttyUSB0: box answering",
-    // "/dev/ttyUSB0: box not answering since 14:02:31", ...; with the reads
-    // made again, if any: "/dev/ttyUSB0: box answering (3 reads repeated)".
+    // "/dev/ttyUSB0: box not answering since 14:02:31", ...
     std::string Text() const;
 
   private:
