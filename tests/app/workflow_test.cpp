@@ -294,7 +294,9 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
         // The detailed state follows the open (the read above went past the
         // workflow): after a failure, the port's own cause.
         EXPECT_EQ(flow.Status().State(), c.ok ? LinkState::Open : LinkState::OpenFailed);
-        if (!c.ok) EXPECT_EQ(flow.Status().Text(), s.Cause);
+        if (!c.ok) {
+            EXPECT_EQ(flow.Status().Text(), s.Cause);
+        }
     }
     flow.ClosePort();
     EXPECT_FALSE(flow.PortOpen());
