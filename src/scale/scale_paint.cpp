@@ -27,17 +27,26 @@ int ClampToInt(long long v)
 class LabelRoom
 {
   public:
-    LabelRoom(TRect control, int gap) : control_(control), gap_(gap) {}
-    bool Take(int left, int top, int width, int height)
+    // On the printer labels keep their point size while the axis keeps its
+    // control pixels: their boxes say nothing about the paper, so every
+    // label is drawn as placed.
+    LabelRoom(TRect control, int gap, bool printer) : control_(control), gap_(gap), printer_(printer) {}
+    // ownLast: the label belongs to the tick of the label taken last (a date
+    // above its time), which it may touch.
+    bool Take(int left, int top, int width, int height, bool ownLast = false)
     {
+        if (printer_) return true;
         const long long right = static_cast<long long>(left) + width;
         const long long bottom = static_cast<long long>(top) + height;
         if (left < control_.Left || top < control_.Top || right > control_.Right || bottom > control_.Bottom)
             return false;
-        for (const TRect& r : taken_)
+        for (std::size_t i = 0; i < taken_.size(); ++i) {
+            if (ownLast && i + 1 == taken_.size()) continue;
+            const TRect& r = taken_[i];
             if (left < static_cast<long long>(r.Right) + gap_ && r.Left < right + gap_ && top < r.Bottom &&
                 r.Top < bottom)
                 return false;
+        }
         taken_.push_back({left, top, static_cast<int>(right), static_cast<int>(bottom)});
         return true;
     }
@@ -45,6 +54,7 @@ class LabelRoom
   private:
     TRect control_;
     int gap_;
+    bool printer_;
     std::vector<TRect> taken_;
 };
 
@@ -244,7 +254,7 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
                        : ClampToInt(static_cast<long long>(base) + 8);
         };
         // Along the axis the labels keep the control's own coordinates.
-        LabelRoom room({drawOffsetX_, 0, drawOffsetX_ + width_, height_}, 0);
+        LabelRoom room({drawOffsetX_, 0, drawOffsetX_ + width_, height_}, 0, canvas->IsPrinter());
         for (const TTickMark& mark : layout.Marks) {
             const int y = ValueToPixel(mark.Value);
             canvas->MoveTo(base, y);
@@ -264,7 +274,7 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
                 const int h = canvas->TextHeight(mark.DateLabel);
                 const int x = labelX(mark.DateLabel);
                 const int top = ClampToInt(static_cast<long long>(y) - 3 * (h / 2));
-                if (room.Take(x, top, canvas->TextWidth(mark.DateLabel), h))
+                if (room.Take(x, top, canvas->TextWidth(mark.DateLabel), h, true))
                     canvas->TextOut(x, top, mark.DateLabel);
             }
             if (dated && OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
@@ -275,7 +285,8 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     const int dir = scaleType_ == sctXT ? 1 : -1;
     // Neighbours keep at least a blank's width apart, so that two clock
     // times never read as one.
-    LabelRoom room({0, drawOffsetY_, width_, drawOffsetY_ + height_}, std::max(2, canvas->TextWidth(" ")));
+    LabelRoom room({0, drawOffsetY_, width_, drawOffsetY_ + height_}, std::max(2, canvas->TextWidth(" ")),
+                   canvas->IsPrinter());
     for (const TTickMark& mark : layout.Marks) {
         const int x = ValueToPixel(mark.Value);
         canvas->MoveTo(x, base);

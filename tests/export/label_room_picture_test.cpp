@@ -20,7 +20,7 @@
 namespace zyntra::test {
 namespace {
 
-struct Run
+struct OffsetRun
 {
     const char* Name;
     std::vector<double> Offsets;
@@ -30,7 +30,7 @@ struct Run
 // (its stored size) and maximised on a 1280-pixel screen.
 constexpr int kChartWidths[] = {240, 441, 541, 681, 1021};
 
-const Run kRuns[] = {
+const OffsetRun kRuns[] = {
     {"first second, one sample", {-147}},
     {"near -12000", {-12000, -11998, -12003, -11997, -12001}},
     {"steady -12000", {-12000, -12000}},
@@ -48,10 +48,11 @@ class LabelRoomPictures : public ::testing::Test
     void SetUp() override
     {
         InstallQtTextMeasurer();
+        // No window: the chart is not painted on screen after every sample,
+        // only drawn as the pictures below.
         ApplyLinavo1Settings(chart);
-        chart.WindowCreated();
     }
-    void Measure(const Run& run, int width)
+    void Measure(const OffsetRun& run, int width)
     {
         chart.SetBounds(width, 281);
         LinavoSyncChart view(chart);
@@ -69,7 +70,7 @@ class LabelRoomPictures : public ::testing::Test
 
 TEST_F(LabelRoomPictures, EveryLabelIsWholeInsideTheChartAndReadsAValueOfTheAxis)
 {
-    for (const Run& run : kRuns) {
+    for (const OffsetRun& run : kRuns) {
         for (int width : kChartWidths) {
             SCOPED_TRACE(std::string(run.Name) + ", chart " + std::to_string(width) + " px wide");
             Measure(run, width);
