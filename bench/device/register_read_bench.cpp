@@ -12,9 +12,9 @@
 // read reported good that differs from the box's register, a write reported
 // stored that the box did not store). Run it alone, it takes minutes:
 //   device_bench --benchmark_filter=NoisyLine
-#include "boxsim/boxsim.h"
 #include "device/box_link.h"
 #include "device/serial_transport.h"
+#include "sim/box_simulator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
 #include "app/main_window.h"
-#include "boxsim/boxsim.h"
 #include "platform/graphics.h"
 #include "platform/port_map.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_timer.h"
+#include "sim/box_simulator.h"
 #include "ui_form1.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/core/run_files.h"
 #include "app/program.h"
-#include "boxsim/boxsim.h"
+#include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
 #include "temp_dir.h"
 

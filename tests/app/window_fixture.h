@@ -4,10 +4,10 @@
 // simulator), dialogs are scripted and timers tick only when told to.
 #include "app/core/number_format.h"
 #include "app/main_window.h"
-#include "boxsim/boxsim.h"
 #include "manual_timer.h"
 #include "platform/port_map.h"
 #include "scripted_dialogs.h"
+#include "sim/box_simulator.h"
 #include "ui_form1.h"
 
 #include <QAbstractItemView>

@@ -4,11 +4,11 @@
 #include "app/core/workflow.h"
 
 #include "app/core/number_format.h"
-#include "boxsim/boxsim.h"
 #include "device/serial_transport.h"
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
 #include "platform/port_map.h"
+#include "sim/box_simulator.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 // A simulated box on a pseudo-terminal, mapped to COM1 and opened as the
 // process-wide line, for tests of everything that talks to the box.
-#include "boxsim/boxsim.h"
 #include "device/serial_line.h"
 #include "platform/port_map.h"
 #include "platform/tick.h"
+#include "sim/box_simulator.h"
 
 #include <gtest/gtest.h>
 

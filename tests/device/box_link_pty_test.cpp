@@ -1,9 +1,9 @@
 // The box link over real pseudo-terminals against the simulated box: long
 // runs with garbage and late replies, unplug and return, stale locks.
-#include "boxsim/boxsim.h"
 #include "device/box_link.h"
 #include "device/serial_transport.h"
 #include "platform/serial_port.h"
+#include "sim/box_simulator.h"
 
 #include <gtest/gtest.h>
 

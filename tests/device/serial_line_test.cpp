@@ -1,7 +1,7 @@
-#include "boxsim/boxsim.h"
 #include "device/register_protocol.h"
 #include "device/serial_line.h"
 #include "platform/port_map.h"
+#include "sim/box_simulator.h"
 
 #include <gtest/gtest.h>
 

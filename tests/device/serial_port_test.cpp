@@ -1,6 +1,6 @@
-#include "boxsim/boxsim.h"
 #include "platform/port_map.h"
 #include "platform/serial_port.h"
+#include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>

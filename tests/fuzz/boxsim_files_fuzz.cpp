@@ -1,7 +1,7 @@
 // The simulator's register and signal files: any bytes are loaded or refused
 // with a reason that names the file, and a refused file changes nothing.
-#include "boxsim/boxsim.h"
 #include "fuzz_input.h"
+#include "sim/box_simulator.h"
 
 #include <array>
 #include <string>

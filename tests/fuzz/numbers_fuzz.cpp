@@ -2,8 +2,8 @@
 // tools: whatever the text, a parser gives a number or its one error, and
 // what a format writes reads back as the same number.
 #include "app/core/number_format.h"
-#include "boxsim/boxsim.h"
 #include "fuzz_input.h"
+#include "sim/box_simulator.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "boxsim/boxsim.h"
 #include "platform/port_map.h"
 #include "platform/tick.h"
 #include "platform/timer.h"
 #include "serial/serialdrv.h"
+#include "sim/box_simulator.h"
 
 #include <gtest/gtest.h>
 

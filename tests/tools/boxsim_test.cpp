@@ -1,7 +1,7 @@
 // The simulated box as the host sees it: raw bytes over its pseudo-terminal,
 // independent of the host's register protocol.
-#include "boxsim/boxsim.h"
 #include "platform/serial_port.h"
+#include "sim/box_simulator.h"
 
 #include <gtest/gtest.h>
 

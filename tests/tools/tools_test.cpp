@@ -1,7 +1,7 @@
 // The command-line programs, run as a user would run them.
-#include "boxsim/boxsim.h"
 #include "platform/serial_port.h"
 #include "run_program.h"
+#include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/core/config_variables.h"
 #include "app/temp_dir.h"
 #include "app/variable_write_cases.h"
-#include "boxsim/boxsim.h"
 #include "run_program.h"
+#include "sim/box_simulator.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
 // zyntra-boxsim: a simulated controller box on a pseudo-terminal, for trying
 // the window and the tools without the hardware.
-#include "boxsim/boxsim.h"
+#include "sim/box_simulator.h"
 
 #include <csignal>
 #include <cstdio>

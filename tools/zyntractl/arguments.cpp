@@ -1,6 +1,6 @@
 #include "arguments.h"
 
-#include "boxsim/boxsim.h"
+#include "sim/box_simulator.h"
 
 namespace zyntra::ctl {
 

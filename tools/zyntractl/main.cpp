@@ -10,8 +10,8 @@
 // port is opened: a bad one sends nothing.
 #include "app/core/workflow.h"
 #include "arguments.h"
-#include "boxsim/boxsim.h"
 #include "device/box_link.h"
+#include "sim/box_simulator.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
 

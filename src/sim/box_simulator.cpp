@@ -1,4 +1,4 @@
-#include "boxsim/boxsim.h"
+#include "sim/box_simulator.h"
 
 #include <algorithm>
 #include <array>
