@@ -274,6 +274,9 @@ void TForm1::changeEvent(QEvent* event)
         followingPalette_ = true;
         FollowPalette();
         FollowChartPalette();
+        // The window hears of a new palette before its children have it.
+        QMetaObject::invokeMethod(
+            this, [this] { FollowChartPalette(); }, Qt::QueuedConnection);
         followingPalette_ = false;
     }
 }

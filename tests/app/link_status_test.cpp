@@ -101,6 +101,9 @@ TEST_F(LinkStatusTest, ShortFormsKeepTheStateWordsWhole)
                        "/nonexistent/zyntra-com2: device missing (no such serial port)");
     LinkStatus denied;
     denied.PortFailed("/dev/ttyS1", "/dev/ttyS1: permission denied; the device belongs to group 'dialout'");
+    LinkStatus terminal;
+    terminal.PortOpened("/dev/pts/2");
+    terminal.Exchanged(LinkError::Disconnected, kT0);
     LinkStatus unplugged;
     unplugged.PortOpened("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
     unplugged.Exchanged(LinkError::Disconnected, kT0);
@@ -121,6 +124,7 @@ TEST_F(LinkStatusTest, ShortFormsKeepTheStateWordsWhole)
           "ttyS1: permission denied; the device belongs to group 'dialout'",
           "permission denied; the device belongs to group 'dialout'", "ttyS1: permission denied",
           "permission denied", "ttyS1"}},
+        {&terminal, {"/dev/pts/2: disconnected", "pts/2: disconnected", "disconnected", "pts/2"}},
         {&unplugged,
          {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0: disconnected",
           "usb-FTDI_FT232R-if00-port0: disconnected", "disconnected", "usb-FTDI_FT232R-if00-port0"}},

@@ -120,7 +120,10 @@ TEST(QtDialogsBoxes, EachAnswerToTheSaveQuestionHasItsAltKey)
                  {Qt::Key_C, DialogAnswer::Cancel}};
     for (const auto& c : cases) {
         WhenModal<QMessageBox>([&](QMessageBox& box) {
-            // The key goes to whatever has the focus, as from the keyboard.
+            // Shortcuts act in the active window only; then the key goes to
+            // whatever has the focus, as from the keyboard.
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
             QWidget* target = box.focusWidget() ? box.focusWidget() : &box;
             QTest::keyClick(target, c.Key, Qt::AltModifier);
             // A box the key did not close is answered "Save" from here, so

@@ -12,7 +12,12 @@
 #include <QSettings>
 
 #include <cmath>
+// GCC 12 at -O1 with the sanitizers takes the std::function members of
+// <regex>'s automaton for maybe uninitialised, a false report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 
 namespace zyntra {
@@ -343,7 +348,9 @@ TEST_F(WindowDailyUse, TheXAxisShowsElapsedTimeOrSampleNumbersAsChosen)
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftNum);
     QMenu* menu = form->ChartMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    // The two choices of the X axis come first; the colours follow them.
+    ASSERT_GE(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions()[1]->actionGroup(), menu->actions()[0]->actionGroup());
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     menu->actions()[1]->trigger();
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftTime);

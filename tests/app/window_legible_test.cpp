@@ -84,6 +84,7 @@ TEST_F(WindowLegible, StatusAndLinkStateKeepTheirWordsAtTheMinimumWidth)
     EXPECT_EQ(PortStatus(), "Status: Error");
 
     Ui().RadioGroup1_COM1->click();
+    Select(0);
     box.SetSignalValues({-12000, -11996, -12004, -11999, -12002, -12001});
     Ui().Button_Switch->click();
     Tick(30);
@@ -93,7 +94,8 @@ TEST_F(WindowLegible, StatusAndLinkStateKeepTheirWordsAtTheMinimumWidth)
     ExpectStatusRowLegible("unplugged");
     // With ZYNTRA_SNAPSHOT_DIR set, the window as it looks now, for a person to see.
     if (const char* dir = std::getenv("ZYNTRA_SNAPSHOT_DIR"))
-        form->Snapshot().save(QString::fromStdString(std::string(dir) + "/window-minimum-unplugged.png"), "PNG");
+        form->Snapshot().save(QString::fromStdString(std::string(dir) + "/window-minimum-unplugged.png"),
+                              "PNG");
     form->Workflow().DiscardRun();
 }
 
@@ -198,6 +200,7 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
         QApplication::processEvents();
         TLinavo& chart = form->Linavo1();
         chart.Paint();
+        chart.RenderPending(); // the widget would at its next paint
         const QImage image = dynamic_cast<const QtBitmap&>(chart.FrameBitmap()).Image();
         const TRect plot = chart.PlotArea();
         // The Y labels left of the plot, the X labels below it, the caption above.
@@ -220,6 +223,7 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
     // The stored layout's own colours on request: a white plot.
     form->SetChartInLayoutColours(true);
     form->Linavo1().Paint();
+    form->Linavo1().RenderPending();
     const QImage stored = dynamic_cast<const QtBitmap&>(form->Linavo1().FrameBitmap()).Image();
     const TRect plot = form->Linavo1().PlotArea();
     EXPECT_EQ(QColor(stored.pixel(plot.Left + 3, plot.Top + 3)), QColor(Qt::white));

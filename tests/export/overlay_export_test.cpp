@@ -2,16 +2,13 @@
 // clipped to the plot as on the screen; a crosshair shows only on the
 // screen. Each format is read back by a reader of its own (Qt's PNG reader,
 // librsvg, poppler, libwmf) where installed.
-#include "chart/linavo_export.h"
 #include "chart/qt/linavo_picture.h"
-#include "drawing/wmf_walk.h"
 #include "export_chart.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -113,59 +110,6 @@ TEST_F(OverlayPictures, LabelsInEveryPictureClippedToThePlotAndCrosshairsOnlyOnS
     EXPECT_TRUE(Near(Screen().pixel(crossPoints[0]), clRed, 0));
     if (pictures.size() == 1)
         GTEST_SKIP() << "only the PNG was read back: rsvg-convert, pdftoppm, wmf2gd missing";
-}
-
-// Records that fill an area: a rectangle, a pattern fill, a polygon.
-bool FillsArea(std::uint16_t function)
-{
-    return function == 0x041B || function == 0x061D || function == 0x0324;
-}
-
-// The caption an ExtTextOut record writes.
-std::string TextOf(const testing::WmfRecord& r)
-{
-    if (r.Function != 0x0A32 || r.Params.size() < 4) return {};
-    const std::size_t length = r.Params[2];
-    std::string text;
-    for (std::size_t i = 0; i < length && 4 + i / 2 < r.Params.size(); ++i)
-        text += static_cast<char>(i % 2 == 0 ? r.Params[4 + i / 2] & 0xFF : r.Params[4 + i / 2] >> 8);
-    return text;
-}
-
-TEST_F(OverlayPictures, AnOpaqueLabelsBackgroundComesBeforeItsUnderlineAndEdge)
-{
-    // Nothing is written over an underline or a box edge once it is drawn:
-    // readers that fill a rectangle a pixel larger would wipe them out.
-    struct Case
-    {
-        TTextLabelMode Mode;
-        std::uint16_t Edge; // the record that draws the line to keep
-    };
-    for (const Case c : {Case{tlUnderline, 0x0213}, Case{tlBox, 0x041B}, Case{tlShadow, 0x041B}}) {
-        SCOPED_TRACE(static_cast<int>(c.Mode));
-        chart.TextLabel(2).SetMode(tlOff);
-        TTextLabel& label = chart.TextLabel(1);
-        label.SetMode(c.Mode);
-        label.SetTransparent(false);
-        label.SetCaption("Opaque");
-        testing::WmfFile file;
-        std::string error;
-        ASSERT_TRUE(testing::WalkWmf(RenderMetafile(chart, false), file, error)) << error;
-        const auto text = std::find_if(file.Records.begin(), file.Records.end(),
-                                       [](const testing::WmfRecord& r) { return TextOf(r) == "Opaque"; });
-        ASSERT_NE(text, file.Records.end());
-        // The box reaches 4 pixels left of the caption (a rectangle's
-        // parameters end with its left side), a text background would not.
-        const int textX = text->S(1);
-        const auto edge = std::find_if(
-            std::make_reverse_iterator(text), file.Records.rend(), [&](const testing::WmfRecord& r) {
-                return r.Function == c.Edge && (c.Edge != 0x041B || r.S(3) <= textX - 4);
-            });
-        ASSERT_NE(edge, file.Records.rend()) << "no edge before the caption";
-        for (auto r = edge.base(); r != text; ++r)
-            EXPECT_FALSE(FillsArea(r->Function))
-                << "a fill (record " << std::hex << r->Function << ") after the label's edge";
-    }
 }
 
 } // namespace

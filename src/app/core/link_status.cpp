@@ -87,7 +87,11 @@ std::vector<std::string> LinkStatus::ShortForms() const
     // with the device too.
     std::string words = full;
     if (!device_.empty() && full.rfind(device_ + ": ", 0) == 0) words = full.substr(device_.size() + 2);
-    const std::size_t slash = device_.find_last_of('/');
+    std::size_t slash = device_.find_last_of('/');
+    // A terminal numbered only ("/dev/pts/2") keeps its folder: "pts/2".
+    if (slash != std::string::npos && slash > 0 &&
+        device_.find_first_not_of("0123456789", slash + 1) == std::string::npos)
+        slash = device_.find_last_of('/', slash - 1);
     const std::string name = slash == std::string::npos ? device_ : device_.substr(slash + 1);
     const bool named = !name.empty() && state_ != LinkState::NotOpen;
     if (named) add(name + ": " + words);
