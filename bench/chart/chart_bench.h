@@ -22,12 +22,16 @@ inline double SyncSample(long i)
 
 // QCustomPlot as the window shows its chart (681 x 281, caption, navy
 // trace of width 2, grey dotted grid, no antialiasing) holding `samples`
-// samples of the trace; the plot is not shown yet.
+// samples of the trace; the plot is not shown yet. It draws its line with
+// its own fast hint (QCP::phFastPolylines), as anyone after speed would set
+// it: without it a 2-pixel line goes through Qt's path stroker and costs
+// many times more, which would flatter the comparison.
 inline QCPGraph* SetUpSyncPlot(QCustomPlot& plot, long samples)
 {
     plot.resize(681, 281);
     plot.setNotAntialiasedElements(QCP::aeAll);
     plot.setAntialiasedElements(QCP::aeNone);
+    plot.setPlottingHint(QCP::phFastPolylines, true);
     plot.plotLayout()->insertRow(0);
     plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, "Sync [us]"));
     QCPGraph* graph = plot.addGraph();

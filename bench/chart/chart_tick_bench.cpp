@@ -1,12 +1,15 @@
 // One measurement tick of the main window's chart (681 x 281, the stored
-// layout, pen width 2): append a sample, drop the oldest, find the extent,
-// set every layer's range, Redraw, and the widget repaint that follows; at
-// 3,601 samples (the measurement's hour), 86,400 (a day at 1 Hz) and
-// 1,000,000. Measured side by side with QCustomPlot doing the same job and
-// with a floor: a plain loop that clears an image of the plot's size and
-// draws the line as one min/max span per pixel column. The ratios are
-// printed at the end, with the resident memory per line item of a chart of
-// 1,000,000 items.
+// layout): append a sample, drop the oldest, find the extent, set every
+// layer's range, Redraw, and the widget repaint that follows; at 3,601
+// samples (the measurement's hour), 86,400 (a day at 1 Hz) and 1,000,000,
+// with the stored pen of width 2 and with a 1-pixel pen. Measured side by
+// side with QCustomPlot doing the same job with its fast polyline hint, and
+// with a floor whose cost does not grow with the samples: clear an image of
+// the plot's size, take each pixel column's lowest and highest sample from
+// a tree of block extents, and join the columns by 2-pixel spans written
+// straight into the image. The ratios are printed at the end (medians when
+// the runs are repeated), with the resident memory per line item of a chart
+// of 1,000,000 items and the peak of filling it.
 #include "chart/qt/linavo_widget.h"
 #include "chart/stored_chart.h"
 #include "chart_bench.h"
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -48,11 +52,12 @@ void BM_LinavoTick(benchmark::State& state)
     TLinavoWidget w;
     TLinavo& c = w.Chart();
     testing::ApplyStoredLayout(c);
+    c.SetLineWidth(static_cast<std::uint8_t>(state.range(1)));
     w.resize(681, 281);
     w.show();
     QApplication::processEvents();
     long renders = 0;
-    c.OnBeforeRenderData = [&renders](TObject*, Canvas*&, int, int) { ++renders; };
+    c.OnDataRendered = [&renders](TObject*, Canvas*&, int, int) { ++renders; };
     FillChart(c, n);
     testing::FitLayersToData(c);
     c.Redraw();
@@ -81,47 +86,127 @@ void BM_LinavoTick(benchmark::State& state)
     if (renders != ticks) state.SkipWithError("the widget did not render once per tick");
 }
 
-// The least a tick can cost: clear the plot image, find each pixel column's
-// lowest and highest sample in one pass, and join the columns by 2-pixel
-// vertical spans written straight into the image.
+// Lowest and highest of a ring of samples, by a tree over the ring's slots
+// (each node's two values side by side, one cache line for both):
+// replacing the oldest sample and asking for a stretch both cost O(log n).
+class ExtentTree
+{
+  public:
+    explicit ExtentTree(const std::vector<double>& ys) : n_(static_cast<long>(ys.size()))
+    {
+        while (leaves_ < n_)
+            leaves_ *= 2;
+        const double inf = std::numeric_limits<double>::infinity();
+        nodes_.assign(static_cast<std::size_t>(2 * leaves_), Node{inf, -inf});
+        for (long i = 0; i < n_; ++i)
+            nodes_[At(leaves_ + i)] = {ys[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]};
+        for (long k = leaves_ - 1; k >= 1; --k)
+            Pull(k);
+    }
+    // Sample `index` (counted from the start of the trace) replaces the one
+    // n samples older.
+    void Put(long index, double y)
+    {
+        long k = leaves_ + index % n_;
+        nodes_[At(k)] = {y, y};
+        for (k /= 2; k >= 1; k /= 2)
+            Pull(k);
+    }
+    // Extent of samples first..last-1 (indices of the trace, within the ring).
+    void Range(long first, long last, double& low, double& high) const
+    {
+        low = std::numeric_limits<double>::infinity();
+        high = -low;
+        if (first >= last) return;
+        const long a = first % n_, b = a + (last - first);
+        if (b <= n_) {
+            Slots(a, b, low, high);
+        } else {
+            Slots(a, n_, low, high);
+            Slots(0, b - n_, low, high);
+        }
+    }
+    double Low() const { return nodes_[1].low; }
+    double High() const { return nodes_[1].high; }
+
+  private:
+    struct Node
+    {
+        double low, high;
+    };
+    static std::size_t At(long k) { return static_cast<std::size_t>(k); }
+    void Pull(long k)
+    {
+        const Node& l = nodes_[At(2 * k)];
+        const Node& r = nodes_[At(2 * k + 1)];
+        nodes_[At(k)] = {std::min(l.low, r.low), std::max(l.high, r.high)};
+    }
+    void Take(long k, double& low, double& high) const
+    {
+        low = std::min(low, nodes_[At(k)].low);
+        high = std::max(high, nodes_[At(k)].high);
+    }
+    void Slots(long a, long b, double& low, double& high) const
+    {
+        for (long l = a + leaves_, r = b + leaves_; l < r; l /= 2, r /= 2) {
+            if (l & 1) Take(l++, low, high);
+            if (r & 1) Take(--r, low, high);
+        }
+    }
+    long n_;
+    long leaves_ = 1;
+    std::vector<Node> nodes_;
+};
+
+// The least a tick can cost, whatever the number of samples: the new sample
+// replaces the oldest in the extent tree, the plot image is cleared, each
+// pixel column's lowest and highest sample come from the tree, and
+// neighbouring columns are joined by 2-pixel spans written straight into the
+// image.
 void BM_Floor(benchmark::State& state)
 {
     const long n = state.range(0);
     TLinavo c;
     testing::ApplyStoredLayout(c);
-    FillChart(c, n);
-    testing::FitLayersToData(c);
     const int width = c.PlotBitmapWidth(), height = c.PlotBitmapHeight();
-    // The chart's own mapping of the two ends, as a plain linear map.
-    const TPoint p0 = c.WorldToPixel(1, 0, 0), p1 = c.WorldToPixel(1, 1, 1);
-    const double kx = p1.X - p0.X, ky = p1.Y - p0.Y;
-    const double dx = p0.X - c.LRim(), dy = p0.Y - c.TRim();
-    std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
-    for (long i = 0; i < n; ++i) {
-        xs[static_cast<std::size_t>(i)] = static_cast<double>(i);
+    std::vector<double> ys(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i)
         ys[static_cast<std::size_t>(i)] = SyncSample(i);
-    }
+    ExtentTree tree(ys);
     QImage image(width, height, QImage::Format_RGB32);
     std::vector<int> low(static_cast<std::size_t>(width)), high(static_cast<std::size_t>(width));
     const QRgb ink = qRgb(0, 0, 128);
+    long next = n;
     for (auto _ : state) {
+        tree.Put(next, SyncSample(next));
+        ++next;
+        const long first = next - n;
+        // x: samples first..next-1 over the columns; y: the extent with 5 %
+        // above and below, as the chart's fitting does.
+        const double margin = (tree.High() - tree.Low()) * 0.05;
+        const double yLow = tree.Low() - margin, yHigh = tree.High() + margin;
+        const double ky = (height - 1) / (yHigh - yLow);
+        const double perColumn = static_cast<double>(n - 1) / (width - 1);
         image.fill(Qt::white);
-        std::fill(low.begin(), low.end(), height);
-        std::fill(high.begin(), high.end(), -1);
-        for (long i = 0; i < n; ++i) {
-            const int x = static_cast<int>(std::lrint(kx * xs[static_cast<std::size_t>(i)] + dx));
-            const int y = static_cast<int>(std::lrint(ky * ys[static_cast<std::size_t>(i)] + dy));
-            if (x < 0 || x >= width) continue;
-            low[static_cast<std::size_t>(x)] = std::min(low[static_cast<std::size_t>(x)], y);
-            high[static_cast<std::size_t>(x)] = std::max(high[static_cast<std::size_t>(x)], y);
+        for (int x = 0; x < width; ++x) {
+            // The samples whose rounded column is x.
+            const long a = first + static_cast<long>(std::ceil((x - 0.5) * perColumn));
+            const long b = std::min(next, first + static_cast<long>(std::ceil((x + 0.5) * perColumn)));
+            double lo, hi;
+            tree.Range(std::max(a, first), b, lo, hi);
+            const auto ix = static_cast<std::size_t>(x);
+            if (lo > hi) {
+                low[ix] = height;
+                high[ix] = -1;
+                continue;
+            }
+            low[ix] = static_cast<int>(std::lrint((yHigh - hi) * ky));
+            high[ix] = static_cast<int>(std::lrint((yHigh - lo) * ky));
         }
         for (int x = 0; x + 1 < width; ++x) {
-            const int a =
-                std::clamp(std::min(low[static_cast<std::size_t>(x)], low[static_cast<std::size_t>(x + 1)]),
-                           0, height - 1);
-            const int b =
-                std::clamp(std::max(high[static_cast<std::size_t>(x)], high[static_cast<std::size_t>(x + 1)]),
-                           0, height - 1);
+            const auto ix = static_cast<std::size_t>(x);
+            const int a = std::clamp(std::min(low[ix], low[ix + 1]), 0, height - 1);
+            const int b = std::clamp(std::max(high[ix], high[ix + 1]), 0, height - 1);
             for (int y = a; y <= b; ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
                 row[x] = ink;
@@ -164,7 +249,15 @@ void Sizes3(benchmark::internal::Benchmark* b)
         b->Arg(n);
 }
 
-BENCHMARK(BM_LinavoTick)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
+// Every size with the stored pen (2 pixels) and with a 1-pixel pen.
+void SizesAndPens(benchmark::internal::Benchmark* b)
+{
+    for (long pen : {2, 1})
+        for (long n : Sizes)
+            b->Args({n, pen});
+}
+
+BENCHMARK(BM_LinavoTick)->Apply(SizesAndPens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
 
@@ -176,14 +269,34 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The process's peak resident memory so far.
+long PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    return 0;
+}
+
+struct MemoryFigures
+{
+    double bytesPerItem = 0; // resident, after a day of live ticks
+    double fillPeak = 0;     // peak while filling over the final size
+};
+
 // Resident memory per line item of a chart holding 1,000,000 of them after a
-// day of live ticks (append one, drop the oldest).
-double BytesPerItem()
+// day of live ticks (append one, drop the oldest), and the peak reached
+// while the list was filled, over what it finally holds.
+MemoryFigures MeasureMemory()
 {
     constexpr long n = 1000000;
     const long before = ResidentBytes();
+    MemoryFigures m;
     TLinavo c;
     FillChart(c, n);
+    const long filled = ResidentBytes() - before;
+    const long peak = PeakResidentBytes() - before;
     double minX, minY, maxX, maxY;
     for (long i = n; i < n + 86400; ++i) {
         c.LineToPoint(static_cast<double>(i), SyncSample(i));
@@ -193,7 +306,9 @@ double BytesPerItem()
     // What the list holds, not what the allocator keeps of the copies freed
     // while it grew.
     malloc_trim(0);
-    return static_cast<double>(ResidentBytes() - before) / n;
+    m.bytesPerItem = static_cast<double>(ResidentBytes() - before) / n;
+    m.fillPeak = filled > 0 ? static_cast<double>(peak) / static_cast<double>(filled) : 0;
+    return m;
 }
 
 } // namespace
@@ -213,31 +328,41 @@ int main(int argc, char** argv)
             --argc;
             break;
         }
-    const double bytesPerItem = memory ? BytesPerItem() : 0;
+    const MemoryFigures figures = memory ? MeasureMemory() : MemoryFigures{};
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto get = [&](const std::string& name, long n) {
-        return reporter.Get(name + "/" + std::to_string(n));
+    const auto get = [&](const std::string& name, const std::string& args) {
+        return reporter.Get(name + "/" + args);
     };
-    const auto small = get("BM_LinavoTick", Sizes[0]);
-    std::printf("%9s %22s %22s %22s\n", "N", "tick / QCustomPlot", "tick / floor", "tick(N) / tick(3601)");
+    const auto tickOf = [&](long n, int pen) {
+        return get("BM_LinavoTick", std::to_string(n) + "/" + std::to_string(pen));
+    };
+    const auto ratio = [](const RatioReporter::Times& a, const RatioReporter::Times& b) {
+        char text[64] = "-";
+        if (a.real > 0 && b.real > 0 && b.cpu > 0)
+            std::snprintf(text, sizeof text, "%.2f (CPU %.2f)", a.real / b.real, a.cpu / b.cpu);
+        return std::string(text);
+    };
+    std::printf("\nQCustomPlot draws with QCP::phFastPolylines. Ratios of wall time (CPU time in brackets),\n"
+                "medians when repeated; tick: pen of width 2 unless said.\n");
+    std::printf("%9s %11s %20s %20s %20s %20s\n", "N", "tick [us]", "tick / QCustomPlot", "tick / floor",
+                "tick(N) / tick(3601)", "1-pixel / 2-pixel");
+    const auto small = tickOf(Sizes[0], 2);
     for (long n : Sizes) {
-        const auto tick = get("BM_LinavoTick", n), qcp = get("BM_QCustomPlot", n), floor = get("BM_Floor", n);
-        const auto cell = [&](const RatioReporter::Times& other) {
-            char text[64] = "-";
-            if (tick.real > 0 && other.real > 0 && other.cpu > 0)
-                std::snprintf(text, sizeof text, "%.3f (CPU %.3f)", tick.real / other.real,
-                              tick.cpu / other.cpu);
-            return std::string(text);
-        };
-        std::printf("%9ld %22s %22s %22s\n", n, cell(qcp).c_str(), cell(floor).c_str(), cell(small).c_str());
+        const auto tick = tickOf(n, 2);
+        const auto qcp = get("BM_QCustomPlot", std::to_string(n));
+        const auto floor = get("BM_Floor", std::to_string(n));
+        std::printf("%9ld %11.0f %20s %20s %20s %20s\n", n, tick.real, ratio(tick, qcp).c_str(),
+                    ratio(tick, floor).c_str(), ratio(tick, small).c_str(),
+                    ratio(tickOf(n, 1), tick).c_str());
     }
-    std::printf("targets: tick / QCustomPlot <= 0.15 at 3601 and <= 0.01 at 1000000; "
-                "tick(1000000) / tick(3601) <= 2\n");
+    std::printf("targets: tick / QCustomPlot <= 0.35 and tick / floor <= 3 at 3601; "
+                "tick(1000000) / tick(3601) <= 1.3; 1-pixel / 2-pixel <= 1\n");
     if (memory)
-        std::printf("resident memory per line item at 1000000: %.1f bytes (item %zu bytes; target <= %zu)\n",
-                    bytesPerItem, sizeof(TDataItem), sizeof(TDataItem) + 16);
+        std::printf("resident memory per line item at 1000000: %.1f bytes (target <= 40); "
+                    "fill peak / final size: %.2f (target <= 1.5)\n",
+                    figures.bytesPerItem, figures.fillPeak);
     return 0;
 }

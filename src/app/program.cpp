@@ -81,14 +81,9 @@ std::size_t QtOptionLength(const std::vector<std::string>& args, std::size_t i)
 
 bool ParseCount(const std::string& text, int& value)
 {
-    if (text.empty() || text.size() > 7) return false;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    value = v;
-    return true;
+    const auto v = ParseWhole(text, 0, 9999999);
+    if (v) value = static_cast<int>(*v);
+    return v.has_value();
 }
 
 // The desktop colours the chart draws with follow the window's theme.

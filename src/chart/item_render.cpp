@@ -291,12 +291,54 @@ void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& 
         sink(q);
 }
 
+// The last column of a run. For a wide pen the column's points merge into
+// one stroke from the lowest to the highest, whatever their order. For a
+// thin pen the polyline's last point keeps its pixel only when an earlier
+// stretch covers it, which one does exactly when the point lies between the
+// lowest and the highest point before the column's closing stretch of equal
+// points. Either way the first point, those extremes and the last point draw
+// what every point would, the extreme farther from the last point drawn
+// last but one. A NaN leaves no order to find the extremes by: then every
+// point is looked at.
+void DrawLastColumn(PointSink& sink, const TDataStore& store, const RunMaps& m, int from, int end, int column,
+                    bool wide)
+{
+    if (end - from <= 2) {
+        for (int k = from; k < end; ++k)
+            sink({column, m.PixelY(store[k].Y)});
+        return;
+    }
+    const int first = m.PixelY(store[from].Y), last = m.PixelY(store[end - 1].Y);
+    // The points before the closing stretch: from..before.
+    int before = end - 2;
+    if (!wide)
+        while (before > from && m.PixelY(store[before].Y) == last)
+            --before;
+    double lowY, highY;
+    if (!store.RangeY(from + 1, before + 1, lowY, highY)) {
+        DrawColumnExactly(sink, store, m, from, end, column);
+        return;
+    }
+    int low = first, high = first;
+    if (before > from) {
+        const int p1 = m.PixelY(lowY), p2 = m.PixelY(highY);
+        low = std::min({first, p1, p2});
+        high = std::max({first, p1, p2});
+    }
+    const bool highLast = std::abs(high - last) >= std::abs(low - last);
+    sink({column, first});
+    sink({column, highLast ? low : high});
+    sink({column, highLast ? high : low});
+    sink({column, last});
+}
+
 // Line-to items from..end-1 (one run) by pixel columns. Within a column a
 // thin pen covers every pixel between the lowest and the highest point
 // whatever the order of the points, and the segments between columns stay
 // the same, so the picture is the one of drawing every point.
 void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end)
 {
+    const bool wide = p.PenWidth() >= 2;
     PointSink sink(p);
     int width = 1;
     for (int a = from; a < end;) {
@@ -304,7 +346,7 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
         if (e == end) {
-            DrawColumnExactly(sink, store, m, a, end, column);
+            DrawLastColumn(sink, store, m, a, end, column, wide);
             return;
         }
         const TPoint first{column, m.PixelY(store[a].Y)};

@@ -1,6 +1,7 @@
 // Construction, the control's size, visibility and life cycle, the painting
 // requests and the settings objects of the chart.
 #include "chart/linavo.h"
+#include "chart/paint_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,8 @@ TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
     mouseLayers_[1] = true;
     joint_.owner_ = this;
 
+    cache_ = std::make_unique<TPaintCache>();
+    cache_->Picture = CreateBitmap();
     frame_ = CreateBitmap();
     plot_ = CreateBitmap();
     image_ = CreateBitmap(1, 1);

@@ -22,6 +22,8 @@
 
 namespace zyntra {
 
+struct TPaintCache;
+
 // What the chart needs from the window that shows it.
 class TLinavoHost
 {
@@ -422,6 +424,12 @@ class TCustomLinavo : public TObject
     bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
+    // The surround on the frame bitmap and the plot on the plot bitmap,
+    // each drawn again only where it would come out different.
+    void ShowSurround(Canvas& frame);
+    void ShowPlot();
+    // PaintData, with or without the grid.
+    void PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid);
     void PaintGrid(Canvas& canvas, int x0, int y0);
     void ResizePlotBitmap();
     // The crosshairs moved: the picture without them is copied back and
@@ -510,6 +518,7 @@ class TCustomLinavo : public TObject
     int muteFaces_ = 0;
 
     // painting
+    std::unique_ptr<TPaintCache> cache_;
     std::unique_ptr<TBitmap> frame_;
     std::unique_ptr<TBitmap> plot_;
     std::unique_ptr<TBitmap> image_;

@@ -1,7 +1,10 @@
 // Painting: the surround on the frame bitmap (background, shadow, caption,
 // axes), the plot background and grid on the plot bitmap, the frame of the
-// data pass, and the full and fast repaint paths.
+// data pass, and the full and fast repaint paths. The screen's paths keep
+// what the last paint drew around and under the data (chart/paint_cache.h)
+// and draw it again only when it would come out different.
 #include "chart/linavo.h"
+#include "chart/paint_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,11 +94,8 @@ void TCustomLinavo::RenderFull()
 {
     if (frame_->Width() != width_ || frame_->Height() != height_) frame_->SetSize(width_, height_);
     Canvas& frame = frame_->GetCanvas();
-    PaintSurround(frame);
-    ResizePlotBitmap();
-    Canvas& plot = plot_->GetCanvas();
-    PaintPlotBackground(plot, 0, 0);
-    PaintData(plot, 0, 0, false);
+    ShowSurround(frame);
+    ShowPlot();
     frame.Draw(lRim_, tRim_, *plot_);
     ShowCrossHairs();
 }
@@ -107,14 +107,90 @@ void TCustomLinavo::RenderPlot()
         RenderFull();
         return;
     }
-    ResizePlotBitmap();
-    Canvas& plot = plot_->GetCanvas();
-    PaintPlotBackground(plot, 0, 0);
-    PaintData(plot, 0, 0, false);
+    ShowPlot();
     // The frame bitmap is what the control shows. The crosshairs go over the
     // copy, so the plot bitmap keeps the plot without them.
     frame_->GetCanvas().Draw(lRim_, tRim_, *plot_);
     ShowCrossHairs();
+}
+
+void TCustomLinavo::ShowSurround(Canvas& frame)
+{
+    TPaintCache& cache = *cache_;
+    // Handlers may draw anything, anywhere, every time: they are called on
+    // the frame itself, once per paint.
+    if (OnScalesRendered || OnScaleTickDrawn) {
+        cache.SurroundValid = false;
+        PaintSurround(frame);
+        return;
+    }
+    TPictureRecorder record(frame, cache.Measured);
+    PaintSurround(record);
+    if (!record.Replayable()) {
+        cache.SurroundValid = false;
+        PaintSurround(frame);
+        return;
+    }
+    if (cache.SurroundValid && cache.FrameGeneration == frame_->Generation())
+        UpdateCalls(cache.Surround, record, frame, {0, 0, frame_->Width(), frame_->Height()});
+    else
+        ReplayCalls(record, frame);
+    cache.Surround = record.Calls();
+    cache.FrameGeneration = frame_->Generation();
+    cache.SurroundValid = true;
+}
+
+void TCustomLinavo::ShowPlot()
+{
+    ResizePlotBitmap();
+    TPaintCache& cache = *cache_;
+    Canvas& plot = plot_->GetCanvas();
+    // A background picture is read from its file on every paint.
+    if (!backGroundImg_.Name().empty() || plot_->Width() == 0 || plot_->Height() == 0) {
+        cache.BaseValid = false;
+        PaintPlotBackground(plot, 0, 0);
+        PaintData(plot, 0, 0, false);
+        return;
+    }
+    // The grid belongs to the picture under the data, unless a handler
+    // draws between the background and the grid.
+    const bool gridInBase = !OnBeforeRenderData && gridStyle_ != gsNone;
+    TBitmap& base = *cache.Picture;
+    TPictureRecorder record(plot, cache.Measured);
+    PaintPlotBackground(record, 0, 0);
+    if (gridInBase) PaintGrid(record, 0, 0);
+    const bool kept = cache.BaseValid && cache.BaseHasGrid == gridInBase && record.Replayable() &&
+                      cache.BaseGeneration == base.Generation() &&
+                      cache.PlotGeneration == plot_->Generation();
+    if (!kept) {
+        // The picture takes the plot bitmap's size and pixel density.
+        if (!record.Replayable() || !base.AssignPicture(*plot_)) {
+            cache.BaseValid = false;
+            PaintPlotBackground(plot, 0, 0);
+            PaintData(plot, 0, 0, false);
+            return;
+        }
+        ReplayCalls(record, base.GetCanvas());
+    } else if (!SameCalls(record.Calls(), cache.Base)) {
+        // A grid line that moves crosses the others: drawing the whole
+        // picture costs less than drawing it in many clipped places.
+        ReplayCalls(record, base.GetCanvas());
+    }
+    Canvas& canvas = base.GetCanvas();
+    cache.Base = record.Calls();
+    cache.BaseHasGrid = gridInBase;
+    cache.BaseGeneration = base.Generation();
+    cache.BasePen = canvas.Pen();
+    cache.BaseBrush = canvas.Brush();
+    cache.BasePenPos = canvas.PenPos();
+    cache.BaseValid = true;
+    plot_->AssignPicture(base);
+    cache.PlotGeneration = plot_->Generation();
+    // The tools as drawing the background and grid here would leave them.
+    plot.Pen() = cache.BasePen;
+    plot.Brush() = cache.BaseBrush;
+    plot.MoveTo(cache.BasePenPos.X, cache.BasePenPos.Y);
+    PaintDataPass(plot, 0, 0, false, !gridInBase);
 }
 
 void TCustomLinavo::PaintSurround(Canvas& canvas)
@@ -200,10 +276,36 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
     }
 
     UpdateMapping();
-    for (int n = 1; n <= NumLayers; ++n)
-        axisX_[n]->PaintNow();
-    for (int n = 1; n <= NumLayers; ++n)
-        axisY_[n]->PaintNow();
+    {
+        // The axes draw where the surround goes, and afterwards keep drawing
+        // where they drew before.
+        struct Target
+        {
+            TScale* axis;
+            Canvas* canvas;
+            int x, y;
+        };
+        struct Pointed
+        {
+            std::vector<Target> kept;
+            ~Pointed()
+            {
+                for (const Target& t : kept)
+                    t.axis->SetTargetCanvas(t.canvas, t.x, t.y);
+            }
+        } pointed;
+        pointed.kept.reserve(2 * NumLayers);
+        for (auto* axes : {&axisX_, &axisY_})
+            for (int n = 1; n <= NumLayers; ++n) {
+                TScale& axis = *(*axes)[n];
+                pointed.kept.push_back({&axis, axis.TargetCanvas(), axis.TargetX(), axis.TargetY()});
+                axis.SetTargetCanvas(&canvas, 0, 0);
+            }
+        for (int n = 1; n <= NumLayers; ++n)
+            axisX_[n]->PaintNow();
+        for (int n = 1; n <= NumLayers; ++n)
+            axisY_[n]->PaintNow();
+    }
 
     if (OnScalesRendered) {
         Canvas* target = &canvas;
@@ -318,6 +420,11 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
 
 void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
 {
+    PaintDataPass(target, x0, y0, monochrome, true);
+}
+
+void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid)
+{
     Canvas* canvas = &target;
     if (OnBeforeRenderData) {
         const TColor brush = canvas->Brush().Color, pen = canvas->Pen().Color;
@@ -325,7 +432,7 @@ void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
         canvas->Brush().Color = brush;
         canvas->Pen().Color = pen;
     }
-    if (gridStyle_ != gsNone) PaintGrid(*canvas, x0, y0);
+    if (grid && gridStyle_ != gsNone) PaintGrid(*canvas, x0, y0);
 
     canvas->Pen().Width = lineWidth_;
     canvas->MoveTo(x0, y0);

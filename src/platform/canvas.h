@@ -181,6 +181,18 @@ class TBitmap
     {
         return const_cast<TBitmap*>(this)->GetCanvas().GetPixel(x, y);
     }
+    // Changes whenever the picture is replaced or lost (resized, loaded, a
+    // new pixel density), so a painter that keeps what it drew there knows
+    // to draw it again.
+    virtual unsigned Generation() const { return 0; }
+    // Becomes a copy of source: size, pixels and density, without drawing
+    // (the pixels are copied when either is next drawn on). False, and
+    // nothing changed, when the two bitmaps are of different backends.
+    virtual bool AssignPicture(const TBitmap& source)
+    {
+        (void)source;
+        return false;
+    }
 };
 
 // Makes a raster bitmap; implemented by the Qt backend.

@@ -1,5 +1,7 @@
 #include "sim/box_simulator.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -87,51 +89,17 @@ void FactoryRegisters(std::array<std::uint16_t, kRegisterCount>& r)
 
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value)
 {
-    std::string t = Trim(text);
-    int base = 10;
-    if (t.size() > 1 && t[0] == '$') {
-        base = 16;
-        t = t.substr(1);
-    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t = t.substr(2);
-    }
-    if (t.empty()) return false;
-    std::uint64_t v = 0;
-    for (char c : t) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        if (static_cast<std::uint64_t>(d) > max ||
-            v > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
-            return false;
-        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-    }
-    value = v;
+    const auto n = ScanInteger(text);
+    if (!n || n->Negative || n->Magnitude > max) return false;
+    value = n->Magnitude;
     return true;
 }
 
 bool ParseSigned16(const std::string& text, std::int16_t& value)
 {
-    std::string t = Trim(text);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
-        negative = t[0] == '-';
-        t = t.substr(1);
-        // "- 5" is no number: the sign belongs to the digits.
-        if (t.empty() || t[0] == ' ' || t[0] == '\t') return false;
-    }
-    std::uint64_t v = 0;
-    if (!ParseNumber(t, negative ? 32768 : 32767, v)) return false;
-    value =
-        static_cast<std::int16_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
-    return true;
+    const auto v = ParseWhole(text, -32768, 32767);
+    if (v) value = static_cast<std::int16_t>(*v);
+    return v.has_value();
 }
 
 namespace {
@@ -383,7 +351,7 @@ struct BoxSimulator::Impl
                     ++storedWrites;
                     const std::uint8_t address = frame[0] & 0x7F;
                     const auto value = static_cast<std::uint16_t>(frame[1] * 256 + frame[2]);
-                    regs[address] = value;
+                    regs[address] = value & faults.StoreMask;
                     // The box reports the tele/wide command it took at 102.
                     if (address == kTeleWideWrite) regs[kTeleWideRead] = value;
                 }

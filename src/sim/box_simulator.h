@@ -67,11 +67,14 @@ struct Options
 // that follows) or a write (its four bytes).
 struct Faults
 {
-    bool Silent = false;            // answers nothing at all
-    int SilentAfter = -1;           // serves this many exchanges, then answers nothing (-1: never)
-    bool FirstByteOnly = false;     // reads answer the low byte and ignore 101
-    bool NakWrites = false;         // writes are answered 0 and not stored
-    int NakWritesAfter = -1;        // stores this many writes, then refuses every write (-1: never)
+    bool Silent = false;        // answers nothing at all
+    int SilentAfter = -1;       // serves this many exchanges, then answers nothing (-1: never)
+    bool FirstByteOnly = false; // reads answer the low byte and ignore 101
+    bool NakWrites = false;     // writes are answered 0 and not stored
+    int NakWritesAfter = -1;    // stores this many writes, then refuses every write (-1: never)
+    // Bits of a written value the box keeps; the others are stored as 0 and
+    // the write is still acknowledged (a box with stuck register bits).
+    std::uint16_t StoreMask = 0xFFFF;
     int SilentEvery = 0;            // every Nth exchange goes unanswered (0: none)
     std::uint32_t ReplyDelayMs = 0; // every reply byte leaves this much later
     // Sent unasked this long after every exchange the box completes (a box
@@ -171,8 +174,9 @@ class BoxSimulator
     std::unique_ptr<Impl> impl_;
 };
 
-// Reads a number given as decimal, 0x.. or $.. hexadecimal; false when the
-// text is not entirely such a number or exceeds Max.
+// Reads a number of the grammar every program takes (platform/number_text.h:
+// decimal, or hexadecimal after $, 0x or x); false when the text is not
+// entirely such a number, is negative or exceeds Max.
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value);
 // A signed 16-bit value, with an optional sign, in the forms ParseNumber reads.
 bool ParseSigned16(const std::string& text, std::int16_t& value);

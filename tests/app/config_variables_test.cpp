@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zyntra {
 namespace {
 
@@ -128,6 +130,67 @@ TEST_F(ConfigVariableConversion, ShownValuesCanBeWrittenBackUnchanged)
         const EncodedValue back = EncodeVariable(v, FormatVariable(v, raw));
         EXPECT_TRUE(back.InRange) << v.Caption;
         EXPECT_EQ(back.Raw, raw) << v.Caption;
+    }
+}
+
+} // namespace
+} // namespace zyntra
+
+namespace zyntra {
+namespace {
+
+// The limits a script is given are what writing accepts: each limit itself is
+// written, the next double beyond it is refused.
+TEST(ConfigVariableLimits, AcceptedRangeIsWhatWritingAccepts)
+{
+    SetDecimalSeparator(".");
+    struct Case
+    {
+        int row;
+        double min, max; // near these
+    } cases[] = {
+        {0, 0, 15},
+        {3, 0, 399.99975},
+        {4, -15000.25, 15000.25},
+        {5, 0, 399.99975},
+        {6, -15000.25, 15000.25},
+        {18, -0.5 / 30, 59.5 / 30}, // rounds to 0 and 59 {7, -2147483648.0, 2147483647.0},
+    };
+    for (const auto& c : cases) {
+        const ConfigVariable& v = *FindConfigVariable(c.row);
+        SCOPED_TRACE(v.Key);
+        const AcceptedRange r = AcceptedInput(v);
+        EXPECT_NEAR(r.Min, c.min, 1e-9);
+        EXPECT_NEAR(r.Max, c.max, 1e-9);
+        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Min)).InRange) << FormatShortest(r.Min);
+        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Max)).InRange) << FormatShortest(r.Max);
+        if (v.Input == VarInput::Scaled) {
+            const double above = std::nextafter(r.Max, 1e300), below = std::nextafter(r.Min, -1e300);
+            EXPECT_FALSE(EncodeVariable(v, FormatShortest(above)).InRange) << FormatShortest(above);
+            EXPECT_FALSE(EncodeVariable(v, FormatShortest(below)).InRange) << FormatShortest(below);
+        }
+    }
+    // The text limits name what is stored; the accepted range goes beyond
+    // them by the rounding: 1.983 is written as 59, read back 1.96666666666667.
+    const ConfigVariable& powerOff = *FindConfigVariable(18);
+    EXPECT_EQ(WriteLimitsText(powerOff), "0..1.96666666666667");
+    EXPECT_TRUE(EncodeVariable(powerOff, "1.983").InRange);
+    EXPECT_GT(AcceptedInput(powerOff).Max, 1.983);
+}
+
+TEST(ConfigVariableLimits, ValueIsTheNumberTheTextShows)
+{
+    SetDecimalSeparator(".");
+    const struct
+    {
+        int row;
+        std::uint32_t raw;
+        double value;
+    } cases[] = {{3, 800000, 400},    {4, 0xFFFD, -1.5},   {4, 3, 1.5},
+                 {18, 59, 59.0 / 30}, {1, 0x1234, 0x1234}, {15, 0xFFFF, 65535}};
+    for (const auto& c : cases) {
+        const ConfigVariable& v = *FindConfigVariable(c.row);
+        EXPECT_EQ(VariableValue(v, c.raw), c.value) << v.Key;
     }
 }
 

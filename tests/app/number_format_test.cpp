@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace zyntra {
 namespace {
@@ -203,6 +205,88 @@ TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
                       std::string("'") + text + "' is not a valid floating point value");
         }
     }
+}
+
+} // namespace
+} // namespace zyntra
+
+namespace zyntra {
+namespace {
+
+// The grammar every numeric argument of the programs goes through, whatever
+// range it is read into.
+TEST(NumberGrammar, WholeNumbersInTheirRange)
+{
+    struct Case
+    {
+        const char* text;
+        std::int64_t low, high;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {"15", 0, 255, 15},
+        {"$F", 0, 255, 15},
+        {"0xF", 0, 255, 15},
+        {"xF", 0, 255, 15}, // the form the variables' fields take, also on the command line
+        {"Xf", 0, 255, 15},
+        {"  12", 0, 255, 12},
+        {"-$10", -100, 100, -16},
+        {"+7", 0, 10, 7},
+        {"256", 0, 255, std::nullopt},
+        {"-1", 0, 255, std::nullopt},
+        {"12 ", 0, 255, std::nullopt},
+        {"1.5", 0, 255, std::nullopt},
+        {"- 1", -5, 5, std::nullopt},
+        {"$", 0, 255, std::nullopt},
+        {"0x", 0, 255, std::nullopt},
+        {"", 0, 255, std::nullopt},
+        {"18446744073709551616", 0, INT64_MAX, std::nullopt}, // beyond 64 bits
+        {"9223372036854775807", 0, INT64_MAX, INT64_MAX},
+        {"-9223372036854775808", INT64_MIN, 0, INT64_MIN},
+        {"9223372036854775808", INT64_MIN, INT64_MAX, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseWhole(c.text, c.low, c.high), c.value) << "'" << c.text << "'";
+}
+
+TEST(NumberGrammar, RegisterValuesTakeTheirWidthsTwosComplement)
+{
+    struct Case
+    {
+        const char* text;
+        int bits;
+        std::optional<std::uint32_t> value;
+    } cases[] = {
+        {"65535", 16, 0xFFFF},
+        {"-1", 16, 0xFFFF},
+        {"-32768", 16, 0x8000},
+        {"-32769", 16, std::nullopt},
+        {"65536", 16, std::nullopt},
+        {"xF", 16, 0xF},
+        {"4294967295", 32, 0xFFFFFFFF},
+        {"-2147483648", 32, 0x80000000},
+        {"0x100000000", 32, std::nullopt},
+        {"-0x1", 32, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseRegisterValue(c.text, c.bits), c.value) << "'" << c.text << "' " << c.bits;
+}
+
+TEST(NumberGrammar, FormatsThatScriptsReadIgnoreTheSeparatorAndTheLocale)
+{
+    EXPECT_EQ(FormatFixed(-6574.8, 3), "-6574.800");
+    EXPECT_EQ(FormatFixed(0.0005, 3), "0.001");
+    EXPECT_EQ(FormatFixed(-12, 0), "-12");
+    EXPECT_EQ(FormatGeneral(1.5, ","), "1,5");
+    EXPECT_EQ(FormatGeneral(1.5, "."), "1.5");
+    // The shortest text that reads back exactly: a limit printed with 15
+    // digits could round up past what writing accepts.
+    const double justBelow = std::nextafter(399.99975, 0.0);
+    EXPECT_EQ(std::strtod(FormatShortest(justBelow).c_str(), nullptr), justBelow);
+    EXPECT_EQ(FormatHex(0x1234, 2), "$1234");
+    EXPECT_EQ(FormatHex(7, 2), "$07");
+    EXPECT_EQ(ParseDecimal("1,5", "."), 1.5);
+    EXPECT_EQ(ParseDecimal("1.5", ","), 1.5);
+    EXPECT_EQ(ParseDecimal("1x5", "."), std::nullopt);
 }
 
 } // namespace

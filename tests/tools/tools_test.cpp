@@ -295,6 +295,33 @@ TEST(BoxSimProgram, ServesThroughItsLinkUntilTerminated)
     EXPECT_NE(lstat(link.c_str(), &st), 0); // the link went with it
 }
 
+// Started with standard output closed, the simulator must not print its byte
+// log into its own pseudo-terminal, where the host takes it for replies.
+TEST(BoxSimProgram, AClosedStandardOutputStaysOffTheLine)
+{
+    const std::string link = "/tmp/zyntra-boxsim-closed-" + std::to_string(getpid());
+    const pid_t child = fork();
+    if (child == 0) {
+        close(1);
+        Exec(kBoxSim, {"--link", link, "--log", "--signal-constant", "-12"});
+    }
+    ASSERT_GT(child, 0);
+    struct stat st
+    {
+    };
+    for (int i = 0; i < 500 && lstat(link.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    for (int round = 0; round < 3; ++round) {
+        const Outcome o = RunProgram(kCtl, {"--port", link, "read", "103", "read", "103"});
+        EXPECT_EQ(o.Exit, 0) << o.Err;
+        EXPECT_EQ(o.Out, "103 = 65524 ($FFF4), signed -12\n103 = 65524 ($FFF4), signed -12\n");
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Each option of the program, seen through zyntractl talking to it.
 struct SimOptionCase
 {

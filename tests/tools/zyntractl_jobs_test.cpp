@@ -4,10 +4,12 @@
 #include "app/core/config_variables.h"
 #include "app/temp_dir.h"
 #include "app/variable_write_cases.h"
+#include "platform/number_text.h"
 #include "run_program.h"
 #include "sim/box_simulator.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace zyntra {
@@ -66,7 +72,8 @@ class ZyntractlJobs : public ::testing::Test
     }
 
     // Values every variable can be written back with.
-    void SetWritableValues()
+    void SetWritableValues() { SetWritableValues(box); }
+    static void SetWritableValues(boxsim::BoxSimulator& box)
     {
         const std::pair<std::uint8_t, std::uint16_t> regs[] = {
             {0, 3}, {1, 0x20},   {2, 0x40}, {3, 0x93E0}, {4, 0x0004}, {5, 10},     {6, 200},
@@ -185,9 +192,12 @@ TEST_F(ZyntractlJobs, VarsShowsWhatTheWindowShows)
         const QJsonObject v = array[row].toObject();
         EXPECT_EQ(v["row"].toInt(), row);
         EXPECT_EQ(v["key"].toString().toStdString(), FindConfigVariable(row)->Key);
-        EXPECT_TRUE(Contains(lines[static_cast<std::size_t>(row)],
-                             "\t" + v["value"].toString().toStdString() + "\t"));
+        // The text as the window shows it; the value as a number.
+        EXPECT_TRUE(
+            Contains(lines[static_cast<std::size_t>(row)], "\t" + v["text"].toString().toStdString() + "\t"));
+        EXPECT_TRUE(v["value"].isDouble());
     }
+    EXPECT_EQ(array[6].toObject()["value"].toDouble(), -1.5);
     EXPECT_EQ(array[3].toObject()["raw"].toInteger(), 800000);
     EXPECT_EQ(array[17].toObject()["note"].toString().toStdString(), kSecondBytesOnly);
 
@@ -350,6 +360,8 @@ struct Printed
     std::string Summary;
 };
 
+// Lines of number, time, offset and status; the offset column is empty for
+// a missed sample.
 Printed ReadPrinted(const std::string& out)
 {
     Printed p;
@@ -359,10 +371,18 @@ Printed ReadPrinted(const std::string& out)
             continue;
         }
         ++p.Samples;
-        if (Contains(line, "\tmissed"))
-            ++p.Missed;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');)
+            fields.push_back(f);
+        if (fields.size() != 4) {
+            ADD_FAILURE() << "not four columns: " << line;
+            continue;
+        }
+        if (fields[3] == "ok")
+            p.DatLines.push_back(fields[0] + "\t" + fields[2] + "\r\n");
         else
-            p.DatLines.push_back(line + "\r\n");
+            ++p.Missed;
     }
     return p;
 }
@@ -381,11 +401,12 @@ TEST_F(ZyntractlJobs, MeasureCountsMissedReadingsAsGapsAndWritesTheDat)
     box.SetFaults({.SilentEvery = 4}); // readings 3, 7 and 11 (each a 5) go unanswered
     const std::string dat = dir.File("m.dat");
     const Outcome o = Ctl({"measure", "--interval-ms", "20", "--samples", "12", "--dat", dat});
-    ASSERT_EQ(o.Exit, 0) << o.Err;
+    // Missed samples are no success for a script, unless it says so.
+    ASSERT_EQ(o.Exit, 12) << o.Err;
     const Printed p = ReadPrinted(o.Out);
     EXPECT_EQ(p.Samples, 12);
     EXPECT_EQ(p.Missed, 3);
-    EXPECT_TRUE(Contains(o.Out, "3\tmissed (")) << o.Out;
+    EXPECT_TRUE(Contains(o.Out, "Z\t\tmissed: ")) << o.Out;
     EXPECT_TRUE(Contains(p.Summary, "# samples 12, missed 3\n")) << p.Summary;
     EXPECT_EQ(ReadFileBytes(dat),
               "0\t-12\r\n1\t8\r\n2\t3\r\n4\t-12\r\n5\t8\r\n6\t3\r\n8\t-12\r\n9\t8\r\n10\t3\r\n");
@@ -403,7 +424,7 @@ TEST_F(ZyntractlJobs, ASignalEndsTheRunAndKeepsEverySample)
         bool sent = false;
         const Outcome o =
             Ctl({"measure", "--interval-ms", "20", "--dat", dat}, [&](const std::string& out, pid_t child) {
-                if (!sent && Lines(out).size() >= 15) {
+                if (!sent && std::count(out.begin(), out.end(), '\n') >= 16) { // the header and 15 samples
                     kill(child, sig);
                     sent = true;
                 }
@@ -478,6 +499,452 @@ TEST_F(ZyntractlJobs, PicturesOpenInIndependentReaders)
         // The window's chart is 681 x 281: readers may scale, not reshape.
         EXPECT_NEAR(static_cast<double>(image.width()) / image.height(), 681.0 / 281.0, 0.05);
         EXPECT_GT(LinePixels(image), 100) << "no measured line in the picture";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Safe to interrupt, honest to scripts.
+
+// The first moment the box receives a byte: kills the program with Signal
+// then, once.
+struct SignalOnByte
+{
+    const boxsim::BoxSimulator& Box;
+    std::uint8_t Byte;
+    int Signal;
+    bool Sent = false;
+    void operator()(const std::string&, pid_t child)
+    {
+        if (Sent) return;
+        for (const auto& e : Box.Log())
+            if (e.Dir == boxsim::Direction::FromHost && e.Byte == Byte) {
+                kill(child, Signal);
+                Sent = true;
+                return;
+            }
+    }
+};
+
+std::uint32_t Register32(const boxsim::BoxSimulator& box, std::uint8_t low)
+{
+    return box.Register(low) | static_cast<std::uint32_t>(box.Register(static_cast<std::uint8_t>(low + 1)))
+                                   << 16;
+}
+
+TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
+{
+    // A slow box: every reply leaves 40 ms late, so the signal surely comes
+    // while the words are on the line.
+    const struct
+    {
+        int Signal;
+        std::uint8_t Byte; // 0x83: the low word's first byte, 0x84: the high word's
+    } cases[] = {{SIGINT, 0x83}, {SIGTERM, 0x84}, {SIGHUP, 0x83}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.Signal << " at byte " << int(c.Byte));
+        box.SetFaults({.ReplyDelayMs = 40});
+        box.SetRegister(3, 0x93E0); // 150 ms
+        box.SetRegister(4, 0x0004);
+        box.ClearLog();
+        SignalOnByte trigger{box, c.Byte, c.Signal};
+        const Outcome o =
+            RunProgram(kCtl, {"--port", box.DevicePath(), "set", "camcorder-on-duration-ms", "399.9995"},
+                       RunOptions{.Watch = std::ref(trigger)});
+        ASSERT_TRUE(trigger.Sent);
+        EXPECT_EQ(o.Exit, 128 + c.Signal) << o.Err;
+        // The new value whole, never its low word with the old high word.
+        EXPECT_EQ(Register32(box, 3), 799999u);
+        EXPECT_EQ(o.Out, "camcorder-on-duration-ms := 399.9995 stored\n");
+        EXPECT_TRUE(Contains(o.Err, "stopped by signal " + std::to_string(c.Signal))) << o.Err;
+    }
+}
+
+TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten)
+{
+    SetWritableValues();
+    const std::string file = dir.File("box.json");
+    ASSERT_EQ(Ctl({"backup", file}).Exit, 0);
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        box.SetRegister(0, 9); // osc-page
+        box.SetRegister(3, 0); // camcorder-on-duration-ms, both words
+        box.SetRegister(4, 0);
+        box.SetRegister(17, 1); // proportional-factor
+        box.SetFaults({.ReplyDelayMs = 40});
+        box.ClearLog();
+        SignalOnByte trigger{box, 0x84, SIGINT}; // the duration's high word
+        std::vector<std::string> args{"--port", box.DevicePath(), "restore", file, "--yes"};
+        if (json) args.push_back("--json");
+        const Outcome o = RunProgram(kCtl, args, RunOptions{.Watch = std::ref(trigger)});
+        ASSERT_TRUE(trigger.Sent);
+        EXPECT_EQ(o.Exit, 128 + SIGINT) << o.Err;
+        EXPECT_EQ(box.Register(0), 3);
+        EXPECT_EQ(Register32(box, 3), 0x493E0u) << "the duration was left half written";
+        EXPECT_EQ(box.Register(17), 1) << "written after the signal";
+        if (json) {
+            const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out)).object();
+            ASSERT_FALSE(r.isEmpty()) << o.Out;
+            const QJsonArray written = r["written"].toArray();
+            ASSERT_EQ(written.size(), 2);
+            EXPECT_EQ(written[0].toObject()["key"].toString(), "osc-page");
+            EXPECT_EQ(written[1].toObject()["text"].toString(), "150");
+            EXPECT_EQ(r["not-written"].toArray(), QJsonArray{"proportional-factor"});
+            EXPECT_EQ(r["signal"].toInt(), SIGINT);
+            EXPECT_EQ(r["status"].toInt(), 128 + SIGINT);
+        } else {
+            EXPECT_TRUE(Contains(o.Out, "camcorder-on-duration-ms := 150 (was 0) written and checked"))
+                << o.Out;
+            EXPECT_TRUE(Contains(o.Err, "written: osc-page, camcorder-on-duration-ms\n")) << o.Err;
+            EXPECT_TRUE(Contains(o.Err, "not written: proportional-factor\n")) << o.Err;
+        }
+    }
+}
+
+// What the failed restore says of each variable must be true of the box.
+TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
+{
+    SetWritableValues();
+    const std::string file = dir.File("box.json");
+    ASSERT_EQ(Ctl({"backup", file}).Exit, 0);
+    const struct
+    {
+        const char* Name;
+        boxsim::Faults Faults;
+        const char* Changed; // the line that names the duration, or nullptr
+        const char* NotWritten;
+    } cases[] = {
+        // The duration's low word is taken, its high word refused.
+        {"high word refused",
+         {.NakWritesAfter = 2},
+         "changed, but not as asked: camcorder-on-duration-ms (holds 18.928, asked 150, was 0)",
+         "not written: proportional-factor\n"},
+        // Acknowledged, but stored with bits missing.
+        {"other value stored",
+         {.StoreMask = 0x00FF},
+         "changed, but not as asked: camcorder-on-duration-ms (holds 131.184, asked 150, was 0)",
+         "not written: proportional-factor\n"},
+        // Refused at once: nothing of it changed.
+        {"refused",
+         {.NakWritesAfter = 1},
+         nullptr,
+         "not written: camcorder-on-duration-ms, proportional-factor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A box of its own: the box counts its writes from its start.
+        boxsim::BoxSimulator own;
+        ASSERT_TRUE(own.Start());
+        SetWritableValues(own);
+        own.SetRegister(0, 9);
+        own.SetRegister(3, 0);
+        own.SetRegister(4, 0);
+        own.SetRegister(17, 1);
+        own.SetFaults(c.Faults);
+        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes"});
+        EXPECT_EQ(o.Exit, 7) << o.Err;
+        EXPECT_TRUE(Contains(o.Err, "written: osc-page\n")) << o.Err;
+        EXPECT_TRUE(Contains(o.Err, c.NotWritten)) << o.Err;
+        if (c.Changed) {
+            EXPECT_TRUE(Contains(o.Err, c.Changed)) << o.Err;
+            EXPECT_NE(Register32(own, 3), 0u);
+            EXPECT_NE(Register32(own, 3), 0x493E0u);
+        } else {
+            EXPECT_FALSE(Contains(o.Err, "not as asked")) << o.Err;
+            EXPECT_EQ(Register32(own, 3), 0u);
+        }
+        EXPECT_EQ(own.Register(17), 1);
+    }
+}
+
+TEST_F(ZyntractlJobs, SetPrintsWhatTheBoxHolds)
+{
+    const struct
+    {
+        std::vector<std::string> Args;
+        const char* Out;
+    } cases[] = {
+        {{"set", "camcorder-command1", "65536", "--yes"},
+         "camcorder-command1 := $0000 stored (typed 65536)\n"},
+        {{"set", "power-off-time-s", "1.98"}, "power-off-time-s := 1.96666666666667 stored (typed 1.98)\n"},
+        {{"set", "osc-page", "$F", "--yes"}, "osc-page := $F stored\n"},
+        {{"set", "osc-page", "15", "--yes"}, "osc-page := $F stored (typed 15)\n"},
+        {{"set", "camcorder-on-delay-us", "1,5"}, "camcorder-on-delay-us := 1.5 stored (typed 1,5)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[1] + " " + c.Args[2]);
+        box.SetRegister(9, kUntouched);
+        const Outcome o = Ctl(c.Args);
+        EXPECT_EQ(o.Exit, 0) << o.Err;
+        EXPECT_EQ(o.Out, c.Out);
+        const std::string key = c.Args[1];
+        const Outcome get = Ctl({"get", key});
+        EXPECT_TRUE(Contains(c.Out, ":= " + get.Out.substr(0, get.Out.size() - 1) + " stored")) << get.Out;
+    }
+
+    // A box that acknowledges but keeps other bits: the set is no success.
+    box.SetFaults({.StoreMask = 0x00FF});
+    const Outcome o = Ctl({"set", "camcorder-command1", "$1234", "--yes", "--json"});
+    EXPECT_EQ(o.Exit, 7) << o.Err;
+    const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out)).object();
+    EXPECT_EQ(r["status"].toString(), "not-as-asked") << o.Out;
+    EXPECT_EQ(r["held"].toString(), "$0034");
+    EXPECT_EQ(r["text"].toString(), "$1234");
+    EXPECT_EQ(r["raw"].toInt(), 0x1234);
+    EXPECT_TRUE(Contains(o.Err, "holds $0034 after writing $1234")) << o.Err;
+}
+
+TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
+{
+    const std::vector<std::vector<int>> closed = {{1}, {0, 1, 2}, {2}};
+    for (const auto& fds : closed) {
+        SCOPED_TRACE(testing::Message() << fds.size() << " closed, first " << fds[0]);
+        box.ClearLog();
+        const Outcome m =
+            RunProgram(kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5"},
+                       RunOptions{.Closed = fds});
+        EXPECT_EQ(m.Exit, 0) << m.Err;
+        // Only the offset's read requests: 103, then 101 for its high byte.
+        std::size_t requests = 0;
+        for (const auto& e : box.Log()) {
+            if (e.Dir != boxsim::Direction::FromHost) continue;
+            EXPECT_TRUE(e.Byte == 103 || e.Byte == 101) << "byte " << int(e.Byte) << " sent to the box";
+            ++requests;
+        }
+        EXPECT_EQ(requests, 10u);
+
+        box.ClearLog();
+        box.SetRegister(0, 9);
+        const Outcome s = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "osc-page", "3", "--yes"},
+                                     RunOptions{.Closed = fds});
+        EXPECT_EQ(s.Exit, 0) << s.Err;
+        EXPECT_EQ(box.Register(0), 3);
+    }
+}
+
+TEST_F(ZyntractlJobs, MeasuresExitStatusTellsWhatHappened)
+{
+    const struct
+    {
+        const char* Name;
+        boxsim::Faults Faults;
+        bool AllowMissed;
+        int Exit;
+        const char* Message;
+    } cases[] = {
+        {"all read", {}, false, 0, nullptr},
+        {"some missed", {.SilentEvery = 3}, false, 12, "samples were missed"},
+        {"some missed, allowed", {.SilentEvery = 3}, true, 0, nullptr},
+        {"none read", {.Silent = true}, false, 13, "not one sample was read"},
+        {"none read, missed allowed", {.Silent = true}, true, 13, "not one sample was read"},
+        {"device gone", {.HangUpAfter = 3}, false, 3, "the device went away"},
+        {"device gone, allowed", {.HangUpAfter = 3}, true, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        boxsim::BoxSimulator own;
+        ASSERT_TRUE(own.Start());
+        own.SetFaults(c.Faults);
+        std::vector<std::string> args{"--port", own.DevicePath(), "measure", "--interval-ms",
+                                      "20",     "--samples",      "6"};
+        if (c.AllowMissed) args.push_back("--allow-missed");
+        const Outcome o = RunProgram(kCtl, args);
+        EXPECT_EQ(o.Exit, c.Exit) << o.Out << o.Err;
+        if (c.Message) {
+            EXPECT_TRUE(Contains(o.Err, c.Message)) << o.Err;
+        }
+        EXPECT_TRUE(Contains(o.Out, "# samples 6, ")) << o.Out;
+    }
+}
+
+TEST_F(ZyntractlJobs, MeasureAsJsonLines)
+{
+    box.SetSignalValues({-12, 8, 3, 5});
+    box.SetFaults({.SilentEvery = 4});
+    const Outcome o =
+        Ctl({"measure", "--interval-ms", "20", "--samples", "8", "--format", "json", "--allow-missed"});
+    ASSERT_EQ(o.Exit, 0) << o.Err;
+    const auto lines = Lines(o.Out);
+    ASSERT_EQ(lines.size(), 9u) << o.Out;
+    int missed = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject s = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        ASSERT_FALSE(s.isEmpty()) << lines[i];
+        EXPECT_EQ(s["number"].toInt(), i);
+        EXPECT_TRUE(QDateTime::fromString(s["time"].toString(), Qt::ISODateWithMs).isValid()) << lines[i];
+        EXPECT_TRUE(s["time"].toString().endsWith('Z')) << lines[i];
+        if (s["status"].toString() == "missed") {
+            ++missed;
+            EXPECT_TRUE(s["offset"].isNull());
+            EXPECT_FALSE(s["cause"].toString().isEmpty());
+        } else {
+            EXPECT_EQ(s["status"].toString(), "ok");
+            EXPECT_TRUE(s["offset"].isDouble());
+        }
+    }
+    EXPECT_EQ(missed, 2);
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines[8])).object()["summary"].toObject();
+    EXPECT_EQ(summary["samples"].toInt(), 8);
+    EXPECT_EQ(summary["missed"].toInt(), 2);
+    EXPECT_EQ(summary["minimum"].toDouble(), -12);
+    EXPECT_EQ(summary["maximum"].toDouble(), 8);
+    EXPECT_EQ(summary["exit"].toInt(), 0);
+
+    // TSV: the offset column is empty for a missed sample, never text.
+    const Outcome tsv = Ctl({"measure", "--interval-ms", "20", "--samples", "4", "--allow-missed"});
+    ASSERT_EQ(tsv.Exit, 0) << tsv.Err;
+    for (const auto& line : Lines(tsv.Out)) {
+        if (line.rfind("#", 0) == 0) continue;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');)
+            fields.push_back(f);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        if (fields[3] == "ok") {
+            EXPECT_TRUE(ParseWhole(fields[2], -32768, 32767).has_value()) << line;
+        } else {
+            EXPECT_TRUE(fields[2].empty() && fields[3].rfind("missed: ", 0) == 0) << line;
+        }
+    }
+}
+
+TEST_F(ZyntractlJobs, ScriptsGetNumbersAsJson)
+{
+    SetWritableValues();
+    box.SetRegister(3, 0x3500);
+    box.SetRegister(4, 0x000C);
+    const Outcome get = Ctl({"get", "camcorder-on-duration-ms", "osc-page", "18"});
+    ASSERT_EQ(get.Exit, 0) << get.Err;
+    EXPECT_EQ(get.Out, "400\n$3\n1.5\n");
+
+    const Outcome json = Ctl({"get", "3", "osc-page", "--json"});
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    const QJsonArray a = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).array();
+    ASSERT_EQ(a.size(), 2) << json.Out;
+    EXPECT_EQ(a[0].toObject()["value"].toDouble(), 400);
+    EXPECT_EQ(a[0].toObject()["unit"].toString(), "ms");
+    EXPECT_EQ(a[1].toObject()["value"].toDouble(), 3);
+    EXPECT_EQ(a[1].toObject()["text"].toString(), "$3");
+
+    // The limits vars gives are what set accepts, and nothing beyond.
+    const Outcome vars = Ctl({"vars", "--json"});
+    ASSERT_EQ(vars.Exit, 0) << vars.Err;
+    const QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(vars.Out)).array();
+    ASSERT_EQ(all.size(), 19);
+    EXPECT_EQ(all[18].toObject()["unit"].toString(), "s");
+    EXPECT_EQ(all[3].toObject()["value"].toDouble(), 400);
+    for (int row : {3, 4, 18}) {
+        const QJsonObject v = all[row].toObject();
+        SCOPED_TRACE(v["key"].toString().toStdString());
+        const double max = v["max"].toDouble(), min = v["min"].toDouble();
+        EXPECT_GT(max, FindConfigVariable(row)->High / FindConfigVariable(row)->Scale);
+        EXPECT_EQ(Ctl({"set", std::to_string(row), FormatShortest(max)}).Exit, 0);
+        EXPECT_EQ(Ctl({"set", std::to_string(row), FormatShortest(min)}).Exit, 0);
+        EXPECT_EQ(Ctl({"set", std::to_string(row), FormatShortest(std::nextafter(max, 1e9))}).Exit, 10);
+    }
+}
+
+// Generates a comma locale for the program alone (no root needed), or says
+// why it cannot.
+std::string CommaLocale(const std::string& dir)
+{
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? dir : std::string();
+}
+
+TEST_F(ZyntractlJobs, OutputNumbersIgnoreACommaLocale)
+{
+    const std::string locales = CommaLocale(dir.Path().string());
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 (Debian's locales package)";
+    box.SetSignalValues({-6575, -6574});
+    SetWritableValues();
+    box.SetRegister(5, 3); // camcorder-on-delay-us 1.5
+    const RunOptions comma{.Env = {{"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}}};
+    const Outcome m = RunProgram(kCtl,
+                                 {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples",
+                                  "5", "--picture", dir.File("m.svg")},
+                                 comma);
+    ASSERT_EQ(m.Exit, 0) << m.Err;
+    EXPECT_TRUE(Contains(m.Out, "# offset mean -6574.600 us")) << m.Out;
+    EXPECT_FALSE(Contains(m.Err, "XDG_RUNTIME_DIR")) << m.Err;
+    const Outcome v =
+        RunProgram(kCtl, {"--port", box.DevicePath(), "get", "camcorder-on-delay-us", "18"}, comma);
+    EXPECT_EQ(v.Out, "1.5\n1.5\n") << v.Err;
+    // Typed with a comma it is still taken.
+    const Outcome s = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "18", "0,5"}, comma);
+    EXPECT_EQ(s.Out, "power-off-time-s := 0.5 stored (typed 0,5)\n") << s.Err;
+}
+
+TEST_F(ZyntractlJobs, OutputThatCannotBeWrittenIsReported)
+{
+    const std::string dat = dir.File("full.dat");
+    const Outcome full = RunProgram(
+        kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "50", "--dat", dat},
+        RunOptions{.StdoutFile = "/dev/full"});
+    EXPECT_EQ(full.Exit, 11) << full.Err;
+    EXPECT_TRUE(Contains(full.Err, "standard output could not be written: No space left on device"))
+        << full.Err;
+    EXPECT_FALSE(ReadFileBytes(dat).empty()) << "the run's samples were lost";
+
+    const Outcome get =
+        RunProgram(kCtl, {"--port", box.DevicePath(), "get", "0"}, RunOptions{.StdoutFile = "/dev/full"});
+    EXPECT_EQ(get.Exit, 11) << get.Err;
+}
+
+TEST_F(ZyntractlJobs, APictureThatCannotBeWrittenIsNamedWithItsCauseAndNotListed)
+{
+    // The folder goes away during the run, after the check before it.
+    const std::filesystem::path folder = dir.Path() / "gone";
+    std::filesystem::create_directory(folder);
+    const std::string picture = (folder / "m.svg").string();
+    const std::string dat = dir.File("kept.dat");
+    bool removed = false;
+    const Outcome o = RunProgram(kCtl,
+                                 {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples",
+                                  "10", "--dat", dat, "--picture", picture},
+                                 RunOptions{.Watch =
+                                                [&](const std::string& out, pid_t) {
+                                                    if (!removed && Contains(out, "\tok\n")) {
+                                                        std::filesystem::remove_all(folder);
+                                                        removed = true;
+                                                    }
+                                                },
+                                            // Qt would warn about it on standard error.
+                                            .Env = {{"XDG_RUNTIME_DIR", ""}}});
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(o.Exit, 1) << o.Err;
+    EXPECT_TRUE(Contains(o.Err, "Cannot create file " + picture + ": No such file or directory")) << o.Err;
+    EXPECT_FALSE(Contains(o.Out, "# picture")) << o.Out;
+    EXPECT_TRUE(Contains(o.Out, "# measurement file " + dat)) << o.Out;
+    EXPECT_FALSE(Contains(o.Err, "XDG_RUNTIME_DIR")) << o.Err;
+}
+
+TEST_F(ZyntractlJobs, OneNumberGrammarAndTheUpFrontChecks)
+{
+    const Outcome w = Ctl({"write", "5", "xF", "read", "5"});
+    EXPECT_EQ(w.Exit, 0) << w.Err;
+    EXPECT_TRUE(Contains(w.Out, "5 = 15 ($F)")) << w.Out;
+    const Outcome m = Ctl({"measure", "--interval-ms", "x14", "--samples", "$2"});
+    EXPECT_EQ(m.Exit, 0) << m.Err;
+    EXPECT_TRUE(Contains(m.Out, "# samples 2, missed 0")) << m.Out;
+
+    const std::size_t sent = HostBytes();
+    const std::string longName = dir.File(std::string(256, 'n') + ".dat");
+    const Outcome tooLong = Ctl({"measure", "--samples", "1", "--dat", longName});
+    EXPECT_EQ(tooLong.Exit, 2);
+    EXPECT_TRUE(Contains(tooLong.Err, "File name too long")) << tooLong.Err;
+    EXPECT_EQ(HostBytes(), sent);
+    const Outcome longest =
+        Ctl({"measure", "--samples", "1", "--dat", dir.File(std::string(251, 'n') + ".dat")});
+    EXPECT_EQ(longest.Exit, 0) << longest.Err;
+
+    const Outcome version = RunProgram(kCtl, {"--version"});
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_EQ(version.Out.rfind("zyntractl ", 0), 0u) << version.Out;
+    for (const char* job : {"vars", "get", "set", "copy-e2prom", "backup", "restore", "measure"}) {
+        const Outcome help = Ctl({job, "--help"});
+        EXPECT_TRUE(Contains(help.Out, "exit status:")) << job;
+        EXPECT_TRUE(Contains(help.Out, "128+N")) << job;
     }
 }
 

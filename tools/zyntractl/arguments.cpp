@@ -1,6 +1,6 @@
 #include "arguments.h"
 
-#include "sim/box_simulator.h"
+#include "platform/number_text.h"
 
 namespace zyntra::ctl {
 
@@ -11,29 +11,11 @@ bool IsCommand(const std::string& word)
     return word == "read" || word == "read32" || word == "write" || word == "write32";
 }
 
-bool ParseAddress(const std::string& text, std::uint64_t max, std::uint8_t& address)
+bool ParseAddress(const std::string& text, std::int64_t max, std::uint8_t& address)
 {
-    std::uint64_t v = 0;
-    if (!boxsim::ParseNumber(text, max, v)) return false;
-    address = static_cast<std::uint8_t>(v);
-    return true;
-}
-
-// Unsigned up to Bits wide, or negative down to -2^(Bits-1) (two's complement).
-bool ParseValue(const std::string& text, int bits, std::uint32_t& value)
-{
-    const std::uint64_t full = (std::uint64_t{1} << bits) - 1;
-    if (!text.empty() && text[0] == '-') {
-        // "- 1" is no number: the sign belongs to the digits.
-        if (text.size() < 2 || text[1] == ' ' || text[1] == '\t') return false;
-        std::uint64_t magnitude = 0;
-        if (!boxsim::ParseNumber(text.substr(1), std::uint64_t{1} << (bits - 1), magnitude)) return false;
-        value = static_cast<std::uint32_t>((full + 1 - magnitude) & full);
-        return true;
-    }
-    std::uint64_t v = 0;
-    if (!boxsim::ParseNumber(text, full, v)) return false;
-    value = static_cast<std::uint32_t>(v);
+    const auto v = ParseWhole(text, 0, max);
+    if (!v) return false;
+    address = static_cast<std::uint8_t>(*v);
     return true;
 }
 
@@ -104,8 +86,9 @@ Arguments ParseArguments(int argc, const char* const* argv,
             if (c.Kind == Op::Write || c.Kind == Op::Write32) {
                 std::string value;
                 if (!next(value)) return fail(a + " needs a value");
-                if (!ParseValue(value, wide ? 32 : 16, c.Value))
-                    return fail("'" + value + "' is no " + (wide ? "32" : "16") + "-bit value");
+                const auto parsed = ParseRegisterValue(value, wide ? 32 : 16);
+                if (!parsed) return fail("'" + value + "' is no " + (wide ? "32" : "16") + "-bit value");
+                c.Value = *parsed;
             }
             out.Commands.push_back(c);
             continue;

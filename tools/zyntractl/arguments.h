@@ -42,8 +42,9 @@ struct Arguments
     int JobAt = -1; // the index in Argv of a job's name, which takes the rest of the arguments
 };
 
-// Reads Argv[1..Argc-1]. Numbers are decimal, 0x.. or $..; a value may be
-// negative in two's complement of its width, with its sign right before it.
+// Reads Argv[1..Argc-1]. Numbers are those of platform/number_text.h
+// (decimal, or hexadecimal after $, 0x or x); a value may be negative in two's
+// complement of its width.
 // A word IsJob names, before any command, ends the reading at JobAt.
 Arguments ParseArguments(int argc, const char* const* argv,
                          const std::function<bool(const std::string&)>& isJob = {});

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace zyntra::ctl {
@@ -26,11 +27,16 @@ constexpr int kTeleWideRow = 17;
 const char* kBackupHelp = "usage: zyntractl [PORT] backup FILE\n"
                           "Reads every configuration variable and writes them to FILE as JSON: for each\n"
                           "its row, key, caption, registers, register value and value in the operator's\n"
-                          "units, with the time and the port. Nothing is written when any read fails.\n";
-const char* kRestoreHelp = "usage: zyntractl [PORT] restore FILE --yes [--tele-wide]\n"
+                          "units, with the time and the port. Nothing is written when any read fails\n"
+                          "or a signal stops it.\n";
+const char* kRestoreHelp = "usage: zyntractl [PORT] restore FILE --yes [--tele-wide] [--json]\n"
                            "Writes the variables of a backup back to the box: only those that differ,\n"
                            "each read back to check it, in row order, stopping at the first failure with\n"
-                           "a list of what was and was not written. Needs --yes. The tele/wide command is\n"
+                           "lists of what was written, what was not, and what changed but not as asked,\n"
+                           "each read back from the box. SIGINT, SIGTERM and SIGHUP stop it between two\n"
+                           "variables with the same lists, never inside a write. --json prints them as one\n"
+                           "object at the end: written, not-written, not-as-asked, unknown, equal,\n"
+                           "skipped, status, and error or signal. Needs --yes. The tele/wide command is\n"
                            "read from register 102 but written to 98, so its backed-up value is what the\n"
                            "box showed, not what was written; it is restored only with --tele-wide (and\n"
                            "cannot be checked by reading back). When a value that differs is one the\n"
@@ -77,6 +83,7 @@ class BackupJob : public Job
     {
         QJsonArray variables;
         for (const ConfigVariable& v : ConfigVariables()) {
+            if (const int sig = context.Stop.Requested()) return Stopped(sig, "no backup was written");
             const LinkResult<std::uint32_t> r = ReadVariableRaw(context.Link, v);
             if (!r.Ok())
                 return Fail(LinkFailureExit(r.Error), std::string("reading ") + v.Key + " failed: " +
@@ -103,7 +110,7 @@ class BackupJob : public Job
         } catch (const std::exception& e) {
             return Fail(kExitOther, e.what());
         }
-        std::printf("%zu variables saved to %s\n", ConfigVariables().size(), path_.c_str());
+        Print("%zu variables saved to %s\n", ConfigVariables().size(), path_.c_str());
         return kExitOk;
     }
 
@@ -114,7 +121,8 @@ class BackupJob : public Job
 class RestoreJob : public Job
 {
   public:
-    RestoreJob(std::vector<Entry> entries, bool teleWide) : entries_(std::move(entries)), teleWide_(teleWide)
+    RestoreJob(std::vector<Entry> entries, bool teleWide, bool json)
+        : entries_(std::move(entries)), teleWide_(teleWide), json_(json)
     {
     }
 
@@ -124,26 +132,33 @@ class RestoreJob : public Job
         // First what the box holds, so that a value the window would refuse
         // to write stops the restore before anything is written.
         std::vector<std::size_t> plan;
-        std::vector<std::uint32_t> before(entries_.size());
+        before_.assign(entries_.size(), 0);
         std::string refused;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const ConfigVariable& v = *entries_[i].Variable;
+            if (const int sig = context.Stop.Requested()) return Stopped(sig, "nothing was written");
             if (v.Index == kTeleWideRow) {
-                if (teleWide_)
+                if (teleWide_) {
                     plan.push_back(i);
-                else
-                    std::printf("%s: not restored: it is read from register %u but written to %u; give "
-                                "--tele-wide to write %s\n",
-                                v.Key, v.ReadAddress, v.WriteAddress,
-                                FormatVariable(v, entries_[i].Raw).c_str());
+                } else {
+                    skipped_.append(v.Key);
+                    if (!json_)
+                        Print("%s: not restored: it is read from register %u but written to %u; give "
+                              "--tele-wide to write %s\n",
+                              v.Key, v.ReadAddress, v.WriteAddress,
+                              FormatVariable(v, entries_[i].Raw).c_str());
+                }
                 continue;
             }
             const LinkResult<std::uint32_t> r = ReadVariableRaw(link, v);
             if (!r.Ok())
                 return Fail(LinkFailureExit(r.Error), std::string("reading ") + v.Key + " failed: " +
                                                           LinkErrorText(r.Error) + "; nothing was written");
-            before[i] = r.Value;
-            if (r.Value == entries_[i].Raw) continue;
+            before_[i] = r.Value;
+            if (r.Value == entries_[i].Raw) {
+                equal_.append(v.Key);
+                continue;
+            }
             // A box may hold what the window would not write (a factory
             // value); the restore does not write such a value either.
             if (!WritableRawValue(v, entries_[i].Raw))
@@ -155,56 +170,169 @@ class RestoreJob : public Job
             return Fail(kExitOutOfRange, "the backup holds values the window would refuse to write:" +
                                              refused + "\nnothing was written");
 
-        std::vector<std::string> written;
         for (std::size_t step = 0; step < plan.size(); ++step) {
+            if (const int sig = context.Stop.Requested()) {
+                NotWritten(plan, step);
+                return Finish(kExitSignal + sig,
+                              "stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) +
+                                  ") between two variables",
+                              sig);
+            }
             const std::size_t i = plan[step];
             const ConfigVariable& v = *entries_[i].Variable;
             const std::uint32_t raw = entries_[i].Raw;
             const std::string shown = FormatVariable(v, raw);
             const LinkResult<void> w = WriteVariableRaw(link, v, raw);
-            if (!w.Ok()) return Stop(plan, step, written, LinkFailureExit(w.Error), LinkErrorText(w.Error));
             if (v.Index == kTeleWideRow) {
-                std::printf("%s := %s written to register %u (it cannot be read back to check)\n", v.Key,
-                            shown.c_str(), v.WriteAddress);
-                written.push_back(v.Key);
+                if (!w.Ok()) {
+                    // Written elsewhere than it is read: whether it took is unknown.
+                    Unknown(v, raw, LinkErrorText(w.Error));
+                    NotWritten(plan, step + 1);
+                    return Finish(LinkFailureExit(w.Error),
+                                  std::string("restoring ") + v.Key + " failed: " + LinkErrorText(w.Error));
+                }
+                if (!json_)
+                    Print("%s := %s written to register %u (it cannot be read back to check)\n", v.Key,
+                          shown.c_str(), v.WriteAddress);
+                Written(v, raw, std::nullopt);
                 continue;
             }
             const LinkResult<std::uint32_t> after = ReadVariableRaw(link, v);
-            if (!after.Ok())
-                return Stop(plan, step, written, LinkFailureExit(after.Error),
-                            std::string("reading it back: ") + LinkErrorText(after.Error));
-            if (after.Value != raw)
-                return Stop(plan, step, written, kExitRefused,
-                            "the box holds " + FormatVariable(v, after.Value) + " after writing " + shown);
-            std::printf("%s := %s (was %s) written and checked\n", v.Key, shown.c_str(),
-                        FormatVariable(v, before[i]).c_str());
-            written.push_back(v.Key);
+            if (w.Ok() && after.Ok() && after.Value == raw) {
+                if (!json_)
+                    Print("%s := %s (was %s) written and checked\n", v.Key, shown.c_str(),
+                          FormatVariable(v, before_[i]).c_str());
+                Written(v, raw, before_[i]);
+                continue;
+            }
+            // What the box holds now decides which list the variable is on.
+            std::string why = w.Ok() ? std::string() : LinkErrorText(w.Error);
+            int status = w.Ok() ? kExitRefused : LinkFailureExit(w.Error);
+            if (!after.Ok()) {
+                why +=
+                    std::string(why.empty() ? "" : "; ") + "reading it back: " + LinkErrorText(after.Error);
+                if (w.Ok()) status = LinkFailureExit(after.Error);
+                Unknown(v, raw, why);
+            } else if (after.Value == raw) {
+                // Stored, although the acknowledge was lost.
+                Written(v, raw, before_[i]);
+            } else if (after.Value == before_[i]) {
+                if (w.Ok())
+                    why = "the box acknowledged the write but still holds " + FormatVariable(v, after.Value);
+                notWritten_.append(v.Key);
+            } else {
+                why += std::string(why.empty() ? "" : "; ") + "the box holds " +
+                       FormatVariable(v, after.Value) + " after writing " + shown;
+                NotAsAsked(v, raw, after.Value, before_[i]);
+                status = kExitRefused;
+            }
+            NotWritten(plan, step + 1);
+            return Finish(status, std::string("restoring ") + v.Key + " failed: " + why);
         }
-        std::printf("restored: %zu written, %zu already equal\n", written.size(),
-                    entries_.size() - plan.size() - (teleWide_ ? 0 : 1));
-        return kExitOk;
+        if (const int sig = context.Stop.Requested())
+            return Finish(kExitSignal + sig,
+                          "stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) +
+                              ") after the last variable",
+                          sig);
+        return Finish(kExitOk, {});
     }
 
   private:
-    // Says which variables were written and which were not, from the failed one on.
-    int Stop(const std::vector<std::size_t>& plan, std::size_t failed,
-             const std::vector<std::string>& written, int status, const std::string& why)
+    void Written(const ConfigVariable& v, std::uint32_t raw, std::optional<std::uint32_t> was)
     {
-        std::string done, rest;
-        for (const auto& k : written)
-            done += (done.empty() ? "" : ", ") + k;
-        for (std::size_t step = failed; step < plan.size(); ++step)
-            rest += (rest.empty() ? "" : ", ") + std::string(entries_[plan[step]].Variable->Key);
-        std::fprintf(stderr,
-                     "zyntractl: restoring %s failed: %s\n"
-                     "zyntractl: written: %s\nzyntractl: not written: %s\n",
-                     entries_[plan[failed]].Variable->Key, why.c_str(), done.empty() ? "none" : done.c_str(),
-                     rest.c_str());
+        QJsonObject o;
+        o["key"] = v.Key;
+        o["text"] = QString::fromStdString(FormatVariable(v, raw));
+        o["value"] = VariableValue(v, raw);
+        if (was) o["was"] = QString::fromStdString(FormatVariable(v, *was));
+        written_.append(o);
+    }
+
+    void NotAsAsked(const ConfigVariable& v, std::uint32_t asked, std::uint32_t holds, std::uint32_t was)
+    {
+        QJsonObject o;
+        o["key"] = v.Key;
+        o["asked"] = QString::fromStdString(FormatVariable(v, asked));
+        o["holds"] = QString::fromStdString(FormatVariable(v, holds));
+        o["was"] = QString::fromStdString(FormatVariable(v, was));
+        notAsAsked_.append(o);
+    }
+
+    void Unknown(const ConfigVariable& v, std::uint32_t asked, const std::string& why)
+    {
+        QJsonObject o;
+        o["key"] = v.Key;
+        o["asked"] = QString::fromStdString(FormatVariable(v, asked));
+        o["error"] = QString::fromStdString(why);
+        unknown_.append(o);
+    }
+
+    void NotWritten(const std::vector<std::size_t>& plan, std::size_t from)
+    {
+        for (std::size_t step = from; step < plan.size(); ++step)
+            notWritten_.append(entries_[plan[step]].Variable->Key);
+    }
+
+    static std::string Keys(const QJsonArray& list, bool details)
+    {
+        std::string text;
+        for (const QJsonValue& item : list) {
+            std::string one = item.isString() ? item.toString().toStdString()
+                                              : item.toObject()["key"].toString().toStdString();
+            if (details && item.isObject()) {
+                const QJsonObject o = item.toObject();
+                if (o.contains("holds"))
+                    one += " (holds " + o["holds"].toString().toStdString() + ", asked " +
+                           o["asked"].toString().toStdString() + ", was " +
+                           o["was"].toString().toStdString() + ")";
+                else if (o.contains("error"))
+                    one += " (" + o["error"].toString().toStdString() + ")";
+            }
+            text += (text.empty() ? "" : ", ") + one;
+        }
+        return text.empty() ? "none" : text;
+    }
+
+    // The lists, each true of the box, and the status to end with.
+    int Finish(int status, const std::string& why, int signal = 0)
+    {
+        if (json_) {
+            QJsonObject o;
+            o["written"] = written_;
+            o["not-written"] = notWritten_;
+            o["not-as-asked"] = notAsAsked_;
+            o["unknown"] = unknown_;
+            o["equal"] = equal_;
+            o["skipped"] = skipped_;
+            o["status"] = status;
+            if (signal != 0) o["signal"] = signal;
+            if (!why.empty()) o["error"] = QString::fromStdString(why);
+            Print("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+        }
+        if (status == kExitOk) {
+            if (!json_)
+                Print("restored: %lld written, %lld already equal\n", static_cast<long long>(written_.size()),
+                      static_cast<long long>(equal_.size()));
+            return status;
+        }
+        std::fflush(stdout);
+        std::string lists = "zyntractl: " + why + "\nzyntractl: written: " + Keys(written_, false) +
+                            "\nzyntractl: not written: " + Keys(notWritten_, false) + "\n";
+        if (!notAsAsked_.isEmpty())
+            lists += "zyntractl: changed, but not as asked: " + Keys(notAsAsked_, true) + "\n";
+        if (!unknown_.isEmpty())
+            lists +=
+                "zyntractl: not known whether written (could not be read back): " + Keys(unknown_, true) +
+                "\n";
+        std::fputs(lists.c_str(), stderr);
         return status;
     }
 
     std::vector<Entry> entries_;
     bool teleWide_;
+    bool json_;
+    std::vector<std::uint32_t> before_;
+    QJsonArray written_, notWritten_, notAsAsked_, unknown_, equal_, skipped_;
 };
 
 // The backup's variables in row order, or a reason why the file is none of ours.
@@ -280,13 +408,15 @@ ParsedJob ParseBackup(const std::vector<std::string>& args)
 ParsedJob ParseRestore(const std::vector<std::string>& args)
 {
     if (WantsHelp(args)) return Help(kRestoreHelp);
-    bool yes = false, teleWide = false;
+    bool yes = false, teleWide = false, json = false;
     std::vector<std::string> files;
     for (const auto& a : args) {
         if (a == "--yes")
             yes = true;
         else if (a == "--tele-wide")
             teleWide = true;
+        else if (a == "--json")
+            json = true;
         else if (!a.empty() && a[0] == '-')
             return UsageFailure("unknown argument '" + a + "' for restore", kRestoreHelp);
         else
@@ -299,7 +429,7 @@ ParsedJob ParseRestore(const std::vector<std::string>& args)
     if (!yes)
         return {nullptr, Fail(kExitUsage,
                               "restore writes the box's E2PROM: give --yes to go ahead; nothing was sent")};
-    return {std::make_unique<RestoreJob>(std::move(*entries), teleWide)};
+    return {std::make_unique<RestoreJob>(std::move(*entries), teleWide, json)};
 }
 
 } // namespace zyntra::ctl

@@ -1,6 +1,9 @@
 #include "zyntractl/jobs.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +38,62 @@ int LinkFailureExit(LinkError error)
 
 int Fail(int status, const std::string& message)
 {
+    std::fflush(stdout); // what was done comes before why it ended
     std::fprintf(stderr, "zyntractl: %s\n", message.c_str());
     return status;
+}
+
+namespace {
+
+// The first reason a write to standard output failed; 0 while none did.
+int outputError = 0;
+
+} // namespace
+
+int Print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vprintf(format, args);
+    va_end(args);
+    if ((n < 0 || std::ferror(stdout)) && outputError == 0) outputError = errno != 0 ? errno : EIO;
+    return n;
+}
+
+bool OutputFailed()
+{
+    return outputError != 0 || std::ferror(stdout);
+}
+
+int FinishOutput(int status)
+{
+    if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+    if (!OutputFailed()) return status;
+    const int cause = outputError != 0 ? outputError : EIO;
+    std::fprintf(stderr, "zyntractl: standard output could not be written: %s%s\n", std::strerror(cause),
+                 cause == EPIPE ? " (its reader went away)" : "; what was printed is incomplete");
+    // A script cannot trust the output then, whatever the job did; a reader
+    // that went away gets the status SIGPIPE would have given.
+    if (status != kExitOk && status < kExitSignal) return status;
+    return cause == EPIPE ? kExitSignal + SIGPIPE : kExitOutput;
+}
+
+int Stopped(int signal, const std::string& what)
+{
+    return Fail(kExitSignal + signal,
+                "stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + what);
+}
+
+const char* ExitStatusHelp()
+{
+    return "exit status: 0 success, 1 other failure, 2 bad arguments (nothing sent),\n"
+           "  3 device missing or disconnected, 4 port busy, 5 permission denied,\n"
+           "  6 no reply, 7 write refused or the box holds another value than written,\n"
+           "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
+           "  10 value out of range (nothing sent), 11 standard output could not be written,\n"
+           "  12 measure: samples were missed (0 with --allow-missed),\n"
+           "  13 measure: not one sample was read, 128+N stopped by signal N (after the\n"
+           "  variable being written is complete; 141 when the output's reader went away)\n";
 }
 
 bool WantsHelp(const std::vector<std::string>& args)
@@ -48,7 +105,7 @@ bool WantsHelp(const std::vector<std::string>& args)
 
 ParsedJob Help(const char* text)
 {
-    std::fputs(text, stdout);
+    Print("%s%s", text, ExitStatusHelp());
     return {nullptr, kExitOk};
 }
 
@@ -91,13 +148,13 @@ const char* JobsUsage()
 {
     return "JOB (one per run; 'zyntractl JOB --help' tells more):\n"
            "  vars [--json]                 every configuration variable, read from the box\n"
-           "  get KEY|ROW                   one variable in the operator's units\n"
-           "  set KEY|ROW VALUE [--yes]     write one variable by the window's rules\n"
+           "  get KEY|ROW... [--json]       variables in the operator's units\n"
+           "  set KEY|ROW VALUE [--yes] [--json]   write one variable by the window's rules\n"
            "  copy-e2prom                   make the box take its E2PROM values (\"E2PROM -> working\")\n"
            "  backup FILE                   all variables to a JSON file\n"
-           "  restore FILE --yes [--tele-wide]     write back what differs, verified\n"
+           "  restore FILE --yes [--tele-wide] [--json]   write back what differs, verified\n"
            "  measure [--interval-ms MS] [--samples N | --seconds S] [--dat FILE] [--picture FILE]\n"
-           "                                the sync measurement without a window\n";
+           "          [--format tsv|json] [--allow-missed]   the sync measurement without a window\n";
 }
 
 std::string WriteProblem(const std::string& path)
@@ -113,6 +170,13 @@ std::string WriteProblem(const std::string& path)
     if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
     close(fd);
     unlink(scratch.c_str());
+    // The file's own name may still be too long for the directory's file
+    // system, which the write would find out only at the end of a run.
+    const std::string name = fs::path(path).filename().string();
+    const long nameMax = pathconf(dir.c_str(), _PC_NAME_MAX);
+    if (name.size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : 255) ||
+        fs::absolute(path, ec).string().size() >= PATH_MAX)
+        return "cannot write " + path + ": " + std::strerror(ENAMETOOLONG);
     // The file itself is replaced by a rename, but a file that is there and
     // read-only tells that its owner meant to keep it.
     if (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0)

@@ -5,6 +5,7 @@
 // sends nothing; Run then works over the open link.
 #include "app/core/workflow.h"
 #include "device/box_link.h"
+#include "zyntractl/stop_signals.h"
 
 #include <functional>
 #include <memory>
@@ -27,12 +28,29 @@ enum Exit : int
     kExitAmbiguous = 8,
     kExitFlood = 9,
     kExitOutOfRange = 10,
+    kExitOutput = 11,  // standard output could not be written (141 when its reader went away)
+    kExitMissed = 12,  // measure: samples were missed (accepted with --allow-missed)
+    kExitNothing = 13, // measure: not one sample was read
+    kExitSignal = 128, // + the signal that stopped the job
 };
+
+// The exit statuses, for every help text.
+const char* ExitStatusHelp();
 
 // The exit status of a failed exchange.
 int LinkFailureExit(LinkError error);
 // "zyntractl: " + message on standard error; returns Status.
 int Fail(int status, const std::string& message);
+
+// Standard output goes through Print, which remembers why a write failed
+// (a reader that went away, a full disk); OutputFailed tells whether one
+// did, and FinishOutput flushes, reports it and gives the status to end with.
+int Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool OutputFailed();
+int FinishOutput(int status);
+
+// The report of a job stopped by a signal; returns 128 + Signal.
+int Stopped(int signal, const std::string& what);
 
 struct JobContext
 {
@@ -40,6 +58,7 @@ struct JobContext
     Workflow& Flow;
     BoxLink& Link;
     std::string Device; // the port's path, for messages and backups
+    StopSignals& Stop;
 };
 
 class Job

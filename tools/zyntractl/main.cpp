@@ -7,22 +7,29 @@
 //
 // Several commands run in turn over one open port (so a write can be read
 // back from the built-in simulated box). Every argument is checked before the
-// port is opened: a bad one sends nothing.
+// port is opened: a bad one sends nothing. SIGINT, SIGTERM and SIGHUP stop
+// the run between two commands (or between the variables of a job), never
+// inside a write, and what was done is printed before the program ends.
+#include "app/core/number_format.h"
 #include "app/core/workflow.h"
 #include "arguments.h"
 #include "device/box_link.h"
+#include "platform/standard_descriptors.h"
 #include "sim/box_simulator.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
+#include "zyntractl/stop_signals.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
+
+#ifndef ZYNTRA_VERSION
+#define ZYNTRA_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -33,23 +40,20 @@ void Usage(FILE* out)
 {
     std::fputs("usage: zyntractl [PORT] COMMAND...\n"
                "       zyntractl [PORT] JOB [ARGUMENTS]\n"
+               "       zyntractl --version\n"
                "PORT (default --com1):\n"
                "  --port PATH      the serial device at PATH\n"
                "  --com1 [PATH]    COM1 (/dev/ttyS0, or PATH)\n"
                "  --com2 [PATH]    COM2 (/dev/ttyS1, or PATH)\n"
                "  --simulate       a simulated controller box, built in\n"
-               "COMMAND (run in turn; numbers decimal, 0x.. or $..):\n"
+               "COMMAND (run in turn; numbers decimal, or hexadecimal after $, 0x or x):\n"
                "  read ADDR             16-bit register, ADDR 0..127\n"
                "  write ADDR VALUE      VALUE 0..65535 (or -32768..-1)\n"
                "  read32 ADDR           registers ADDR (low word) and ADDR+1, ADDR 0..126\n"
                "  write32 ADDR VALUE    VALUE 0..4294967295 (or -2147483648..-1)\n",
                out);
     std::fputs(JobsUsage(), out);
-    std::fputs("exit status: 0 success, 2 bad arguments, 3 device missing or disconnected,\n"
-               "  4 port busy, 5 permission denied, 6 no reply, 7 write refused,\n"
-               "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
-               "  10 value out of range (nothing sent), 1 other failure\n",
-               out);
+    std::fputs(ExitStatusHelp(), out);
 }
 
 int UsageError(const std::string& message)
@@ -61,9 +65,7 @@ int UsageError(const std::string& message)
 
 std::string Hex(std::uint32_t v)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "$%X", static_cast<unsigned>(v));
-    return buf;
+    return FormatHex(v, 1);
 }
 
 int OpenFailureExit(SerialError error)
@@ -83,10 +85,10 @@ int OpenFailureExit(SerialError error)
 int ExchangeFailureExit(const Command& c, LinkError error, const std::string& device)
 {
     const char* what = c.Kind == Op::Read || c.Kind == Op::Read32 ? "read" : "write";
-    std::fprintf(stderr, "zyntractl: %s of register %u failed: %s\n", what, c.Address,
-                 error == LinkError::Disconnected ? (device + ": device disconnected").c_str()
-                                                  : LinkErrorText(error));
-    return LinkFailureExit(error);
+    return Fail(
+        LinkFailureExit(error),
+        std::string(what) + " of register " + std::to_string(c.Address) + " failed: " +
+            (error == LinkError::Disconnected ? device + ": device disconnected" : LinkErrorText(error)));
 }
 
 int Run(BoxLink& link, const Command& c, const std::string& device)
@@ -96,68 +98,74 @@ int Run(BoxLink& link, const Command& c, const std::string& device)
         const LinkResult<std::uint16_t> r = link.ReadReg16(c.Address);
         if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
         const std::uint16_t v = r.Value;
-        std::printf("%u = %u (%s)", c.Address, v, Hex(v).c_str());
-        if (v >= 0x8000) std::printf(", signed %d", static_cast<int>(static_cast<std::int16_t>(v)));
-        std::printf("\n");
+        Print("%u = %u (%s)", c.Address, v, Hex(v).c_str());
+        if (v >= 0x8000) Print(", signed %d", static_cast<int>(static_cast<std::int16_t>(v)));
+        Print("\n");
         return kExitOk;
     }
     case Op::Read32: {
         const LinkResult<std::uint32_t> r = link.ReadReg32(c.Address);
         if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
-        std::printf("%u = %lu (%s)\n", c.Address, static_cast<unsigned long>(r.Value), Hex(r.Value).c_str());
+        Print("%u = %lu (%s)\n", c.Address, static_cast<unsigned long>(r.Value), Hex(r.Value).c_str());
         return kExitOk;
     }
     case Op::Write: {
         const LinkResult<void> r = link.WriteReg16(c.Address, static_cast<std::uint16_t>(c.Value));
         if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
-        std::printf("%u := %u (%s) stored\n", c.Address, c.Value, Hex(c.Value).c_str());
+        Print("%u := %u (%s) stored\n", c.Address, c.Value, Hex(c.Value).c_str());
         return kExitOk;
     }
     case Op::Write32: {
         const LinkResult<void> r = link.WriteReg32(c.Address, c.Value);
         if (!r.Ok()) return ExchangeFailureExit(c, r.Error, device);
-        std::printf("%u := %lu (%s) stored\n", c.Address, static_cast<unsigned long>(c.Value),
-                    Hex(c.Value).c_str());
+        Print("%u := %lu (%s) stored\n", c.Address, static_cast<unsigned long>(c.Value),
+              Hex(c.Value).c_str());
         return kExitOk;
     }
     }
     return kExitOther;
 }
 
-// The open port's descriptor, for the signal handler.
-volatile std::sig_atomic_t openPortFd = -1;
-
-// A signal ends the program with the port closed and its exclusive flag
-// cleared: left set on a pseudo-terminal, it would keep out every later user.
-void CloseOnSignal(int sig)
+std::string CommandText(const Command& c)
 {
-    const int fd = openPortFd;
-    if (fd >= 0) {
-        ioctl(fd, TIOCNXCL);
-        ::close(fd);
+    switch (c.Kind) {
+    case Op::Read:
+        return "read " + std::to_string(c.Address);
+    case Op::Read32:
+        return "read32 " + std::to_string(c.Address);
+    case Op::Write:
+        return "write " + std::to_string(c.Address) + " " + std::to_string(c.Value);
+    case Op::Write32:
+        return "write32 " + std::to_string(c.Address) + " " + std::to_string(c.Value);
     }
-    _exit(128 + sig);
-}
-
-void InstallSignalHandlers()
-{
-    struct sigaction sa
-    {
-    };
-    sa.sa_handler = CloseOnSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &sa, nullptr);
+    return {};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: a closed standard descriptor must not be
+    // taken by the port.
+    if (!OpenStandardDescriptors()) return kExitOther;
+    // A reader that goes away is noticed as a failed write, so that the job
+    // can end in order instead of being killed mid-write.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Each line leaves as it is printed: a run that is stopped, or whose
+    // output is a file, keeps the record of what it did.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Output is for scripts and files: numbers with a full stop, whatever the
+    // locale (Qt's application object, made for pictures, adopts it).
+    SetDecimalSeparator(".");
+
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        Print("zyntractl %s\n", ZYNTRA_VERSION);
+        return FinishOutput(kExitOk);
+    }
     const Arguments args = ParseArguments(argc, argv, IsJobName);
     if (args.Help) {
         Usage(stdout);
-        return kExitOk;
+        return FinishOutput(kExitOk);
     }
     if (!args.Error.empty()) return UsageError(args.Error);
     const PortChoice choice = args.Port;
@@ -168,17 +176,16 @@ int main(int argc, char** argv)
         // A job takes the rest of the arguments.
         ParsedJob parsed =
             ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
-        if (!parsed.Work) return parsed.Exit;
+        if (!parsed.Work) return FinishOutput(parsed.Exit);
         job = std::move(parsed.Work);
     }
 
+    // Held back from here on, also in the simulated box's thread.
+    StopSignals stop;
     boxsim::BoxSimulator box;
     if (choice == PortChoice::Simulate) {
         std::string error;
-        if (!box.Start(&error)) {
-            std::fprintf(stderr, "zyntractl: cannot start the simulated box: %s\n", error.c_str());
-            return kExitOther;
-        }
+        if (!box.Start(&error)) return Fail(kExitOther, "cannot start the simulated box: " + error);
         path = box.DevicePath();
     }
 
@@ -186,26 +193,31 @@ int main(int argc, char** argv)
     // workflow that owns the link; the jobs work over that link.
     ChartSink sink;
     Workflow flow(sink.View(), std::make_unique<LoopTimer>());
-    InstallSignalHandlers();
     const zyntra::PortStatus opened =
         path.empty() ? flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0) : flow.OpenPath(path);
-    if (!opened.Ok) {
-        std::fprintf(stderr, "zyntractl: %s\n", opened.Cause.c_str());
-        return OpenFailureExit(opened.Error);
-    }
+    if (!opened.Ok) return FinishOutput(Fail(OpenFailureExit(opened.Error), opened.Cause));
     const std::string device = opened.Device;
-    openPortFd = flow.Port()->Fd();
     BoxLink& link = flow.Link();
     int status = kExitOk;
     if (job) {
-        JobContext context{flow, link, device};
+        JobContext context{flow, link, device, stop};
         status = job->Run(context);
     }
-    for (const Command& c : commands) {
-        status = Run(link, c, device);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (const int sig = stop.Requested()) {
+            std::string rest;
+            for (std::size_t j = i; j < commands.size(); ++j)
+                rest += (rest.empty() ? "" : ", ") + CommandText(commands[j]);
+            status = Stopped(sig, std::to_string(i) + " of " + std::to_string(commands.size()) +
+                                      " commands done; not run: " + rest);
+            break;
+        }
+        status = Run(link, commands[i], device);
         if (status != kExitOk) break;
     }
-    openPortFd = -1;
+    // A signal during the last command still ends the run as a signal.
+    if (status == kExitOk && !job && stop.Requested())
+        status = Stopped(stop.Requested(), "all " + std::to_string(commands.size()) + " commands done");
     flow.ClosePort();
-    return status;
+    return FinishOutput(status);
 }

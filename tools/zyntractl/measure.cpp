@@ -2,7 +2,9 @@
 // workflow: one reading per interval, each sample printed as it comes, the
 // .dat and the picture written as the window writes them, also when the run
 // is ended by a signal.
+#include "app/core/atomic_file.h"
 #include "app/core/number_format.h"
+#include "app/core/run_files.h"
 #include "app/core/workflow.h"
 #include "chart/qt/linavo_picture.h"
 #include "platform/qt/qt_canvas.h"
@@ -10,13 +12,12 @@
 #include "zyntractl/jobs.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-#include <charconv>
 #include <chrono>
-#include <cmath>
-#include <csignal>
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace zyntra::ctl {
@@ -25,29 +26,38 @@ namespace {
 
 const char* kMeasureHelp =
     "usage: zyntractl [PORT] measure [--interval-ms MS] [--samples N | --seconds S]\n"
-    "                               [--dat FILE] [--picture FILE]\n"
+    "                               [--dat FILE] [--picture FILE] [--format tsv|json]\n"
+    "                               [--allow-missed]\n"
     "Reads the sync offset (register 103) once per interval, as \"Start measurement\"\n"
-    "does, and prints each sample as it comes: its number, a tab and the offset in\n"
-    "microseconds, or 'missed' and why. Runs until N samples are taken, S seconds\n"
-    "have passed, or Ctrl+C (SIGINT, SIGTERM, SIGHUP), then prints a summary\n"
-    "(lines starting with '#'): samples, missed, mean, standard deviation, minimum\n"
-    "and maximum of the offset.\n"
+    "does, and prints each sample as it comes. Runs until N samples are taken, S\n"
+    "seconds have passed, or Ctrl+C (SIGINT, SIGTERM, SIGHUP), then prints a summary:\n"
+    "samples, missed, mean, standard deviation, minimum and maximum of the offset.\n"
     "  --interval-ms MS  1..3600000, default 1000\n"
     "  --samples N       stop after N samples (missed ones count), N >= 1\n"
     "  --seconds S       stop after S seconds (decimals allowed), S > 0\n"
     "  --dat FILE        the measurement file as \"Save measurements\" writes it\n"
     "  --picture FILE    the chart of the last 3601 samples as \"Save picture\" draws it;\n"
     "                    the extension chooses the format: .wmf, .svg, .pdf or .png\n"
+    "  --format tsv      (the default) one line per sample, tab-separated: number,\n"
+    "                    time (ISO 8601, UTC), offset in microseconds (empty when\n"
+    "                    missed), and ok or 'missed: ' and why; the summary in lines\n"
+    "                    starting with '#'\n"
+    "  --format json     JSON Lines: {\"number\", \"time\", \"offset\" (null when missed),\n"
+    "                    \"status\" (\"ok\" or \"missed\"), \"cause\"} per sample, then\n"
+    "                    {\"summary\": {...}} with the same figures as the text summary\n"
+    "  --allow-missed    exit 0 although samples were missed or the device went away\n"
     "Both files are written when the run ends, also when it is ended by a signal,\n"
     "each replacing an earlier file in one step; a path that cannot be written is\n"
-    "refused before the measurement starts.\n";
+    "refused before the measurement starts. Numbers are written with a full stop,\n"
+    "whatever the locale. Exit status 12 when samples were missed, 3 when the\n"
+    "device went away, 13 when not one sample was read (also with --allow-missed),\n"
+    "128+N when signal N ended the run, 1 when a file could not be written.\n";
 
-volatile std::sig_atomic_t stopSignal = 0;
-
-void StopOnSignal(int sig)
+enum class Format
 {
-    stopSignal = sig;
-}
+    Tsv,
+    Json,
+};
 
 struct MeasureOptions
 {
@@ -56,33 +66,25 @@ struct MeasureOptions
     double Seconds = 0;       // 0: no limit
     std::string Dat;
     std::string Picture;
-    TPictureFormat Format = pfWmf;
+    TPictureFormat PictureFormat = pfWmf;
+    Format Output = Format::Tsv;
+    bool AllowMissed = false;
 };
-
-bool ParseWhole(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
-{
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
-    value = v;
-    return true;
-}
-
-bool ParseSeconds(const std::string& text, double& value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v <= 0 || v > 1e8) return false;
-    value = v;
-    return true;
-}
 
 std::string Us(double value, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f us", decimals, value);
-    return buf;
+    return FormatFixed(value, decimals) + " us";
+}
+
+// Qt warns on standard error when the per-user runtime directory is not set,
+// which a program started by a service or over ssh often lacks; the
+// offscreen drawing needs none.
+QtMessageHandler previousHandler = nullptr;
+
+void QuietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (previousHandler) previousHandler(type, context, message);
 }
 
 class MeasureJob : public Job
@@ -97,10 +99,14 @@ class MeasureJob : public Job
         std::optional<QGuiApplication> app;
         if (!o_.Picture.empty()) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            previousHandler = qInstallMessageHandler(QuietRuntimeDirWarning);
             static int argc = 1;
             static char name[] = "zyntractl";
             static char* argv[] = {name, nullptr};
             app.emplace(argc, argv);
+            // The application object takes the user's locale for the C
+            // library; what is printed keeps the full stop.
+            std::setlocale(LC_NUMERIC, "C");
             InstallQtTextMeasurer();
         }
         ChartSink sink;
@@ -108,76 +114,139 @@ class MeasureJob : public Job
         LoopTimer& timer = *owned;
         Workflow flow(context.Link, sink.View(), std::move(owned));
         timer.SetInterval(o_.IntervalMs);
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        flow.OnSample = [](const SampleEvent& e) {
-            const int printed = e.Ok ? std::printf("%d\t%s\n", e.Number, FormatGeneral(e.Value).c_str())
-                                     : std::printf("%d\tmissed (%s)\n", e.Number, LinkErrorText(e.Error));
-            // A reader that went away (| head) ends the run as a signal
-            // would, with the files written, instead of killing it.
-            if (printed < 0 || std::ferror(stdout)) stopSignal = SIGPIPE;
+        bool disconnected = false;
+        if (o_.Output == Format::Tsv) Print("# number\ttime\toffset-us\tstatus\n");
+        flow.OnSample = [&](const SampleEvent& e) {
+            if (e.Error == LinkError::Disconnected) disconnected = true;
+            PrintSample(e, flow.WallClock());
+            // A reader that went away (| head), or a full disk, ends the run
+            // as a signal would, with the files written.
+            if (OutputFailed()) outputGone_ = true;
         };
-
-        struct sigaction sa
-        {
-        };
-        sa.sa_handler = StopOnSignal;
-        sigemptyset(&sa.sa_mask);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP})
-            sigaction(sig, &sa, nullptr);
-        std::signal(SIGPIPE, SIG_IGN);
 
         const auto start = std::chrono::steady_clock::now();
         const auto limit = std::chrono::duration<double>(o_.Seconds);
         flow.Start();
         timer.Run(
             [&] {
+                if (outputGone_) return true;
                 if (o_.Samples > 0 && flow.Measurement().SampleCount() >= o_.Samples) return true;
                 return o_.Seconds > 0 && std::chrono::steady_clock::now() - start >= limit;
             },
-            stopSignal);
+            context.Stop.Flag());
         flow.Stop();
 
         int status = kExitOk;
+        bool datWritten = false, pictureWritten = false;
         if (!o_.Dat.empty()) {
             try {
                 flow.SaveMeasurements(o_.Dat);
+                datWritten = true;
             } catch (const std::exception& e) {
                 status = Fail(kExitOther, e.what());
             }
         }
+        const std::string pictureName = PictureFileName(o_.Picture, o_.PictureFormat);
         if (!o_.Picture.empty()) {
             try {
                 sink.FitView();
-                SavePicture(sink.Chart(), o_.Picture, o_.Format, false);
-            } catch (const std::exception& e) {
+                SaveFileAtomically(pictureName, Bytes(RenderPicture(sink.Chart(), o_.PictureFormat, false)));
+                pictureWritten = true;
+            } catch (const EFCreateError& e) {
                 status = Fail(kExitOther, e.what());
+            } catch (const std::exception& e) {
+                status = Fail(kExitOther, "Cannot create file " + pictureName + ": " + e.what());
             }
         }
-        PrintSummary(flow.Measurement());
-        if (stopSignal != 0 && status == kExitOk) {
-            std::printf("# stopped by signal %d; what was measured is kept\n", static_cast<int>(stopSignal));
-            status = 128 + stopSignal;
+        const SyncMeasurement& m = flow.Measurement();
+        const int sig = context.Stop.Requested();
+        if (status == kExitOk) {
+            if (sig != 0)
+                status = kExitSignal + sig;
+            else if (m.Statistics().Count() == 0)
+                status = kExitNothing;
+            else if (disconnected && !o_.AllowMissed)
+                status = kExitMissing;
+            else if (m.MissedCount() > 0 && !o_.AllowMissed)
+                status = kExitMissed;
         }
+        PrintSummary(m, datWritten ? o_.Dat : "", pictureWritten ? pictureName : "", sig, disconnected,
+                     status);
+        if (sig != 0)
+            Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
+        else if (status == kExitNothing)
+            Fail(status, "not one sample was read");
+        else if (status == kExitMissing)
+            Fail(status, "the device went away during the run");
+        else if (status == kExitMissed)
+            Fail(status,
+                 std::to_string(m.MissedCount()) + " samples were missed (--allow-missed accepts that)");
         return status;
     }
 
   private:
-    void PrintSummary(const SyncMeasurement& m)
+    static std::string Bytes(const std::vector<std::uint8_t>& bytes)
+    {
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    void PrintSample(const SampleEvent& e, std::int64_t wallMs)
+    {
+        const std::string time = FormatIsoTimeUtc(wallMs);
+        if (o_.Output == Format::Json) {
+            QJsonObject o;
+            o["number"] = e.Number;
+            o["time"] = QString::fromStdString(time);
+            o["offset"] = e.Ok ? QJsonValue(e.Value) : QJsonValue(QJsonValue::Null);
+            o["status"] = e.Ok ? "ok" : "missed";
+            if (!e.Ok) o["cause"] = LinkErrorText(e.Error);
+            Print("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+        } else if (e.Ok) {
+            Print("%d\t%s\t%s\tok\n", e.Number, time.c_str(), FormatGeneral(e.Value, ".").c_str());
+        } else {
+            Print("%d\t%s\t\tmissed: %s\n", e.Number, time.c_str(), LinkErrorText(e.Error));
+        }
+    }
+
+    void PrintSummary(const SyncMeasurement& m, const std::string& dat, const std::string& picture,
+                      int signal, bool disconnected, int status)
     {
         const OffsetStatistics& s = m.Statistics();
-        std::printf("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
+        if (o_.Output == Format::Json) {
+            QJsonObject o;
+            o["samples"] = m.SampleCount();
+            o["missed"] = m.MissedCount();
+            o["read"] = static_cast<qint64>(s.Count());
+            const auto number = [&s](double v) { return s.Count() > 0 ? QJsonValue(v) : QJsonValue(); };
+            o["mean"] = number(s.Mean());
+            o["standard-deviation"] = number(s.StandardDeviation());
+            o["minimum"] = number(s.Min());
+            o["maximum"] = number(s.Max());
+            o["dat"] = dat.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(dat));
+            o["picture"] = picture.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(picture));
+            o["disconnected"] = disconnected;
+            o["signal"] = signal != 0 ? QJsonValue(signal) : QJsonValue();
+            o["exit"] = status;
+            QJsonObject wrapped;
+            wrapped["summary"] = o;
+            Print("%s\n", QJsonDocument(wrapped).toJson(QJsonDocument::Compact).constData());
+            return;
+        }
+        Print("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
         if (s.Count() == 0)
-            std::printf("# no offset was read\n");
+            Print("# no offset was read\n");
         else
-            std::printf("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
-                        Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
-                        Us(s.Max(), 0).c_str());
-        if (!o_.Dat.empty()) std::printf("# measurement file %s\n", o_.Dat.c_str());
-        if (!o_.Picture.empty())
-            std::printf("# picture %s\n", PictureFileName(o_.Picture, o_.Format).c_str());
+            Print("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
+                  Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
+                  Us(s.Max(), 0).c_str());
+        if (disconnected) Print("# the device went away during the run\n");
+        if (!dat.empty()) Print("# measurement file %s\n", dat.c_str());
+        if (!picture.empty()) Print("# picture %s\n", picture.c_str());
+        if (signal != 0) Print("# stopped by signal %d; what was measured is kept\n", signal);
     }
 
     MeasureOptions o_;
+    bool outputGone_ = false;
 };
 
 } // namespace
@@ -188,29 +257,43 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
     MeasureOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--allow-missed") {
+            o.AllowMissed = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             return UsageFailure("'" + a + "' needs a value or is unknown", kMeasureHelp);
         const std::string& v = args[++i];
-        std::int64_t n = 0;
         if (a == "--interval-ms") {
-            if (!ParseWhole(v, 1, 3600000, n))
+            const auto n = ParseWhole(v, 1, 3600000);
+            if (!n)
                 return UsageFailure("--interval-ms takes whole milliseconds 1..3600000, not '" + v + "'",
                                     kMeasureHelp);
-            o.IntervalMs = static_cast<std::uint32_t>(n);
+            o.IntervalMs = static_cast<std::uint32_t>(*n);
         } else if (a == "--samples") {
-            if (!ParseWhole(v, 1, 2147483647, n))
+            const auto n = ParseWhole(v, 1, 2147483647);
+            if (!n)
                 return UsageFailure("--samples takes a whole number of at least 1, not '" + v + "'",
                                     kMeasureHelp);
-            o.Samples = n;
+            o.Samples = *n;
         } else if (a == "--seconds") {
-            if (!ParseSeconds(v, o.Seconds))
+            const auto seconds = ParseDecimal(v, ".");
+            if (!seconds || !(*seconds > 0) || *seconds > 1e8)
                 return UsageFailure("--seconds takes a number of seconds above 0, not '" + v + "'",
                                     kMeasureHelp);
+            o.Seconds = *seconds;
+        } else if (a == "--format") {
+            if (v == "tsv")
+                o.Output = Format::Tsv;
+            else if (v == "json")
+                o.Output = Format::Json;
+            else
+                return UsageFailure("--format takes tsv or json, not '" + v + "'", kMeasureHelp);
         } else if (a == "--dat") {
             o.Dat = v;
         } else if (a == "--picture") {
             o.Picture = v;
-            if (!PictureFormatOfName(v, o.Format))
+            if (!PictureFormatOfName(v, o.PictureFormat))
                 return UsageFailure("--picture needs a name ending in .wmf, .svg, .pdf or .png, not '" + v +
                                         "'",
                                     kMeasureHelp);
@@ -218,7 +301,8 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
             return UsageFailure("unknown argument '" + a + "' for measure", kMeasureHelp);
         }
     }
-    for (const std::string* path : {&o.Dat, &o.Picture}) {
+    const std::string pictureName = o.Picture.empty() ? "" : PictureFileName(o.Picture, o.PictureFormat);
+    for (const std::string* path : {static_cast<const std::string*>(&o.Dat), &pictureName}) {
         if (path->empty()) continue;
         const std::string problem = WriteProblem(*path);
         if (!problem.empty()) return {nullptr, Fail(kExitUsage, problem + "; nothing was measured")};

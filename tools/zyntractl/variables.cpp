@@ -1,5 +1,6 @@
 // vars, get, set and copy-e2prom: the configuration variables as the window
-// shows and writes them, through the same workflow.
+// shows and writes them, through the same workflow. What is printed about a
+// write is what the box holds: the value as get shows it, read back.
 #include "app/core/number_format.h"
 #include "app/core/workflow.h"
 #include "zyntractl/jobs.h"
@@ -17,27 +18,67 @@ namespace {
 const char* kVarsHelp = "usage: zyntractl [PORT] vars [--json]\n"
                         "Reads every configuration variable and prints one line each, tab-separated:\n"
                         "row, key, caption, value as the window shows it (or ERROR), the values\n"
-                        "writing accepts, and whether writing needs --yes. --json prints the same as\n"
-                        "a JSON array. Exit status 6 (or the link's) when any read failed.\n";
-const char* kGetHelp = "usage: zyntractl [PORT] get KEY|ROW\n"
-                       "Reads one variable and prints its value as the window shows it.\n"
+                        "writing accepts, and whether writing needs --yes. --json prints a JSON array\n"
+                        "of objects: row, key, caption, unit, value (a number; null when the read\n"
+                        "failed), text (as shown), raw (the register value), min and max (the least and\n"
+                        "greatest number writing accepts), limits (as text), confirm, and error or note.\n"
+                        "Exits with the first failed read's status (6 for no reply); the others are\n"
+                        "still read.\n";
+const char* kGetHelp = "usage: zyntractl [PORT] get KEY|ROW... [--json]\n"
+                       "Reads the variables and prints each value as the window shows it, one line\n"
+                       "each in the order given. --json prints a JSON array of objects: row, key,\n"
+                       "unit, value (a number, or null), text, raw, and error when the read failed.\n"
                        "'zyntractl vars' lists the keys and rows.\n";
-const char* kSetHelp = "usage: zyntractl [PORT] set KEY|ROW VALUE [--yes]\n"
+const char* kSetHelp = "usage: zyntractl [PORT] set KEY|ROW VALUE [--yes] [--json]\n"
                        "Writes one variable as \"Write to E2PROM\" does: VALUE in the operator's units\n"
-                       "(decimal with '.', integers also as $F, 0xF or xF), the same limits and\n"
+                       "(decimal with '.' or ',', integers also as $F, 0xF or xF), the same limits and\n"
                        "messages. Variables the window asks about before writing need --yes; without\n"
-                       "it nothing is sent. Exit status 10 when the value is out of range (nothing\n"
-                       "is sent), 2 when it is no number or --yes is missing.\n";
+                       "it nothing is sent. The variable is read before and after the write and the\n"
+                       "value the box then holds is printed as get shows it, with the text typed\n"
+                       "where that differs (\"power-off-time-s := 1.96666666666667 stored (typed\n"
+                       "1.98)\"). A write is never cut off by a signal: both words of a 32-bit value\n"
+                       "and the read-back are done first. --json prints one object: key, row, typed,\n"
+                       "text, value, raw, was, status (stored, failed, not-as-asked), held and error.\n"
+                       "Exit status 10 when the value is out of range (nothing is sent), 2 when it is\n"
+                       "no number or --yes is missing, 7 when the box holds another value than the\n"
+                       "one written.\n";
 const char* kCopyHelp = "usage: zyntractl [PORT] copy-e2prom\n"
                         "Makes the box copy its E2PROM values into its working registers\n"
                         "(\"E2PROM -> working\").\n";
 
-// Jobs on the variables work through the workflow; its measurement chart
-// stays empty.
-
 std::string Confirmation(const ConfigVariable& v)
 {
     return v.Confirm ? "needs --yes" : "";
+}
+
+std::string JsonLine(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string JsonText(const QJsonArray& a)
+{
+    return QJsonDocument(a).toJson(QJsonDocument::Indented).toStdString();
+}
+
+// A variable's reading for scripts: its number as well as the text shown.
+QJsonObject ReadingObject(const ConfigVariable& v, const VariableReading& r)
+{
+    QJsonObject o;
+    o["row"] = v.Index;
+    o["key"] = v.Key;
+    o["unit"] = VariableUnit(v);
+    if (r.Raw.Ok()) {
+        o["value"] = VariableValue(v, r.Raw.Value);
+        o["text"] = QString::fromStdString(r.Text);
+        o["raw"] = static_cast<qint64>(r.Raw.Value);
+    } else {
+        o["value"] = QJsonValue::Null;
+        o["text"] = QString::fromStdString(r.Text);
+        o["error"] = LinkErrorText(r.Raw.Error);
+    }
+    if (v.ReadNote) o["note"] = v.ReadNote;
+    return o;
 }
 
 class VarsJob : public Job
@@ -50,28 +91,26 @@ class VarsJob : public Job
         int status = kExitOk;
         QJsonArray array;
         for (const ConfigVariable& v : ConfigVariables()) {
+            if (const int sig = context.Stop.Requested())
+                return Stopped(sig, "read " + std::to_string(v.Index) + " of " +
+                                        std::to_string(ConfigVariables().size()) + " variables");
             const VariableReading r = flow.ReadVariable(v.Index);
             if (!r.Raw.Ok() && status == kExitOk) status = LinkFailureExit(r.Raw.Error);
             if (json_) {
-                QJsonObject o;
-                o["row"] = v.Index;
-                o["key"] = v.Key;
+                QJsonObject o = ReadingObject(v, r);
                 o["caption"] = v.Caption;
-                o["value"] = QString::fromStdString(r.Text);
-                if (r.Raw.Ok())
-                    o["raw"] = static_cast<qint64>(r.Raw.Value);
-                else
-                    o["error"] = LinkErrorText(r.Raw.Error);
+                const AcceptedRange accepted = AcceptedInput(v);
+                o["min"] = accepted.Min;
+                o["max"] = accepted.Max;
                 o["limits"] = QString::fromStdString(WriteLimitsText(v));
                 o["confirm"] = v.Confirm;
-                if (v.ReadNote) o["note"] = v.ReadNote;
                 array.append(o);
             } else {
-                std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", v.Index, v.Key, v.Caption, r.Text.c_str(),
-                            WriteLimitsText(v).c_str(), Confirmation(v).c_str());
+                Print("%d\t%s\t%s\t%s\t%s\t%s\n", v.Index, v.Key, v.Caption, r.Text.c_str(),
+                      WriteLimitsText(v).c_str(), Confirmation(v).c_str());
             }
         }
-        if (json_) std::fputs(QJsonDocument(array).toJson(QJsonDocument::Indented).constData(), stdout);
+        if (json_) Print("%s", JsonText(array).c_str());
         return status;
     }
 
@@ -82,50 +121,90 @@ class VarsJob : public Job
 class GetJob : public Job
 {
   public:
-    explicit GetJob(const ConfigVariable& v) : v_(v) {}
+    GetJob(std::vector<const ConfigVariable*> variables, bool json)
+        : variables_(std::move(variables)), json_(json)
+    {
+    }
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
-        const VariableReading r = flow.ReadVariable(v_.Index);
-        if (!r.Raw.Ok())
-            return Fail(LinkFailureExit(r.Raw.Error), std::string("reading ") + v_.Key +
-                                                          " failed: " + LinkErrorText(r.Raw.Error) +
-                                                          " (the window shows " + kReadError + ")");
-        std::printf("%s\n", r.Text.c_str());
-        if (v_.ReadNote) std::fprintf(stderr, "zyntractl: %s\n", v_.ReadNote);
-        return kExitOk;
+        int status = kExitOk;
+        QJsonArray array;
+        for (std::size_t i = 0; i < variables_.size(); ++i) {
+            const ConfigVariable& v = *variables_[i];
+            if (const int sig = context.Stop.Requested()) {
+                if (json_) Print("%s", JsonText(array).c_str());
+                return Stopped(sig, "read " + std::to_string(i) + " of " + std::to_string(variables_.size()) +
+                                        " variables");
+            }
+            const VariableReading r = flow.ReadVariable(v.Index);
+            if (json_) {
+                array.append(ReadingObject(v, r));
+            } else if (r.Raw.Ok()) {
+                Print("%s\n", r.Text.c_str());
+            } else {
+                // The line is kept, so that the values of several stay in
+                // their places.
+                Print("%s\n", kReadError);
+            }
+            if (!r.Raw.Ok()) {
+                if (status == kExitOk) status = LinkFailureExit(r.Raw.Error);
+                Fail(status, std::string("reading ") + v.Key + " failed: " + LinkErrorText(r.Raw.Error) +
+                                 " (the window shows " + kReadError + ")");
+            } else if (v.ReadNote) {
+                std::fprintf(stderr, "zyntractl: %s\n", v.ReadNote);
+            }
+        }
+        if (json_) Print("%s", JsonText(array).c_str());
+        return status;
     }
 
   private:
-    const ConfigVariable& v_;
+    std::vector<const ConfigVariable*> variables_;
+    bool json_;
 };
 
 class SetJob : public Job
 {
   public:
-    SetJob(const ConfigVariable& v, std::string text, bool yes) : v_(v), text_(std::move(text)), yes_(yes) {}
+    SetJob(const ConfigVariable& v, std::string text, bool yes, bool json)
+        : v_(v), text_(std::move(text)), yes_(yes), json_(json)
+    {
+    }
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
+        // The tele/wide command is written to another register than it is
+        // read from: nothing to compare before or after.
+        const bool checkable = v_.ReadAddress == v_.WriteAddress;
+        QJsonObject report;
+        report["key"] = v_.Key;
+        report["row"] = v_.Index;
+        report["typed"] = QString::fromStdString(text_);
+        report["unit"] = VariableUnit(v_);
+        VariableReading before;
+        if (checkable) {
+            before = flow.ReadVariable(v_.Index);
+            if (before.Raw.Ok()) report["was"] = QString::fromStdString(before.Text);
+        }
         // The value was checked before the port was opened; the workflow
-        // checks it again in the window's order.
+        // checks it again in the window's order. The signals are held back
+        // until the write and its read-back are done.
         const WriteOutcome o =
             flow.WriteVariable(v_.Index, text_, [this](const ConfigVariable&) { return yes_; });
-        switch (o.Status) {
-        case WriteStatus::Stored:
-            std::printf("%s := %s stored\n", v_.Key, text_.c_str());
-            return kExitOk;
-        case WriteStatus::CommError:
-            return Fail(LinkFailureExit(o.Error), std::string(kCommError) + ": writing " + v_.Key +
-                                                      " failed: " + LinkErrorText(o.Error));
-        case WriteStatus::OutOfRange:
-            return Fail(kExitOutOfRange, RefusalText(v_));
-        case WriteStatus::Declined:
-        case WriteStatus::NoVariable:
-        case WriteStatus::Ready: // WriteVariable writes what it has made ready
-            break;
-        }
-        return kExitOther;
+        if (o.Status == WriteStatus::OutOfRange) return Fail(kExitOutOfRange, RefusalText(v_));
+        if (o.Status != WriteStatus::Stored && o.Status != WriteStatus::CommError) return kExitOther;
+        const std::string asked = FormatVariable(v_, o.Raw);
+        report["text"] = QString::fromStdString(asked);
+        report["value"] = VariableValue(v_, o.Raw);
+        report["raw"] = static_cast<qint64>(o.Raw);
+        const VariableReading after = checkable ? flow.ReadVariable(v_.Index) : VariableReading{};
+        const int status = Report(o, before, after, checkable, asked, report);
+        if (json_) Print("%s\n", JsonLine(report).c_str());
+        if (const int sig = context.Stop.Requested())
+            return Stopped(sig,
+                           status == kExitOk ? "the write was completed first" : "after the write above");
+        return status;
     }
 
     static std::string RefusalText(const ConfigVariable& v)
@@ -136,9 +215,61 @@ class SetJob : public Job
     }
 
   private:
+    // Says what the box holds now, from the read-back (or, for a variable
+    // that cannot be read back, from the acknowledge).
+    int Report(const WriteOutcome& o, const VariableReading& before, const VariableReading& after,
+               bool checkable, const std::string& asked, QJsonObject& report) const
+    {
+        const std::string typed = Trimmed(text_);
+        const std::string note = typed == asked ? "" : " (typed " + typed + ")";
+        const bool readBack = checkable && after.Raw.Ok();
+        if (readBack) report["held"] = QString::fromStdString(after.Text);
+        if (o.Status == WriteStatus::CommError) report["error"] = LinkErrorText(o.Error);
+        if (readBack ? after.Raw.Value == o.Raw : o.Status == WriteStatus::Stored) {
+            report["status"] = "stored";
+            if (!json_) Print("%s := %s stored%s\n", v_.Key, asked.c_str(), note.c_str());
+            if (o.Status == WriteStatus::CommError)
+                Fail(kExitOk, std::string("the write of ") + v_.Key + " was not acknowledged (" +
+                                  LinkErrorText(o.Error) + "), but reading it back shows " + asked);
+            else if (!checkable)
+                Fail(kExitOk, std::string(v_.Key) + " is read from register " +
+                                  std::to_string(v_.ReadAddress) + ", not from " +
+                                  std::to_string(v_.WriteAddress) + ": it cannot be read back to check");
+            else if (!readBack)
+                Fail(kExitOk, std::string("the write was acknowledged, but reading it back failed: ") +
+                                  LinkErrorText(after.Raw.Error));
+            return kExitOk;
+        }
+        const std::string held = before.Raw.Ok() ? before.Text : std::string("an unknown value");
+        if (readBack &&
+            (o.Status == WriteStatus::Stored || !before.Raw.Ok() || after.Raw.Value != before.Raw.Value)) {
+            // The box changed, or took the write and kept its value: either
+            // way it does not hold what was asked.
+            report["status"] = "not-as-asked";
+            return Fail(kExitRefused, std::string(kCommError) + ": " + v_.Key + " holds " + after.Text +
+                                          " after writing " + asked + note + "; it held " + held);
+        }
+        report["status"] = "failed";
+        std::string holds = "; reading it back failed too: the box may hold the old or the new value";
+        if (readBack)
+            holds = "; the box still holds " + after.Text;
+        else if (!checkable)
+            holds = "";
+        return Fail(LinkFailureExit(o.Error), std::string(kCommError) + ": writing " + v_.Key +
+                                                  " failed: " + LinkErrorText(o.Error) + holds);
+    }
+
+    static std::string Trimmed(const std::string& text)
+    {
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return {};
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }
+
     const ConfigVariable& v_;
     std::string text_;
     bool yes_;
+    bool json_;
 };
 
 class CopyJob : public Job
@@ -150,7 +281,8 @@ class CopyJob : public Job
         const LinkResult<void> r = flow.CopyE2promToWorking();
         if (!r.Ok())
             return Fail(LinkFailureExit(r.Error), std::string(kCommError) + ": " + LinkErrorText(r.Error));
-        std::printf("%s\n", kValuesCopied);
+        Print("%s\n", kValuesCopied);
+        if (const int sig = context.Stop.Requested()) return Stopped(sig, "the copy command was sent first");
         return kExitOk;
     }
 };
@@ -181,21 +313,32 @@ ParsedJob ParseVars(const std::vector<std::string>& args)
 ParsedJob ParseGet(const std::vector<std::string>& args)
 {
     if (WantsHelp(args)) return Help(kGetHelp);
-    if (args.size() != 1) return UsageFailure("get needs one variable", kGetHelp);
-    std::string error;
-    const ConfigVariable* v = Variable(args[0], error);
-    if (!v) return UsageFailure(error, kGetHelp);
-    return {std::make_unique<GetJob>(*v)};
+    bool json = false;
+    std::vector<const ConfigVariable*> variables;
+    for (const auto& a : args) {
+        if (a == "--json") {
+            json = true;
+            continue;
+        }
+        std::string error;
+        const ConfigVariable* v = Variable(a, error);
+        if (!v) return UsageFailure(error, kGetHelp);
+        variables.push_back(v);
+    }
+    if (variables.empty()) return UsageFailure("get needs a variable", kGetHelp);
+    return {std::make_unique<GetJob>(std::move(variables), json)};
 }
 
 ParsedJob ParseSet(const std::vector<std::string>& args)
 {
     if (WantsHelp(args)) return Help(kSetHelp);
-    bool yes = false;
+    bool yes = false, json = false;
     std::vector<std::string> words;
     for (const auto& a : args) {
         if (a == "--yes")
             yes = true;
+        else if (a == "--json")
+            json = true;
         else
             words.push_back(a);
     }
@@ -214,7 +357,7 @@ ParsedJob ParseSet(const std::vector<std::string>& args)
         return {nullptr, Fail(kExitUsage, std::string("writing ") + v->Key + " (" + v->Caption +
                                               ") needs --yes: the window asks \"" + kConfirmWrite +
                                               "\" first; nothing was sent")};
-    return {std::make_unique<SetJob>(*v, words[1], yes)};
+    return {std::make_unique<SetJob>(*v, words[1], yes, json)};
 }
 
 ParsedJob ParseCopy(const std::vector<std::string>& args)

@@ -3,6 +3,8 @@
 #include "app/core/number_format.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace zyntra {
 
@@ -87,23 +89,78 @@ const ConfigVariable* FindConfigVariable(int index)
     return &kVariables[static_cast<std::size_t>(index)];
 }
 
-std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw)
+double VariableValue(const ConfigVariable& variable, std::uint32_t raw)
 {
     if (variable.Width == 16) raw &= 0xFFFFu;
     switch (variable.Display) {
     case VarDisplay::Hex:
-        return FormatHex(raw, variable.HexDigits);
     case VarDisplay::Unsigned:
-        return FormatGeneral(static_cast<double>(raw));
+        return static_cast<double>(raw);
     case VarDisplay::SignedScaled:
-        return FormatGeneral(static_cast<double>(static_cast<std::int32_t>(raw)) / variable.Scale);
+        return static_cast<double>(static_cast<std::int32_t>(raw)) / variable.Scale;
     case VarDisplay::HalfValue:
         // Halves are shown for positive values as for negative ones: 3 is 1.5.
-        return FormatGeneral(static_cast<double>(static_cast<std::int16_t>(raw)) / 2.0);
+        return static_cast<double>(static_cast<std::int16_t>(raw)) / 2.0;
     case VarDisplay::UnsignedScaled:
-        return FormatGeneral(static_cast<double>(raw) / variable.Scale);
+        return static_cast<double>(raw) / variable.Scale;
     }
-    return {};
+    return 0;
+}
+
+std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw)
+{
+    if (variable.Display == VarDisplay::Hex)
+        return FormatHex(variable.Width == 16 ? raw & 0xFFFFu : raw, variable.HexDigits);
+    return FormatGeneral(VariableValue(variable, raw));
+}
+
+namespace {
+
+// The limits of a scaled variable, tested on the whole value before it is
+// cut to the register's width: the high limit first, then the sign of x.
+bool ScaledInRange(const ConfigVariable& variable, double x)
+{
+    const double r = RoundHalfEven(variable.Scale * x);
+    return r <= static_cast<double>(variable.High) && r >= static_cast<double>(variable.Low) &&
+           !(variable.NonNegativeInput && x < 0);
+}
+
+// The accepted number nearest to Guess, found from Guess by single steps of
+// the double towards Inside, then outwards while the next one is accepted
+// too: the limit is where rounding puts it, not where the division does.
+double AcceptedEdge(const ConfigVariable& variable, double guess, double inside, double fallback)
+{
+    const double outside =
+        inside < guess ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    double x = guess;
+    for (int i = 0; i < 256 && !ScaledInRange(variable, x); ++i)
+        x = std::nextafter(x, inside);
+    if (!ScaledInRange(variable, x)) return fallback;
+    for (int i = 0; i < 256 && ScaledInRange(variable, std::nextafter(x, outside)); ++i)
+        x = std::nextafter(x, outside);
+    return x;
+}
+
+} // namespace
+
+AcceptedRange AcceptedInput(const ConfigVariable& variable)
+{
+    switch (variable.Input) {
+    case VarInput::Integer:
+        return {static_cast<double>(variable.Low), static_cast<double>(variable.High)};
+    case VarInput::IntegerWord:
+        return {static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                static_cast<double>(std::numeric_limits<std::int32_t>::max())};
+    case VarInput::Scaled:
+        break;
+    }
+    const double low = static_cast<double>(variable.Low) / variable.Scale;
+    const double high = static_cast<double>(variable.High) / variable.Scale;
+    const double half = 0.5 / variable.Scale;
+    AcceptedRange range;
+    range.Max = AcceptedEdge(variable, high + half, high, high);
+    range.Min = variable.NonNegativeInput && low >= 0 ? 0.0 : AcceptedEdge(variable, low - half, low, low);
+    return range;
 }
 
 EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text)
@@ -125,11 +182,11 @@ EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& t
     }
     case VarInput::Scaled: {
         const double x = ParseFloat(text);
-        const double r = RoundHalfEven(variable.Scale * x);
-        // The high limit first, then the sign of x itself: both must hold.
-        out.InRange = r <= static_cast<double>(variable.High) && r >= static_cast<double>(variable.Low) &&
-                      !(variable.NonNegativeInput && x < 0);
-        if (out.InRange) out.Raw = static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) & widthMask;
+        out.InRange = ScaledInRange(variable, x);
+        if (out.InRange)
+            out.Raw =
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(RoundHalfEven(variable.Scale * x))) &
+                widthMask;
         break;
     }
     }

@@ -94,6 +94,20 @@ bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw);
 
 // The text shown for a register value (both words for a 32-bit variable).
 std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw);
+// The number that text stands for, in the operator's units (a hexadecimal
+// value as its integer).
+double VariableValue(const ConfigVariable& variable, std::uint32_t raw);
+
+// The least and the greatest number that writing the variable accepts, in
+// the operator's units: each is accepted, and nothing beyond them is (for
+// power-off-time-s the greatest is just below 59.5 / 30, which is stored as
+// 59 and read back as 1.96666666666667).
+struct AcceptedRange
+{
+    double Min = 0;
+    double Max = 0;
+};
+AcceptedRange AcceptedInput(const ConfigVariable& variable);
 
 struct EncodedValue
 {

@@ -2,6 +2,8 @@
 // Numbers as the operator reads and types them: the general decimal format
 // with the locale's decimal separator, upper-case hexadecimal after "$", the
 // integer and float parsers of the edit field, and rounding halves to even.
+#include "platform/number_text.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -22,14 +24,8 @@ class EConvertError : public std::runtime_error
 const std::string& DecimalSeparator();
 void SetDecimalSeparator(const std::string& separator);
 
-// The general format: at most 15 significant digits, trailing zeros dropped,
-// fixed-point for magnitudes from 0.0001 to below 1E15 and the "1.5E20" /
-// "1E-5" form outside them; "NAN", "INF", "-INF" for the values that are no
-// numbers.
+// The general format (platform/number_text.h) with the operator's separator.
 std::string FormatGeneral(double value);
-
-// "$" and at least MinDigits upper-case hexadecimal digits, more when needed.
-std::string FormatHex(std::uint32_t value, int minDigits);
 
 // To the nearest integer, halves to the even neighbour: 0.5 -> 0, 1.5 -> 2,
 // -2.5 -> -2. Values beyond the range of a double's integers pass unchanged.

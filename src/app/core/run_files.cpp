@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -43,10 +44,12 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-template <class T> bool ParseWhole(const std::string& text, T& value)
+// A whole number of the file by the one grammar of numbers.
+template <class T> bool ReadWhole(const std::string& text, T& value)
 {
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+    const auto v = ParseWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (v) value = static_cast<T>(*v);
+    return v.has_value();
 }
 
 } // namespace
@@ -176,7 +179,7 @@ RecoveredRun ReadRecoveryFile(const std::string& path)
     std::string line;
     if (!nextLine(line)) return run;
     const std::string header = std::string(kRecoveryHeader) + "\t";
-    if (line.compare(0, header.size(), header) != 0 || !ParseWhole(line.substr(header.size()), run.StartMs))
+    if (line.compare(0, header.size(), header) != 0 || !ReadWhole(line.substr(header.size()), run.StartMs))
         return run;
     run.Found = true;
     while (nextLine(line)) {
@@ -185,12 +188,12 @@ RecoveredRun ReadRecoveryFile(const std::string& path)
         if (tab2 == std::string::npos) break;
         SampleRecord r;
         const std::string value = line.substr(tab2 + 1);
-        if (!ParseWhole(line.substr(0, tab1), r.Number) ||
-            !ParseWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
+        if (!ReadWhole(line.substr(0, tab1), r.Number) ||
+            !ReadWhole(line.substr(tab1 + 1, tab2 - tab1 - 1), r.WallMs))
             break;
         if (!value.empty()) {
-            int v = 0;
-            if (!ParseWhole(value, v) || v < -32768 || v > 32767) break;
+            std::int16_t v = 0;
+            if (!ReadWhole(value, v)) break;
             r.Ok = true;
             r.Value = v;
         }

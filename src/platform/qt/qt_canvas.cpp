@@ -274,9 +274,46 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             FillRun(p, run.X, run.Y, 1, run.Length, c);
         }
     };
+    // An upright or level segment is walked only where it meets the clip,
+    // its pattern carried on over the parts cut off.
+    const auto segment = [&](TPoint a, TPoint b) {
+        const bool level = a.Y == b.Y, upright = a.X == b.X;
+        if (!image || !(level || upright) || (level && upright)) {
+            RasterThinLineWith(a, b, pattern, &phase, put);
+            return;
+        }
+        const int along = level ? a.X : a.Y, to = level ? b.X : b.Y;
+        const int across = level ? a.Y : a.X;
+        const int lo = level ? clip.Left : clip.Top, hi = level ? clip.Right : clip.Bottom;
+        const int acrossLo = level ? clip.Top : clip.Left, acrossHi = level ? clip.Bottom : clip.Right;
+        const long long length = std::llabs(static_cast<long long>(to) - along);
+        const int step = to > along ? 1 : -1;
+        // Pixels along + step * k for k in [0, length) lie within [lo, hi).
+        long long first = 0, last = length;
+        if (across < acrossLo || across >= acrossHi) {
+            first = last;
+        } else if (step > 0) {
+            first = std::max<long long>(0, static_cast<long long>(lo) - along);
+            last = std::min<long long>(length, static_cast<long long>(hi) - along);
+        } else {
+            first = std::max<long long>(0, static_cast<long long>(along) - (hi - 1));
+            last = std::min<long long>(length, static_cast<long long>(along) - lo + 1);
+        }
+        if (first >= last) {
+            phase = static_cast<int>(phase + length);
+            return;
+        }
+        const auto at = [&](long long k) {
+            const int v = static_cast<int>(along + step * k);
+            return level ? TPoint{v, across} : TPoint{across, v};
+        };
+        phase = static_cast<int>(phase + first);
+        RasterThinLineWith(at(first), at(last), pattern, &phase, put);
+        phase = static_cast<int>(phase + (length - last));
+    };
     for (int i = 0; i + 1 < count; ++i)
-        RasterThinLine(points[i], points[i + 1], pattern, &phase, put);
-    if (closed) RasterThinLine(points[count - 1], points[0], pattern, &phase, put);
+        segment(points[i], points[i + 1]);
+    if (closed) segment(points[count - 1], points[0]);
 }
 
 QImage* QtCanvas::DirectImage(TRect* clip)
@@ -312,7 +349,8 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
     if (QImage* image = DirectImage(&clip)) {
         // Wide pens are solid on the desktop whatever their style, with
         // round ends and joins.
-        RasterWidePolyline(points, count, pen_.Width, closed, clip, SpanWriter(*image, ToQColor(pen_.Color)));
+        RasterWidePolylineWith(points, count, pen_.Width, closed, clip,
+                               SpanWriter(*image, ToQColor(pen_.Color)), &shapes_);
         return;
     }
     UseRop(p, true);
@@ -572,8 +610,13 @@ void QtCanvas::DrawImage(const QRect& target, const QImage& image)
 
 void QtCanvas::Draw(int x, int y, const TBitmap& bitmap)
 {
-    if (const auto* qb = dynamic_cast<const QtBitmap*>(&bitmap))
+    if (const auto* qb = dynamic_cast<const QtBitmap*>(&bitmap)) {
+        // An image that a painter is still drawing on is copied whole before
+        // Qt reads it; ended, it is read in place. Its next drawing call
+        // begins a new painter.
+        if (&qb->Image() != Image()) const_cast<QtBitmap*>(qb)->FinishDrawing();
         DrawImage(QRect(x, y, qb->Width(), qb->Height()), qb->Image());
+    }
 }
 
 void QtCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap)
@@ -623,6 +666,7 @@ void QtBitmap::SetSize(int width, int height)
     // A new picture starts without the old one's clip, as on the desktop.
     canvas_.End();
     canvas_.ResetClip();
+    ++generation_;
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     if (width_ == 0 || height_ == 0) {
@@ -643,8 +687,26 @@ void QtBitmap::SetPixelRatio(double ratio)
     SetSize(width_, height_);
 }
 
+bool QtBitmap::AssignPicture(const TBitmap& source)
+{
+    const auto* other = dynamic_cast<const QtBitmap*>(&source);
+    if (!other) return false;
+    if (other == this) return true;
+    // Both painters end: the images then share their pixels until one of
+    // them is drawn on, which copies them once, as a plain block.
+    canvas_.End();
+    const_cast<QtBitmap*>(other)->canvas_.End();
+    ++generation_;
+    image_ = other->image_;
+    width_ = other->width_;
+    height_ = other->height_;
+    ratio_ = other->ratio_;
+    return true;
+}
+
 void QtBitmap::SetImage(const QImage& image)
 {
+    ++generation_;
     canvas_.End();
     image_ = image.convertToFormat(QImage::Format_RGB32);
     ratio_ = image_.devicePixelRatio();
@@ -665,6 +727,11 @@ bool QtBitmap::SaveToFile(const std::string& path) const
 {
     if (image_.isNull()) return false;
     return image_.save(QString::fromStdString(path));
+}
+
+void QtBitmap::FinishDrawing()
+{
+    canvas_.End();
 }
 
 TColor QtBitmap::PixelAt(int x, int y) const

@@ -11,6 +11,7 @@
 // Qt's stroker; on other devices (SVG, PDF, printers, a widget's painter)
 // QPainter strokes them without antialiasing.
 #include "platform/canvas.h"
+#include "platform/rasterize.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,8 +24,6 @@ class QPainter;
 class QPaintDevice;
 
 namespace zyntra {
-
-struct RowSpan;
 
 QColor ToQColor(TColor c);
 TColor FromQRgb(unsigned int rgb);
@@ -98,6 +97,8 @@ class QtCanvas : public Canvas
 
     QPaintDevice* device_ = nullptr;
     std::unique_ptr<QPainter> own_;
+    // The wide-pen segment shapes this canvas has drawn, placed again.
+    WideSegmentShapes shapes_;
     QPainter* borrowed_ = nullptr;
     bool hasBaseClip_ = false;
     QRegion baseClip_;
@@ -130,12 +131,18 @@ class QtBitmap : public TBitmap
     void SetPixelRatio(double ratio);
     // Replaces the picture (converted to 32-bit RGB), e.g. with a rendered one.
     void SetImage(const QImage& image);
+    unsigned Generation() const override { return generation_; }
+    bool AssignPicture(const TBitmap& source) override;
+    // Ends the painter of the bitmap's canvas, so the image is read in place
+    // rather than copied; the next drawing call begins a new one.
+    void FinishDrawing();
 
   private:
     QImage image_;
     int width_ = 0;
     int height_ = 0;
     double ratio_ = 1.0;
+    unsigned generation_ = 0;
     QtCanvas canvas_{&image_};
 };
 
