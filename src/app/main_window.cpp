@@ -82,7 +82,7 @@ constexpr int kMinChartWidth = 240;
 constexpr int kLeftColumnBottom = 297;
 
 // The run in the recovery file, and the question before samples are dropped.
-std::string RunSummary(std::size_t samples, std::int64_t startMs)
+std::string RunSummary(std::int64_t samples, std::int64_t startMs)
 {
     return std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " measured from " +
            QDateTime::fromMSecsSinceEpoch(startMs)
@@ -94,6 +94,8 @@ std::string RunSummary(std::size_t samples, std::int64_t startMs)
 // CSV for spreadsheets.
 constexpr const char* kMeasurementFilter = "Dat files|*.dat|CSV files|*.csv|All files|*.*";
 constexpr int kCsvFilterIndex = 2;
+
+constexpr const char* kStatusRunNotOnDisk = "Status: Error - samples not written to disk";
 
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
 
@@ -220,7 +222,7 @@ void TForm1::PlaceChartBand()
     const int readoutWidth = std::min(200, chart.width() / 3);
     pointerReadout_->setGeometry(chart.right() - readoutWidth, 1, readoutWidth, chart.top() - 2);
     syncNumbers_->setGeometry(chart.left() + 2, 1, chart.width() - readoutWidth - 8, chart.top() - 2);
-    if (!syncNumbers_->toolTip().isEmpty()) ShowFittedSyncNumbers();
+    if (!syncNumbersLine_.isEmpty()) ShowFittedSyncNumbers();
     PlaceStatusRow();
 }
 
@@ -244,7 +246,7 @@ void TForm1::PlaceStatusRow()
 void TForm1::ShowFittedSyncNumbers()
 {
     if (!syncNumbers_) return;
-    const QString full = syncNumbers_->toolTip();
+    const QString full = syncNumbersLine_;
     const QFontMetrics metrics = syncNumbers_->fontMetrics();
     syncNumbers_->setText(
         Q(FitFields(full.toStdString(), "   ", syncNumbers_->width(),
@@ -425,6 +427,7 @@ void TForm1::WireEvents()
     workflow_->OnSample = [this](const SampleEvent& sample) {
         if (!sample.Ok) ShowGroupCaption();
         ShowSyncNumbers();
+        ShowPointerReadout();
     };
     reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
@@ -432,7 +435,10 @@ void TForm1::WireEvents()
     Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
         Linavo1MouseMoveInChart(inChart, x, y);
     };
-    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
+    Linavo1().OnMouseLeave = [this](TObject*) {
+        pointerInPlot_ = false;
+        pointerReadout_->clear();
+    };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -471,16 +477,28 @@ void TForm1::ShowSyncNumbers()
         // Offsets are whole microseconds; a tenth is as far as a mean or
         // deviation means anything.
         auto tenth = [](double v) { return FormatGeneral(std::round(v * 10) / 10 + 0.0); };
-        const std::vector<SampleRecord>& records = m.Records();
-        const bool lastOk = !records.empty() && records.back().Ok;
-        text = "Latest " + (lastOk ? FormatGeneral(records.back().Value) + " us" : std::string("missed")) +
+        const std::optional<SampleRecord> last = m.Run().Last();
+        const bool lastOk = last && last->Ok;
+        text = "Latest " + (lastOk ? FormatGeneral(last->Value) + " us" : std::string("missed")) +
                "   Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
                FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
     }
     text += "   Missed " + std::to_string(m.MissedCount());
-    // The whole line stays the tooltip; the band shows whole numbers only.
-    syncNumbers_->setToolTip(Q(text));
+    const std::string keeping = workflow_->RecoveryBrief();
+    if (!keeping.empty()) text = keeping + "   " + text;
+    // The whole line stays the tooltip; the band shows whole fields only.
+    syncNumbersLine_ = Q(text);
+    syncNumbers_->setToolTip(Q(keeping.empty() ? text : text + "\n" + workflow_->RecoveryError()));
     ShowFittedSyncNumbers();
+    ShowRunKeeping();
+}
+
+void TForm1::ShowRunKeeping()
+{
+    const bool atRisk = Measurement().Run().Waiting() > 0;
+    if (atRisk == runAtRisk_) return;
+    runAtRisk_ = atRisk;
+    SetStatus(portStatus_);
 }
 
 std::string TForm1::SyncNumbersText() const
@@ -533,24 +551,30 @@ void TForm1::SetXAxis(XAxisChoice choice)
         remembered_.XAxis = choice;
         SaveRememberedSettings();
     }
+    if (pointerReadout_) ShowPointerReadout();
 }
 
 std::string TForm1::SuggestedName(const std::string& ext) const
 {
-    return "sync-" +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." +
-           ext;
+    // A run is named for when it began, however long after it is saved.
+    const RunStore& run = workflow_->Measurement().Run();
+    const QDateTime when =
+        run.IsOpen() ? QDateTime::fromMSecsSinceEpoch(run.StartMs()) : QDateTime::currentDateTime();
+    return "sync-" + when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." + ext;
 }
 
 bool TForm1::MayDropRun(const std::string& reason)
 {
     if (!workflow_->HasUnsavedSamples()) return true;
-    const std::string question =
-        "The measurement (" +
-        RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
-        ") has not been saved.\n" + reason + "\n\nSave it first?";
+    const std::string question = "The measurement (" +
+                                 RunSummary(Measurement().Run().Count(), Measurement().Run().StartMs()) +
+                                 ") has not been saved.\n" + reason + "\n\nSave it first?";
     switch (AppDialogs().AskSaveDiscardCancel(question)) {
     case DialogAnswer::Save:
+        // The run ends with the answer, before the file dialog: the file gets
+        // every sample up to the save, however long the dialog stays open,
+        // and no run goes on measuring behind a window that was to close.
+        if (workflow_->Measuring()) StopMeasurement();
         return SaveRunWithDialog();
     case DialogAnswer::Discard:
         workflow_->DiscardRun();
@@ -565,13 +589,14 @@ bool TForm1::OfferRecoveredRun()
     const std::string& path = workflow_->RecoveryPath();
     // Once a run was started here, the file is that run's.
     if (path.empty() || workflow_->HasMeasurement()) return true;
-    const RecoveredRun run = ReadRecoveryFile(path);
-    if (!run.Found || run.Records.empty()) {
+    // Read from the file as it is saved: a week's run is never held whole.
+    RunStore run;
+    if (!run.Open(path) || run.Count() == 0) {
         RemoveRecoveryFile(path);
         return true;
     }
     const std::string question = "A measurement was not saved when the program last ended (" +
-                                 RunSummary(run.Records.size(), run.StartMs) + ").\n\nSave it now?";
+                                 RunSummary(run.Count(), run.StartMs()) + ").\n\nSave it now?";
     const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
     if (answer == DialogAnswer::Discard) {
         RemoveRecoveryFile(path);
@@ -582,14 +607,14 @@ bool TForm1::OfferRecoveredRun()
     options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
     options.FileName = "sync-" +
-                       QDateTime::fromMSecsSinceEpoch(run.StartMs)
+                       QDateTime::fromMSecsSinceEpoch(run.StartMs())
                            .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
                            .toStdString() +
                        ".dat";
     SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return false;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
-    SaveFileAtomically(chosen.FileName, RunFileText(chosen.FileName, run.Records));
+    SaveRunFile(chosen.FileName, run);
     RemoveRecoveryFile(path);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
@@ -598,7 +623,10 @@ bool TForm1::OfferRecoveredRun()
 
 void TForm1::SetStatus(const std::string& text)
 {
-    ui_->Label1->setText(Q(text));
+    portStatus_ = text;
+    // Samples held in memory only are lost with the program: that outweighs
+    // what the port says until the disk takes them again.
+    ui_->Label1->setText(Q(runAtRisk_ ? std::string(kStatusRunNotOnDisk) : text));
     ui_->Label1->adjustSize();
     PlaceStatusRow();
 }
@@ -779,6 +807,8 @@ void TForm1::RadioGroup1Click(int itemIndex)
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
+    // Kept at once, not only at a normal close: a crash must not forget it.
+    SaveRememberedSettings();
     RunOffUiThread([&] { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
 }
 
@@ -906,11 +936,7 @@ void TForm1::Button_SwitchClick()
 {
     // Alt+S presses the button whatever its caption says.
     if (workflow_->Measuring()) {
-        workflow_->Stop();
-        ShowSyncNumbers();
-        ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
-        // Nothing follows the data any more: the view is simply where it is.
-        HoldView(false);
+        StopMeasurement();
     } else {
         // A new run replaces the last one: its unsaved samples are asked for,
         // and a run an earlier program left unsaved is offered first (its
@@ -928,6 +954,15 @@ void TForm1::Button_SwitchClick()
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
     }
+}
+
+void TForm1::StopMeasurement()
+{
+    workflow_->Stop();
+    ShowSyncNumbers();
+    ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
+    // Nothing follows the data any more: the view is simply where it is.
+    HoldView(false);
 }
 
 // The measurement timer's tick: one sample.
@@ -958,6 +993,7 @@ void TForm1::Linavo1DblClick()
 {
     HoldView(false);
     chartView_->Fit();
+    ShowPointerReadout();
 }
 
 // The operator zoomed or panned: during a run the view stays there.
@@ -965,21 +1001,28 @@ void TForm1::Linavo1ZoomPan()
 {
     // Outside a run no fit moves the view, so there is nothing to hold.
     if (workflow_->Measuring()) HoldView(true);
+    ShowPointerReadout();
 }
 
 void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
 {
-    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+    pointerInPlot_ = inChart && std::isfinite(x) && std::isfinite(y);
+    // Kept as a pixel: after a zoom, a pan or a new fit the same place of the
+    // plot stands for another sample.
+    if (pointerInPlot_) pointerPixel_ = Linavo1().WorldToPixel(1, x, y);
+    ShowPointerReadout();
+}
+
+void TForm1::ShowPointerReadout()
+{
+    if (!pointerInPlot_) {
         pointerReadout_->clear();
         return;
     }
-    // Samples are whole seconds and whole microseconds; a tenth shows where
-    // the pointer lies between two values of a deep zoom. Adding zero turns
-    // a negative zero into "0".
-    const double sample = std::round(x) + 0.0;
-    const double offset = std::round(y * 10) / 10 + 0.0;
-    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
-                                                    FormatGeneral(offset) + " us"));
+    double x = 0, y = 0;
+    Linavo1().PixelToWorld(1, pointerPixel_.X, pointerPixel_.Y, x, y);
+    pointerReadout_->setText(
+        Q(SampleReadout(Measurement().Run(), x, remembered_.XAxis == XAxisChoice::ElapsedTime)));
 }
 
 // "Save measurements"

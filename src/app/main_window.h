@@ -11,6 +11,7 @@
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
+#include "platform/graphics.h"
 #include "platform/serial_devices.h"
 
 #include <QLabel>
@@ -75,7 +76,7 @@ class TForm1 : public QWidget
     void Linavo1DblClick();
     // The operator zoomed or panned: during a run the view stays there.
     void Linavo1ZoomPan();
-    // Shows the sample number and offset under the pointer over the plot.
+    // Names the sample nearest to the pointer over the plot and its value.
     void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
@@ -95,7 +96,8 @@ class TForm1 : public QWidget
     SyncMeasurement& Measurement() { return workflow_->Measurement(); }
     // The view stays where the operator zoomed it until a double click.
     bool ViewHeld() const;
-    // The sample number and offset under the pointer, empty off the plot.
+    // The sample nearest to the pointer and its measured value (or
+    // "missed"), empty off the plot; it follows zooms, pans and new samples.
     std::string PointerReadout() const;
     // The device and the box's state, as the line beside "Status:" shows it.
     std::string LinkStateText() const;
@@ -170,11 +172,16 @@ class TForm1 : public QWidget
     // Feeds the port's open outcome to the link state.
     void ShowLinkDetail();
     void ShowSyncNumbers();
+    // The status line while samples of the run are held in memory only.
+    void ShowRunKeeping();
+    void ShowPointerReadout();
     void PlaceChartBand();
     void BuildChartMenu();
     // The save dialog of "Save measurements"; true when a file was written.
     bool SaveRunWithDialog();
-    // "sync-2026-12-12_14-02-31.<ext>" for now.
+    // Ends the run as "Stop Measurement" does; its samples stay for saving.
+    void StopMeasurement();
+    // "sync-2026-12-12_14-02-31.<ext>" for the run's start (now without a run).
     std::string SuggestedName(const std::string& ext) const;
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);
@@ -212,10 +219,16 @@ class TForm1 : public QWidget
     // The value last read for the variable shown, for the confirmation.
     std::string shownValue_;
     bool quitKeepingRun_ = false;
+    std::string portStatus_; // the status line's text as the port gives it
+    bool runAtRisk_ = false;
+    bool pointerInPlot_ = false;
+    TPoint pointerPixel_{}; // where the pointer is over the chart
     bool closed_ = false;
     bool fittedOnShow_ = false;
     bool followingPalette_ = false;
     bool storedChartColours_ = false;
+    // The numbers band's whole line, fitted to the band's width when shown.
+    QString syncNumbersLine_;
     QAction* storedColoursAction_ = nullptr;
     WindowSetup setup_;
     RememberedSettings remembered_;

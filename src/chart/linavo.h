@@ -271,8 +271,9 @@ class TCustomLinavo : public TObject
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
-    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
-    // "Stream write error". See chart/linavo_export.h.
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>:
+    // <cause>" or "Stream write error: <name>: <cause>". See
+    // chart/linavo_export.h.
     void SaveMetafile(const std::string& fileName, bool blackAndWhite);
 
     TShadowStyle ShadowStyle() const { return shadowStyle_; }
@@ -361,6 +362,31 @@ class TCustomLinavo : public TObject
     TZoomPanEvent OnZoomPan;
     TCrossHairMoveEvent OnCrossHairMove;
     TTextLabelMoveEvent OnTextLabelMove;
+
+    // ===== view navigation (navigation.cpp) ==================================
+    // Besides the mouse action: the wheel zooms the X ranges of the mouse
+    // layers about the value under the pointer, and a drag with the middle
+    // button (or the left one with Shift) pans them. Each zoom or pan first
+    // keeps the view it leaves, so that ZoomOut can go back step by step.
+    //
+    //   chart.MouseWheel(0, x, y, +120);   // one notch away from the user: zoom in
+    //   if (chart.ZoomOut()) ...           // back to the view before it
+    //
+    // One wheel notch (Delta 120) narrows the range by this factor, the other
+    // way widens it.
+    static constexpr double WheelZoomFactor = 1.25;
+    static constexpr int MaxViewHistory = 64;
+    // Delta in eighths of a degree, positive away from the user. Outside the
+    // plot area nothing happens. A run of wheel steps keeps one view.
+    virtual void MouseWheel(TShiftState shift, int x, int y, int delta);
+    // Keeps the ranges of every layer as the view to return to.
+    void PushView();
+    // Returns to the view kept last and forgets it; false when none is kept.
+    bool ZoomOut();
+    int ViewHistoryDepth() const { return static_cast<int>(viewHistory_.size()); }
+    void ClearViewHistory();
+    // Whether a middle-button or Shift+left pan is under way.
+    bool NavigationPanActive() const { return navPan_; }
 
     // ===== crosshairs and text labels (overlays.cpp) =========================
     static constexpr int NumCrossHairs = 4;
@@ -568,6 +594,14 @@ class TCustomLinavo : public TObject
     TPoint zoomWindowEnd_;
     int activeCrossHair_ = 1;
     int activeTextLabel_ = 1;
+    // view navigation
+    std::vector<std::array<TLayerRanges, NumLayers + 1>> viewHistory_;
+    bool wheelRun_ = false; // the last view kept was for a wheel step
+    bool navPan_ = false;
+    TMouseButton navPanButton_ = mbMiddle;
+    bool navPanMoved_ = false;
+    std::array<TLayerRanges, NumLayers + 1> CurrentView() const;
+    void PanFromDragStart(int x, int y, bool alongX, bool alongY);
 };
 
 class TLinavo : public TCustomLinavo

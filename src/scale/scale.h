@@ -254,6 +254,11 @@ class TScale : public TObject
     TDTLabel dateFormat_;
 
     TScaleMap map_;
+    // Whether map_ maps the current range: a range the map refused (too
+    // narrow or too wide for a finite factor, not above zero on a
+    // logarithmic axis) keeps the old factor, which would put that range's
+    // ticks where another range's values belong.
+    bool mapsRange_ = true;
     std::array<double, MaxTickValues> tickValues_{};
     int numTicks_ = 0;
 

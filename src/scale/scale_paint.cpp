@@ -184,6 +184,8 @@ void TScale::DrawHorizontal(Canvas*& canvas, int baseY)
 
 int TScale::LabelReach(Canvas& canvas)
 {
+    // A range the map refused draws no labels.
+    if (!mapsRange_) return 0;
     const bool vertical = !IsHorizontal(scaleType_);
     canvas.Font() = font_;
     PrepareCanvasFont(canvas);
@@ -233,6 +235,10 @@ TTickLayoutSettings TScale::LayoutSettings(bool vertical) const
 void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
 {
     ClearTicks();
+    // Ticks of a range the map refused would land where the previous
+    // range's values belong (or at the ends of the int range): an empty axis
+    // says less, but nothing wrong.
+    if (!mapsRange_) return;
     const TTickLayout layout = LayoutTicks(LayoutSettings(vertical));
     if (!layout.Message.empty()) {
         DrawMessage(*canvas, layout, base, vertical);

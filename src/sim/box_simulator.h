@@ -167,7 +167,7 @@ class BoxSimulator
     // Reply bytes dropped because MaxQueuedReplies were already waiting.
     std::uint64_t DroppedReplies() const;
     // Exchanges begun since Start.
-    int Exchanges() const;
+    std::int64_t Exchanges() const;
 
   private:
     struct Impl;

@@ -267,6 +267,24 @@ TEST(RememberedSettings, RoundTripAndFallBackOnWhatCannotBeRead)
     EXPECT_EQ(fresh.XAxis, XAxisChoice::SampleNumber);
 }
 
+// A crash gives the window no close to remember things in: the port chosen
+// is on disk from the click.
+TEST_F(WindowFixture, ThePortChosenIsOnDiskAtOnce)
+{
+    test::TempDir dir;
+    const QString file = QString::fromStdString(dir.File("settings.conf"));
+    QSettings store(file, QSettings::IniFormat);
+    WindowSetup setup;
+    setup.Store = &store;
+    form = std::make_unique<TForm1>(nullptr, setup);
+    for (QAbstractButton* radio : {static_cast<QAbstractButton*>(Ui().RadioGroup1_COM2),
+                                   static_cast<QAbstractButton*>(Ui().RadioGroup1_COM1)}) {
+        radio->click();
+        QSettings onDisk(file, QSettings::IniFormat); // what another process would read
+        EXPECT_EQ(LoadRememberedSettings(onDisk).PortIndex, radio == Ui().RadioGroup1_COM2 ? 1 : 0);
+    }
+}
+
 TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
 {
     test::TempDir dir;

@@ -8,6 +8,7 @@
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
 #include "platform/port_map.h"
+#include "run_lines.h"
 #include "sim/box_simulator.h"
 #include "temp_dir.h"
 
@@ -177,7 +178,7 @@ TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
     flow->Tick();
     flow->Tick();
     EXPECT_TRUE(flow->HasUnsavedSamples());
-    EXPECT_EQ(ReadRecoveryFile(recovery).Records, flow->Measurement().Records());
+    EXPECT_EQ(ReadRecoveryFile(recovery).Records, test::AllRecords(flow->Measurement().Run()));
 
     // Saved while running: the samples after the save are unsaved again.
     flow->SaveMeasurements(dir.File("early.dat"));
@@ -195,7 +196,7 @@ TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
     EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
     const std::string bytes = test::ReadFileBytes(csv);
     EXPECT_EQ(bytes.substr(0, bytes.find("\r\n", 30) + 2),
-              "sample,time_utc,offset_us\r\n0,2026-12-12T14:02:33.250Z,-12\r\n");
+              "sample,time_utc,offset_us\r\n0,2026-12-12 14:02:33.250,-12\r\n");
     EXPECT_EQ(test::ReadFileBytes(dir.File("early.dat")), "0\t-12\r\n1\t8\r\n");
 
     flow->Start();

@@ -28,10 +28,12 @@ enum Exit : int
     kExitAmbiguous = 8,
     kExitFlood = 9,
     kExitOutOfRange = 10,
-    kExitOutput = 11,  // standard output could not be written (141 when its reader went away)
-    kExitMissed = 12,  // measure: samples were missed (accepted with --allow-missed)
-    kExitNothing = 13, // measure: not one sample was read
-    kExitSignal = 128, // + the signal that stopped the job
+    kExitOutput = 11,           // standard output could not be written (141 when its reader went away)
+    kExitMissed = 12,           // measure: samples were missed (accepted with --allow-missed)
+    kExitNothing = 13,          // measure: not one sample was read
+    kExitBadRun = 14,           // stats, plot: the file is no run
+    kExitOutsideTolerance = 15, // measure: samples beyond --tolerance-us
+    kExitSignal = 128,          // + the signal that stopped the job
 };
 
 // The exit statuses, for every help text.
@@ -66,6 +68,9 @@ class Job
   public:
     virtual ~Job() = default;
     virtual int Run(JobContext& context) = 0;
+    // A job that works on files alone runs without a port: RunAlone.
+    virtual bool UsesPort() const { return true; }
+    virtual int RunAlone() { return kExitOther; }
 };
 
 struct ParsedJob
@@ -89,6 +94,9 @@ ParsedJob ParseCopy(const std::vector<std::string>& args);
 ParsedJob ParseBackup(const std::vector<std::string>& args);
 ParsedJob ParseRestore(const std::vector<std::string>& args);
 ParsedJob ParseMeasure(const std::vector<std::string>& args);
+// A saved run: its summary, and its picture (review.cpp).
+ParsedJob ParseStats(const std::vector<std::string>& args);
+ParsedJob ParsePlot(const std::vector<std::string>& args);
 
 // Whether Args asks for help (--help or -h anywhere).
 bool WantsHelp(const std::vector<std::string>& args);

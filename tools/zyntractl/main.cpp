@@ -178,6 +178,7 @@ int main(int argc, char** argv)
             ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
         if (!parsed.Work) return FinishOutput(parsed.Exit);
         job = std::move(parsed.Work);
+        if (!job->UsesPort()) return FinishOutput(job->RunAlone());
     }
 
     // Held back from here on, also in the simulated box's thread.
@@ -215,9 +216,10 @@ int main(int argc, char** argv)
         status = Run(link, commands[i], device);
         if (status != kExitOk) break;
     }
-    // A signal during the last command still ends the run as a signal.
-    if (status == kExitOk && !job && stop.Requested())
-        status = Stopped(stop.Requested(), "all " + std::to_string(commands.size()) + " commands done");
+    // A signal during the last step still ends the run as a signal.
+    if (status == kExitOk && stop.Requested())
+        status = Stopped(stop.Requested(), job ? "it came after the job's last step, which was done"
+                                               : "all " + std::to_string(commands.size()) + " commands done");
     flow.ClosePort();
     return FinishOutput(status);
 }

@@ -1,6 +1,5 @@
 #include "app/core/workflow.h"
 
-#include "app/core/atomic_file.h"
 #include "platform/port_map.h"
 
 #include <chrono>
@@ -135,11 +134,10 @@ LinkResult<void> Workflow::CopyE2promToWorking()
 
 void Workflow::Start()
 {
-    measurement_.Start();
+    // A recovery file that cannot be written leaves the run in a temporary
+    // one; RecoveryError tells.
+    measurement_.Start(recoveryPath_, WallClock());
     savedCount_ = 0;
-    recoveryError_.clear();
-    if (!recoveryPath_.empty() && !recovery_.Open(recoveryPath_, WallClock(), recoveryError_))
-        RemoveRecoveryFile(recoveryPath_);
     timer_->SetEnabled(true);
 }
 
@@ -147,13 +145,15 @@ void Workflow::Stop()
 {
     timer_->SetEnabled(false);
     measurement_.Stop();
-    recovery_.Close();
+    // What waits for room is tried once more, and the file forced to the disk.
+    measurement_.Run().Retry();
     RemoveRecoveryIfSaved();
 }
 
 void Workflow::RemoveRecoveryIfSaved()
 {
-    if (!Measuring() && !HasUnsavedSamples()) RemoveRecoveryFile(recoveryPath_);
+    // The samples stay readable for another save; only the name goes.
+    if (!Measuring() && !HasUnsavedSamples()) measurement_.Run().ForgetFile();
 }
 
 void Workflow::Tick()
@@ -177,16 +177,12 @@ void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
     event.Error = r.Error;
     event.Value = static_cast<std::int16_t>(r.Value);
     measurement_.Sample(r.Ok(), r.Value, now);
-    if (recovery_.IsOpen() && !measurement_.Records().empty() &&
-        !recovery_.Append(measurement_.Records().back()))
-        recoveryError_ = recoveryPath_ + ": a sample could not be written; the file ends before it";
     if (OnSample) OnSample(event);
 }
 
 void Workflow::SaveMeasurements(const std::string& path)
 {
-    SaveFileAtomically(path, IsCsvName(path) ? MeasurementCsvText(measurement_.Records())
-                                             : MeasurementFileText(measurement_.MeasureLines()));
+    SaveRunFile(path, measurement_.Run());
     savedCount_ = measurement_.SampleCount();
     RemoveRecoveryIfSaved();
 }

@@ -160,18 +160,24 @@ class Workflow
         return measurement_.HasLines() && measurement_.SampleCount() > savedCount_;
     }
     // Writes the run atomically: a name ending in ".csv" as CSV, any other as
-    // the measurement file. Throws EFCreateError and keeps an earlier file
-    // when it cannot. A stopped run saved whole has no recovery file left.
+    // the measurement file, every sample taken so far (streamed from the
+    // run's file). Throws EFCreateError (or ERunStoreError when the run
+    // cannot be read back) and keeps an earlier file when it cannot. A
+    // stopped run saved whole has no recovery file left.
     void SaveMeasurements(const std::string& path);
     // The operator threw the run's samples away: none are unsaved any more.
     void DiscardRun();
 
-    // While a run goes on its samples also go to this file (empty: none),
-    // which a saved or discarded run removes. RecoveryError says why the
-    // file of the current run could not be written, if it could not.
+    // A run is kept in this file while it is taken (empty: in a temporary
+    // file that no crash leaves behind); a saved or discarded run removes it.
+    // RecoveryError says, while any sample of the run is not where it should
+    // be (the file could not be made, the disk is full), why and what is kept
+    // meanwhile, in a sentence; RecoveryBrief in a few words. Both are empty
+    // when all is well; they change with each sample.
     void SetRecoveryPath(const std::string& path) { recoveryPath_ = path; }
     const std::string& RecoveryPath() const { return recoveryPath_; }
-    const std::string& RecoveryError() const { return recoveryError_; }
+    std::string RecoveryError() const { return measurement_.Run().Problem(); }
+    std::string RecoveryBrief() const { return measurement_.Run().ProblemBrief(); }
 
     // The device and whether the box answers, after every exchange.
     LinkStatus& Status() { return status_; }
@@ -191,8 +197,6 @@ class Workflow
     std::unique_ptr<IntervalTimer> timer_;
     std::int32_t savedCount_ = 0;
     std::string recoveryPath_;
-    std::string recoveryError_;
-    RecoveryWriter recovery_;
     LinkStatus status_;
 
     void Exchanged(LinkError error) { status_.Exchanged(error, WallClock()); }
