@@ -12,7 +12,6 @@
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
-#include "device/link_worker.h"
 #include "device/port_status.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -27,16 +26,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -44,8 +40,6 @@
 #include <vector>
 
 namespace zyntra {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -99,12 +93,20 @@ constexpr const char* kStatusRunNotOnDisk = "Status: Error - samples not written
 
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
 
+// The event that has the window take the workflow's outcomes. It carries
+// nothing: the outcomes wait in the window's own queue, under a lock the
+// thread checker sees.
+QEvent::Type OutcomesEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent, WindowSetup setup)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), setup_(std::move(setup))
 {
-    Form1 = this;
     ui_->setupUi(this);
     pointerReadout_ = new QLabel(this);
     pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
@@ -115,20 +117,12 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     linkState_ = new QLabel(this);
     linkState_->setObjectName(QStringLiteral("LinkState"));
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
-    workflow_ = std::make_unique<zyntra::Workflow>(*chartView_);
-    workflow_->OnStatus = [this](const PortStatus& status) {
-        // A port opens on the link's worker: its status is shown on this thread,
-        // before the opening handler goes on.
-        if (QThread::currentThread() == thread())
-            SetStatus(status.Text);
-        else
-            Posted([this, text = status.Text] { SetStatus(text); });
-    };
+    workflow_ = std::make_unique<zyntra::Workflow>(
+        *chartView_, [this](std::function<void()> outcome) { PostOutcome(std::move(outcome)); });
+    workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
-    linkWorker_ = std::make_unique<LinkWorker>(workflow_->Link(),
-                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -144,7 +138,6 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
 TForm1::~TForm1()
 {
     if (!closed_) FormClose();
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::ApplyStoredSettings()
@@ -643,74 +636,44 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::Posted(std::function<void()> continuation)
+void TForm1::PostOutcome(std::function<void()> outcome)
 {
     bool first = false;
     {
-        std::lock_guard lock(postedMutex_);
-        first = posted_.empty();
-        posted_.push_back(std::move(continuation));
+        std::lock_guard lock(outcomesMutex_);
+        first = outcomes_.empty();
+        outcomes_.push_back(std::move(outcome));
     }
-    // One queued call takes everything posted until it runs.
-    if (first)
-        QMetaObject::invokeMethod(
-            this, [this] { RunPosted(); }, Qt::QueuedConnection);
+    // One event takes everything queued until it is handled.
+    if (first) QCoreApplication::postEvent(this, new QEvent(OutcomesEventType()));
 }
 
-bool TForm1::AwaitOnWorker(const std::function<void()>& job)
-{
-    if (awaitedExchange_ || closed_) return false;
-    // Shared with the continuation, which may be taken after this returns
-    // (the window closed while the exchange was pending).
-    struct Wait
-    {
-        bool ran = false;
-        bool done = false;
-        std::exception_ptr failure;
-        QEventLoop* loop = nullptr;
-    };
-    const auto wait = std::make_shared<Wait>();
-    QEventLoop loop;
-    wait->loop = &loop;
-    const bool posted = linkWorker_->Post([wait, &job](BoxLink&) -> LinkWorker::Continuation {
-        try {
-            job();
-        } catch (...) {
-            wait->failure = std::current_exception();
-        }
-        wait->ran = true;
-        return [wait] {
-            wait->done = true;
-            if (wait->loop) wait->loop->quit();
-        };
-    });
-    if (!posted) return false;
-    awaitedExchange_ = &loop;
-    if (!wait->done) loop.exec();
-    awaitedExchange_ = nullptr;
-    wait->loop = nullptr;
-    // Left early (the window closed, or the application quits): the job
-    // refers to this frame, so it must have finished or been dropped.
-    if (!wait->done) linkWorker_->WaitIdle();
-    if (wait->failure) std::rethrow_exception(wait->failure);
-    return wait->ran;
-}
-
-void TForm1::RunPosted()
+void TForm1::TakeOutcomes()
 {
     std::vector<std::function<void()>> now;
     {
-        std::lock_guard lock(postedMutex_);
-        now.swap(posted_);
+        std::lock_guard lock(outcomesMutex_);
+        now.swap(outcomes_);
     }
-    for (auto& c : now)
-        Dispatch(c);
+    for (const auto& outcome : now)
+        Dispatch(outcome);
+}
+
+void TForm1::customEvent(QEvent* event)
+{
+    if (event->type() == OutcomesEventType())
+        TakeOutcomes();
+    else
+        QWidget::customEvent(event);
 }
 
 void TForm1::FinishExchanges()
 {
-    linkWorker_->WaitIdle();
-    RunPosted();
+    // An outcome may ask for another exchange.
+    do {
+        workflow_->WaitIdle();
+        TakeOutcomes();
+    } while (workflow_->Pending() != 0);
 }
 
 void TForm1::ShowLinkState(LinkError error)
@@ -731,15 +694,10 @@ void TForm1::ShowLinkState(LinkError error)
 
 void TForm1::TryReconnect()
 {
-    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
-    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
-    reconnectInFlight_ = true;
-    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
-        const bool back = link.Reconnect();
-        return [this, back] {
-            reconnectInFlight_ = false;
-            if (back) ShowLinkState(LinkError::None);
-        };
+    // An open attempt costs next to nothing.
+    if (!showingDisconnected_) return;
+    workflow_->Reconnect([this](bool back) {
+        if (back) ShowLinkState(LinkError::None);
     });
 }
 
@@ -793,23 +751,24 @@ void TForm1::FormCreate()
     serialPortDriver1_->Connect();
     serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();
-    const std::optional<bool> opened =
-        RunOffUiThread([&] { return workflow_->OpenPort(index, PortOpening::Startup).Ok; });
-    if (!opened.value_or(false)) return;
-    Measurement().Reset();
-    Timer1().SetEnabled(false);
-    ShowGroupCaption();
+    workflow_->OpenPort(index, PortOpening::Startup, [this](const zyntra::PortStatus& status) {
+        // A run started meanwhile keeps its samples.
+        if (!status.Ok || workflow_->Measuring()) return;
+        Measurement().Reset();
+        Timer1().SetEnabled(false);
+        ShowGroupCaption();
+    });
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
     // Kept at once, not only at a normal close: a crash must not forget it.
     SaveRememberedSettings();
-    RunOffUiThread([&] { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
+    workflow_->OpenPort(itemIndex, PortOpening::Change);
 }
 
 void TForm1::FormClose()
@@ -818,9 +777,6 @@ void TForm1::FormClose()
     Timer1().SetEnabled(false);
     reconnectTimer_->SetEnabled(false);
     // A running exchange ends within its time-out; nothing queued runs after it.
-    linkWorker_->Stop();
-    // A handler waiting for its exchange returns once this one is done.
-    if (awaitedExchange_) awaitedExchange_->quit();
     workflow_->ClosePort();
     Measurement().ReleaseLines();
 }
@@ -841,27 +797,27 @@ void TForm1::closeEvent(QCloseEvent* event)
 // ---- configuration variables -----------------------------------------------
 
 // The three handlers of "Read/Write to E2PROM" forward to the workflow and
-// show its outcome. Their exchanges are short and needed at once; each waits
-// for the measurement's exchange, which never shares the line with it.
+// show its outcome when the exchange is done; the window goes on meanwhile
+// (the measurement ticks, it paints), but takes no second such click until
+// then. The workflow runs the exchanges between the measurement's.
 
 // The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the choice is not read
+    if (workflow_->Busy()) return; // an exchange is pending: the choice is not read
     SetE2promStatus("");
-    const int row = ui_->ComboBox_E2PROM->currentIndex();
-    const std::optional<VariableReading> read = RunOffUiThread([&] { return workflow_->ReadVariable(row); });
-    if (!read || !read->Variable) return;
-    const VariableReading& reading = *read;
-    if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
-    SetEditText(reading.Text);
-    shownValue_ = reading.Text;
+    workflow_->ReadVariable(ui_->ComboBox_E2PROM->currentIndex(), [this](const VariableReading& reading) {
+        if (!reading.Variable) return;
+        if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
+        SetEditText(reading.Text);
+        shownValue_ = reading.Text;
+    });
 }
 
 // "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
     SetE2promStatus("");
     const int row = ui_->ComboBox_E2PROM->currentIndex();
     const ConfigVariable* variable = FindConfigVariable(row);
@@ -871,10 +827,9 @@ void TForm1::Button_E2PROMClick()
     }
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
     try {
-        // The confirmation is asked without holding the line, so that the
-        // measurement goes on while the dialog is open; the value is checked
-        // before it is put to the operator.
-        const WriteOutcome prepared = workflow_->PrepareWrite(row, text, [&](const ConfigVariable& v) {
+        // The value is checked before it is put to the operator; the
+        // measurement goes on while the question is open.
+        auto confirm = [&](const ConfigVariable& v) {
             // What is about to change, then the warning as it always read.
             const std::string unit = VariableUnit(v);
             const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
@@ -883,10 +838,9 @@ void TForm1::Button_E2PROMClick()
                 "\nValue now: " + (shownValue_.empty() ? std::string("not read") : shownValue_) +
                 "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) + "\n\n" + kConfirmWrite;
             return AppDialogs().Confirm(question) == DialogAnswer::Yes;
-        });
-        const std::optional<WriteOutcome> outcome =
-            RunOffUiThread([&] { return workflow_->WritePrepared(prepared); });
-        if (outcome) ShowWriteOutcome(*outcome);
+        };
+        workflow_->WriteVariable(row, text, confirm,
+                                 [this](const WriteOutcome& outcome) { ShowWriteOutcome(outcome); });
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
         // what would be right. The typed text stays for mending.
@@ -900,7 +854,6 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
     switch (outcome.Status) {
     case WriteStatus::NoVariable:
     case WriteStatus::Declined:
-    case WriteStatus::Ready:
         return;
     case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
@@ -922,11 +875,10 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 // "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
-    const std::optional<bool> copied =
-        RunOffUiThread([this] { return workflow_->CopyE2promToWorking().Ok(); });
-    if (!copied) return;
-    SetE2promStatus(*copied ? kValuesCopied : kCommError);
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
+    workflow_->CopyE2promToWorking([this](const LinkResult<void>& copied) {
+        SetE2promStatus(copied.Ok() ? kValuesCopied : kCommError);
+    });
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -943,7 +895,6 @@ void TForm1::Button_SwitchClick()
         // file is about to take the new run).
         if (!OfferRecoveredRun() || !MayDropRun("A new measurement replaces it.")) return;
         HoldView(false);
-        ++runId_;
         workflow_->Start();
         ShowSyncNumbers();
         if (!workflow_->RecoveryError().empty())
@@ -965,27 +916,12 @@ void TForm1::StopMeasurement()
     HoldView(false);
 }
 
-// The measurement timer's tick: one sample.
+// The measurement timer's tick: one sample. The read runs off the window's
+// thread, which stays free to paint and take clicks; the workflow takes the
+// sample and raises OnSample when it is back.
 void TForm1::Timer1Timer()
 {
-    // The read runs off the window's thread, which stays free to paint and
-    // take clicks. A tick that falls due while it runs is merged into it.
-    if (sampleInFlight_) return;
-    sampleInFlight_ = true;
-    const int run = runId_;
-    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
-        const LinkResult<std::uint16_t> reading = zyntra::Workflow::ReadSample(link);
-        return [this, run, reading] { SampleTaken(run, reading); };
-    });
-}
-
-void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
-{
-    sampleInFlight_ = false;
-    ShowLinkState(reading.Error);
-    // A reading that comes back after its run was stopped or restarted is no sample of it.
-    if (run != runId_ || !workflow_->Measuring()) return;
-    workflow_->TakeSample(reading);
+    workflow_->Tick([this](LinkError error) { ShowLinkState(error); });
 }
 
 // Double click on the chart: fit the view to the data again.

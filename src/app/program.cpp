@@ -320,8 +320,10 @@ int RunProgram(int argc, char** argv)
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
             bool stopped = false;
-            for (int i = 0; i < options->Samples && !(stopped = stopSignals.Arrived()); ++i)
-                form.Dispatch([&form] { form.Workflow().Tick(); });
+            for (int i = 0; i < options->Samples && !(stopped = stopSignals.Arrived()); ++i) {
+                form.Dispatch([&form] { form.Timer1Timer(); });
+                form.FinishExchanges();
+            }
             if (stopped) {
                 std::fprintf(stderr, "zyntra-communicator: stopped by a signal; no screenshot was written\n");
                 result = 1;

@@ -53,7 +53,7 @@ class LongRunTest : public ::testing::Test
         auto line = std::make_unique<testing::SimulatedLine>();
         line_ = line.get();
         flow = std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(line)), chart,
-                                          std::make_unique<test::ManualTimer>());
+                                          Workflow::Poster{}, std::make_unique<test::ManualTimer>());
         flow->WallClock = [this] { return now_; };
     }
     // One tick of the measurement timer, one simulated second after the last.

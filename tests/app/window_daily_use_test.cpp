@@ -37,6 +37,7 @@ class WindowDailyUse : public WindowFixture
         setup.RecoveryPath = recovery;
         setup.Store = store;
         form = std::make_unique<TForm1>(nullptr, setup);
+        test::Settle(*form);
         std::int64_t* now = &now_;
         form->Workflow().WallClock = [now] { return *now += 1000; };
         // Shown as the program shows it: a run left behind is offered then.
@@ -303,15 +304,18 @@ TEST_F(WindowDailyUse, TheLinkStateSaysWhatTheBoxDoes)
         << state;
     box.SetFaults({});
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(form->LinkStateText(), device + ": box answering");
 
     // COM2 does not exist: the cause, in words, beside "Status: Error".
     Ui().RadioGroup1_COM2->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: Error");
     EXPECT_EQ(form->LinkStateText(), "/nonexistent/zyntra-com2: device missing (no such serial port)");
     Select(0);
     EXPECT_EQ(form->LinkStateText(), "/nonexistent/zyntra-com2: device missing (no such serial port)");
     Ui().RadioGroup1_COM1->click();
+    test::Settle(*form);
     EXPECT_EQ(form->LinkStateText(), device + ": port open, box not asked yet");
 }
 

@@ -353,6 +353,7 @@ TEST_F(WindowMeasurement, PortChangeDuringAMeasurementGoesOnOverTheNewPort)
     Ui().Button_Switch->click();
     Tick();
     Ui().RadioGroup1_COM2->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: OK");
     EXPECT_TRUE(form->Timer1().Enabled());
     EXPECT_TRUE(form->Measurement().Measuring());

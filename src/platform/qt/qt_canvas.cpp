@@ -291,6 +291,21 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     // its pattern carried on over the parts cut off.
     const auto segment = [&](TPoint a, TPoint b) {
         const bool level = a.Y == b.Y, upright = a.X == b.X;
+        const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
+        if (!level && !upright && pattern.empty() && ThinSegmentShapes::Keeps(dx, dy, 1)) {
+            // A solid slanted step of a trace: its runs placed from the table.
+            const std::vector<PixelRun>& runs = thinShapes_.Get(
+                static_cast<int>(dx), static_cast<int>(dy), 1, [&](std::vector<PixelRun>& out) {
+                    RasterThinLineWith(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)},
+                                       pattern, nullptr, [&out](const PixelRun& run) { out.push_back(run); });
+                });
+            for (PixelRun run : runs) {
+                run.X += a.X;
+                run.Y += a.Y;
+                put(run);
+            }
+            return;
+        }
         if (!image || !(level || upright) || (level && upright)) {
             RasterThinLineWith(a, b, pattern, &phase, put);
             return;
