@@ -29,7 +29,8 @@ int ChosenPngScale(const SaveDialogResult& chosen);
 // and refused with the list of formats otherwise: never under another name.
 // Returns the name written, or an empty string when the operator cancels,
 // declines to replace a file or the name is refused. Errors of writing
-// propagate (EVexoError "Cannot create file <name>", "Stream write error").
+// propagate (EVexoError "Cannot create file <name>: <cause>", "Stream write
+// error: <name>: <cause>").
 std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir = {},
                              const std::string& suggestedName = {});
 

@@ -171,6 +171,8 @@ class TCustomLinavo : public TObject
     TCustomLinavo* DataUsers(int index) const;
 
     // ===== layers and mapping ================================================
+    // The rims in use. With LabelRoom the left and right ones may exceed
+    // what was set, as far as the vertical axes' labels need.
     int LRim() const { return lRim_; }
     int RRim() const { return rRim_; }
     int TRim() const { return tRim_; }
@@ -179,6 +181,13 @@ class TCustomLinavo : public TObject
     void SetRRim(int value);
     void SetTRim(int value);
     void SetBRim(int value);
+    // On: the left and right rims grow beyond the values set, while the plot
+    // keeps 80 pixels, until every label of the visible vertical axes lies
+    // wholly inside the control (a label that still does not fit is left
+    // out by its axis); they shrink back as the labels narrow. The screen and
+    // every picture share the rims. Off (the default): the rims stay as set.
+    bool LabelRoom() const { return labelRoom_; }
+    void SetLabelRoom(bool value);
     int ShadowWidth() const { return shadowWidth_; }
     // Clamped to 0..32.
     void SetShadowWidth(int value);
@@ -262,8 +271,9 @@ class TCustomLinavo : public TObject
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
-    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
-    // "Stream write error". See chart/linavo_export.h.
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>:
+    // <cause>" or "Stream write error: <name>: <cause>". See
+    // chart/linavo_export.h.
     void SaveMetafile(const std::string& fileName, bool blackAndWhite);
 
     TShadowStyle ShadowStyle() const { return shadowStyle_; }
@@ -353,6 +363,31 @@ class TCustomLinavo : public TObject
     TCrossHairMoveEvent OnCrossHairMove;
     TTextLabelMoveEvent OnTextLabelMove;
 
+    // ===== view navigation (navigation.cpp) ==================================
+    // Besides the mouse action: the wheel zooms the X ranges of the mouse
+    // layers about the value under the pointer, and a drag with the middle
+    // button (or the left one with Shift) pans them. Each zoom or pan first
+    // keeps the view it leaves, so that ZoomOut can go back step by step.
+    //
+    //   chart.MouseWheel(0, x, y, +120);   // one notch away from the user: zoom in
+    //   if (chart.ZoomOut()) ...           // back to the view before it
+    //
+    // One wheel notch (Delta 120) narrows the range by this factor, the other
+    // way widens it.
+    static constexpr double WheelZoomFactor = 1.25;
+    static constexpr int MaxViewHistory = 64;
+    // Delta in eighths of a degree, positive away from the user. Outside the
+    // plot area nothing happens. A run of wheel steps keeps one view.
+    virtual void MouseWheel(TShiftState shift, int x, int y, int delta);
+    // Keeps the ranges of every layer as the view to return to.
+    void PushView();
+    // Returns to the view kept last and forgets it; false when none is kept.
+    bool ZoomOut();
+    int ViewHistoryDepth() const { return static_cast<int>(viewHistory_.size()); }
+    void ClearViewHistory();
+    // Whether a middle-button or Shift+left pan is under way.
+    bool NavigationPanActive() const { return navPan_; }
+
     // ===== crosshairs and text labels (overlays.cpp) =========================
     static constexpr int NumCrossHairs = 4;
     static constexpr int NumTextLabels = 20;
@@ -402,6 +437,8 @@ class TCustomLinavo : public TObject
     TScaleChartGeometry Geometry() const;
     void SyncAxis(int layer, bool xAxis);
     void SyncAllAxes();
+    // Recomputes the rims in use (see LabelRoom); true when they changed.
+    bool FitLabelRoom();
     void ApplyLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
     void StoreLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
     void MakeIsometric();
@@ -487,6 +524,10 @@ class TCustomLinavo : public TObject
     int rRim_ = 10;
     int tRim_ = 16;
     int bRim_ = 32;
+    // The left and right rims as set; lRim_ and rRim_ are those in use.
+    int lRimSet_ = 50;
+    int rRimSet_ = 10;
+    bool labelRoom_ = false;
     int shadowWidth_ = 0;
     bool isometric_ = false;
     int aspectX_ = 36;
@@ -553,6 +594,14 @@ class TCustomLinavo : public TObject
     TPoint zoomWindowEnd_;
     int activeCrossHair_ = 1;
     int activeTextLabel_ = 1;
+    // view navigation
+    std::vector<std::array<TLayerRanges, NumLayers + 1>> viewHistory_;
+    bool wheelRun_ = false; // the last view kept was for a wheel step
+    bool navPan_ = false;
+    TMouseButton navPanButton_ = mbMiddle;
+    bool navPanMoved_ = false;
+    std::array<TLayerRanges, NumLayers + 1> CurrentView() const;
+    void PanFromDragStart(int x, int y, bool alongX, bool alongY);
 };
 
 class TLinavo : public TCustomLinavo

@@ -115,6 +115,19 @@ void TCustomLinavo::ApplyMouseRange(int layer, double xLow, double yLow, double 
 void TCustomLinavo::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    wheelRun_ = false;
+    // The middle button, or Shift with the left one, pans whatever the mouse
+    // action is.
+    if (!navPan_ && !zoomWindowActive_ && !dragActive_ &&
+        (button == mbMiddle || (button == mbLeft && (shift & ssShift))) && InPlotArea(x, y)) {
+        navPan_ = true;
+        navPanButton_ = button;
+        navPanMoved_ = false;
+        PushView();
+        dragStart_ = {x, y};
+        dragStartRanges_ = CurrentView();
+        return;
+    }
     if (IsZoomWindowMode(mouseAction_) && !zoomWindowActive_ && button == mbLeft && InPlotArea(x, y)) {
         zoomWindowActive_ = true;
         zoomOutlineShown_ = false;
@@ -126,7 +139,16 @@ void TCustomLinavo::MouseMove(TShiftState shift, int x, int y)
 {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 
-    if (IsDragMode(mouseAction_)) {
+    if (navPan_) {
+        const bool held = (shift & (navPanButton_ == mbMiddle ? ssMiddle : ssLeft)) != 0;
+        if (!held) {
+            // The release went elsewhere (outside the window).
+            navPan_ = false;
+        } else if (InPlotArea(x, y)) {
+            navPanMoved_ = navPanMoved_ || x != dragStart_.X || y != dragStart_.Y;
+            PanFromDragStart(x, y, true, true);
+        }
+    } else if (IsDragMode(mouseAction_)) {
         if (!(shift & ssLeft)) {
             dragActive_ = false;
         } else if (!dragActive_) {
@@ -198,6 +220,12 @@ void TCustomLinavo::MouseMove(TShiftState shift, int x, int y)
 void TCustomLinavo::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+    if (navPan_ && button == navPanButton_) {
+        navPan_ = false;
+        // A click that did not move keeps no view to go back to.
+        if (!navPanMoved_ && !viewHistory_.empty()) viewHistory_.pop_back();
+        return;
+    }
     // A drag ends at the next movement without the left button, not here.
     if (IsZoomWindowMode(mouseAction_) && zoomWindowActive_) FinishZoomWindow(button);
 }
@@ -217,6 +245,7 @@ void TCustomLinavo::MouseLeave()
 
 void TCustomLinavo::StartDrag(int x, int y)
 {
+    if (mouseAction_ != maDragCrossH && mouseAction_ != maDragLabel) PushView();
     dragStart_ = {x, y};
     for (int n = 1; n <= NumLayers; ++n)
         dragStartRanges_[n] = {scaleX_[n]->RangeLow(), scaleY_[n]->RangeLow(), scaleX_[n]->RangeHigh(),
@@ -230,44 +259,7 @@ void TCustomLinavo::PanStep(int x, int y)
     // Outside the plot the step is skipped; back inside, the drag goes on
     // from where it started.
     if (!InPlotArea(x, y)) return;
-    SuspendPainting();
-    const double pw = width_ - lRim_ - rRim_ - shadowWidth_;
-    const double ph = height_ - tRim_ - bRim_ - shadowWidth_;
-    const double mx = x - dragStart_.X;
-    const double my = y - dragStart_.Y;
-    for (int n = 1; n <= NumLayers; ++n) {
-        if (!mouseLayers_[n]) continue;
-        const TLayerRanges& s = dragStartRanges_[n];
-        const TScaleProps& fx = *scaleX_[n];
-        const TScaleProps& fy = *scaleY_[n];
-        double xLow = fx.RangeLow(), xHigh = fx.RangeHigh();
-        double yLow = fy.RangeLow(), yHigh = fy.RangeHigh();
-        if (mouseAction_ != maPanVert) {
-            if (fx.Logarithmic()) {
-                const double f = std::pow(xHigh / xLow, -mx / pw);
-                xLow = s.xLow * f;
-                xHigh = s.xHigh * f;
-            } else {
-                const double shift = (xHigh - xLow) * mx / pw;
-                xLow = s.xLow - shift;
-                xHigh = s.xHigh - shift;
-            }
-        }
-        if (mouseAction_ != maPanHoriz) {
-            if (fy.Logarithmic()) {
-                const double f = std::pow(yHigh / yLow, my / ph);
-                yLow = s.yLow * f;
-                yHigh = s.yHigh * f;
-            } else {
-                const double shift = (yHigh - yLow) * my / ph;
-                yLow = s.yLow + shift;
-                yHigh = s.yHigh + shift;
-            }
-        }
-        ApplyMouseRange(n, xLow, yLow, xHigh, yHigh);
-    }
-    ResumePainting();
-    if (OnZoomPan) OnZoomPan(this);
+    PanFromDragStart(x, y, mouseAction_ != maPanVert, mouseAction_ != maPanHoriz);
 }
 
 void TCustomLinavo::ZoomDragStep(int x, int y)
@@ -379,6 +371,7 @@ void TCustomLinavo::FinishZoomWindow(TMouseButton button)
 
     const TPoint a = zoomWindowStart_, b = zoomWindowEnd_;
     if (a.X == b.X || a.Y == b.Y) return;
+    PushView();
     SuspendPainting();
     for (int n = 1; n <= NumLayers; ++n) {
         if (!mouseLayers_[n]) continue;

@@ -1,6 +1,7 @@
 #include "device/box_link.h"
 
 #include "device/register_protocol.h"
+#include "platform/serial_baud.h"
 
 #include <algorithm>
 #include <array>
@@ -96,7 +97,8 @@ void BoxLink::Fresh()
 
 std::uint32_t BoxLink::QuietMs() const
 {
-    const std::uint32_t us = timing_.QuietByteTimes * (transport_ ? transport_->ByteTimeUs() : 1042);
+    const std::uint32_t us =
+        timing_.QuietByteTimes * (transport_ ? transport_->ByteTimeUs() : kBoxByteTimeUs);
     // Whole ticks, rounded up: a stretch of "more than" this many ticks
     // always covers the byte times.
     return std::max<std::uint32_t>(1, (us + 999) / 1000);

@@ -1,5 +1,6 @@
 #include "device/serial_transport.h"
 
+#include "platform/serial_baud.h"
 #include "platform/tick.h"
 
 #include <chrono>
@@ -21,7 +22,7 @@ std::string RealPath(const std::string& path)
 
 std::uint32_t ByteTimeOf(const SerialLineSettings& s)
 {
-    if (s.BaudRate == 0) return 1042;
+    if (s.BaudRate == 0) return kBoxByteTimeUs;
     const std::uint32_t bits = 1 + static_cast<std::uint32_t>(s.DataBits) +
                                (s.Parity == SerialParity::None ? 0 : 1) +
                                (s.StopBits == SerialStopBits::One ? 1 : 2);
@@ -164,10 +165,9 @@ bool SerialTransport::Reopen()
         port_->SetLine(settings_);
     else
         SetBoxLine(*port_, false);
-    // Messages and the next reopen keep using the name the user chose.
-    const std::string identity = identity_;
+    // Messages and the next reopen keep using the name the user chose; the
+    // device's identity stays as noted.
     notedPath_ = port_->Path();
-    identity_ = identity;
     return true;
 }
 

@@ -5,6 +5,7 @@
 // so that after an unplug it can open the adapter again even when it comes
 // back under another name.
 #include "device/byte_transport.h"
+#include "platform/serial_baud.h"
 #include "platform/serial_port.h"
 
 #include <memory>
@@ -59,7 +60,7 @@ class SerialTransport : public ByteTransport
     std::string identity_;
     bool haveSettings_ = false;
     SerialLineSettings settings_;
-    std::uint32_t byteTimeUs_ = 1042;
+    std::uint32_t byteTimeUs_ = kBoxByteTimeUs;
 };
 
 } // namespace zyntra

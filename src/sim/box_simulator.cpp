@@ -1,5 +1,7 @@
 #include "sim/box_simulator.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -35,6 +37,12 @@ using Clock = std::chrono::steady_clock;
 // machine can be held up far longer; abandoning early would take a late 101
 // request for a read of register 101 and hand the host a wrong high byte.
 constexpr auto kFrameGap = std::chrono::milliseconds(1000);
+
+// The longest gap drawn between random stray bytes, and the longest single
+// wait of the serving thread (it looks again after it): both keep the
+// arithmetic of times within what the clock and poll() take.
+constexpr double kLongestStrayGapSeconds = 86400;
+constexpr std::int64_t kLongestPollMs = 60000;
 
 constexpr std::uint8_t kNextByteRequest = 101;
 constexpr std::uint8_t kTeleWideWrite = 98;
@@ -87,51 +95,17 @@ void FactoryRegisters(std::array<std::uint16_t, kRegisterCount>& r)
 
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value)
 {
-    std::string t = Trim(text);
-    int base = 10;
-    if (t.size() > 1 && t[0] == '$') {
-        base = 16;
-        t = t.substr(1);
-    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        base = 16;
-        t = t.substr(2);
-    }
-    if (t.empty()) return false;
-    std::uint64_t v = 0;
-    for (char c : t) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        if (static_cast<std::uint64_t>(d) > max ||
-            v > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
-            return false;
-        v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-    }
-    value = v;
+    const auto n = ScanInteger(text);
+    if (!n || n->Negative || n->Magnitude > max) return false;
+    value = n->Magnitude;
     return true;
 }
 
 bool ParseSigned16(const std::string& text, std::int16_t& value)
 {
-    std::string t = Trim(text);
-    bool negative = false;
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
-        negative = t[0] == '-';
-        t = t.substr(1);
-        // "- 5" is no number: the sign belongs to the digits.
-        if (t.empty() || t[0] == ' ' || t[0] == '\t') return false;
-    }
-    std::uint64_t v = 0;
-    if (!ParseNumber(t, negative ? 32768 : 32767, v)) return false;
-    value =
-        static_cast<std::int16_t>(negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
-    return true;
+    const auto v = ParseWhole(text, -32768, 32767);
+    if (v) value = static_cast<std::int16_t>(*v);
+    return v.has_value();
 }
 
 namespace {
@@ -148,12 +122,22 @@ bool ForEachDataLine(const std::string& path, std::string* error,
         if (error) *error = path + ": " + why;
         return false;
     };
+    // Opened without waiting: a FIFO would otherwise block the open until a
+    // writer came, and no signal would end that wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st
     {
     };
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot read");
+    if (::fstat(fd, &st) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISFIFO(st.st_mode) ? "is a FIFO, not a file" : "is a device or socket, not a file");
     std::string line, why;
     std::size_t total = 0;
     int number = 1;
@@ -165,8 +149,12 @@ bool ForEachDataLine(const std::string& path, std::string* error,
         return false;
     };
     char block[4096];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        const auto n = static_cast<std::size_t>(in.gcount());
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::string("read error: ") + std::strerror(errno));
+        if (got == 0) break;
+        const auto n = static_cast<std::size_t>(got);
         total += n;
         if (total > kMaxDataFileSize)
             return fail("larger than " + std::to_string(kMaxDataFileSize) + " bytes; not a data file");
@@ -184,7 +172,6 @@ bool ForEachDataLine(const std::string& path, std::string* error,
             }
         }
     }
-    if (in.bad()) return fail("read error");
     return takeLine();
 }
 
@@ -240,7 +227,9 @@ struct BoxSimulator::Impl
     std::mt19937_64 faultRng{1};
     Clock::time_point nextStray = Clock::time_point::max();
     Clock::time_point lastByte{};
-    int exchanges = 0;
+    // Per exchange begun, which a host flooding the line begins with every
+    // byte: 2^31 of them come in about 206 s at full speed on a pseudo-terminal.
+    std::int64_t exchanges = 0;
     int completed = 0;
     int storedWrites = 0; // writes stored since Start, for NakWritesAfter
     bool hangUpPending = false;
@@ -414,11 +403,12 @@ struct BoxSimulator::Impl
             if (!outgoing.empty()) {
                 const auto wait =
                     std::chrono::ceil<std::chrono::milliseconds>(outgoing.begin()->first - Clock::now());
-                timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+                timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, kLongestPollMs));
             }
             if (nextStray != Clock::time_point::max()) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextStray - Clock::now());
-                const int strayTimeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+                const int strayTimeout =
+                    static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, kLongestPollMs));
                 timeout = timeout < 0 ? strayTimeout : std::min(timeout, strayTimeout);
             }
             if (hangUpPending) timeout = 2; // look again soon whether the host took the last reply
@@ -478,7 +468,10 @@ struct BoxSimulator::Impl
     Clock::duration StrayGap()
     {
         std::exponential_distribution<double> gap(faults.GarbageRate);
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap(faultRng)));
+        // A rate of 1e-12 per second draws gaps of 1e12 s, past what the
+        // clock's nanoseconds hold; a day is as good as never for a run.
+        const double seconds = std::min(gap(faultRng), kLongestStrayGapSeconds);
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
 
     void Wake()
@@ -767,7 +760,7 @@ bool BoxSimulator::WaitForLog(std::size_t count, std::chrono::milliseconds timeo
     return impl_->logChanged.wait_for(lock, timeout, [&] { return impl_->log.size() >= count; });
 }
 
-int BoxSimulator::Exchanges() const
+std::int64_t BoxSimulator::Exchanges() const
 {
     std::lock_guard lock(impl_->m);
     return impl_->exchanges;

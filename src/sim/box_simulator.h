@@ -17,6 +17,8 @@
 //   box.Stop(); // also done by the destructor
 //
 // All member functions are safe to call from any thread while it runs.
+#include "platform/serial_baud.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,7 @@ inline constexpr int kRegisterCount = 128;
 inline constexpr std::uint8_t kSignalRegister = 103;
 // A pseudo-terminal has no baud rate; with ByteTime on, every reply byte
 // leaves after the time it takes on a 9600-baud line (ten bits).
-inline constexpr std::chrono::microseconds kByteTime9600{1042};
+inline constexpr std::chrono::microseconds kByteTime9600{kBoxByteTimeUs};
 
 inline constexpr std::size_t kDefaultLogCapacity = 65536;
 // A quarter of a second at 9600 baud: a request flood leaves replies that
@@ -167,15 +169,16 @@ class BoxSimulator
     // Reply bytes dropped because MaxQueuedReplies were already waiting.
     std::uint64_t DroppedReplies() const;
     // Exchanges begun since Start.
-    int Exchanges() const;
+    std::int64_t Exchanges() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// Reads a number given as decimal, 0x.. or $.. hexadecimal; false when the
-// text is not entirely such a number or exceeds Max.
+// Reads a number of the grammar every program takes (platform/number_text.h:
+// decimal, or hexadecimal after $, 0x or x); false when the text is not
+// entirely such a number, is negative or exceeds Max.
 bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t& value);
 // A signed 16-bit value, with an optional sign, in the forms ParseNumber reads.
 bool ParseSigned16(const std::string& text, std::int16_t& value);

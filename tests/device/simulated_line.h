@@ -6,6 +6,7 @@
 // no real time and every moment is exact.
 #include "device/byte_transport.h"
 #include "device/register_protocol.h"
+#include "platform/serial_baud.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,7 @@ namespace zyntra::testing {
 class SimulatedLine : public ByteTransport
 {
   public:
-    static constexpr std::uint64_t kByteUs = 1042; // 9600 baud, ten bits
+    static constexpr std::uint64_t kByteUs = kBoxByteTimeUs;
     // Time from a request's arrival to the start of its reply.
     std::uint64_t LatencyUs = 1000;
 

@@ -295,6 +295,33 @@ TEST(BoxSimProgram, ServesThroughItsLinkUntilTerminated)
     EXPECT_NE(lstat(link.c_str(), &st), 0); // the link went with it
 }
 
+// Started with standard output closed, the simulator must not print its byte
+// log into its own pseudo-terminal, where the host takes it for replies.
+TEST(BoxSimProgram, AClosedStandardOutputStaysOffTheLine)
+{
+    const std::string link = "/tmp/zyntra-boxsim-closed-" + std::to_string(getpid());
+    const pid_t child = fork();
+    if (child == 0) {
+        close(1);
+        Exec(kBoxSim, {"--link", link, "--log", "--signal-constant", "-12"});
+    }
+    ASSERT_GT(child, 0);
+    struct stat st
+    {
+    };
+    for (int i = 0; i < 500 && lstat(link.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    for (int round = 0; round < 3; ++round) {
+        const Outcome o = RunProgram(kCtl, {"--port", link, "read", "103", "read", "103"});
+        EXPECT_EQ(o.Exit, 0) << o.Err;
+        EXPECT_EQ(o.Out, "103 = 65524 ($FFF4), signed -12\n103 = 65524 ($FFF4), signed -12\n");
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Each option of the program, seen through zyntractl talking to it.
 struct SimOptionCase
 {
@@ -393,6 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       "",
                       false},
+        // Gaps of about 1e12 s between stray bytes: none comes, and none
+        // is computed past what the clock holds.
+        SimOptionCase{
+            "RareGarbage", {"--garbage-rate", "1e-12"}, {"read", "1"}, 0, "1 = 32 ($20)\n", "", false},
         SimOptionCase{"LogAndByteTime",
                       {"--log", "--byte-time"},
                       {"read", "1"},
@@ -453,6 +484,36 @@ TEST(BoxSimProgram, BadOptionsAreRefused)
     const Outcome directory = RunProgram(kBoxSim, {"--registers", "/tmp"});
     EXPECT_EQ(directory.Exit, 1);
     EXPECT_NE(directory.Err.find("/tmp: is a directory"), std::string::npos) << directory.Err;
+}
+
+// A FIFO would block a plain open() until a writer came, with no signal
+// to end the wait; a device would be read without end.
+TEST(BoxSimProgram, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    char name[] = "/tmp/zyntra-boxsim-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string fifo = std::string(name) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct
+    {
+        const char* option;
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"--registers", fifo, "is a FIFO, not a file"},
+        {"--signal-file", fifo, "is a FIFO, not a file"},
+        {"--registers", "/dev/zero", "is a device or socket, not a file"},
+        {"--signal-file", "/dev/null", "is a device or socket, not a file"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome o = RunProgram(kBoxSim, {c.option, c.path});
+        EXPECT_EQ(o.Exit, 1) << c.option << " " << c.path;
+        EXPECT_NE(o.Err.find(c.path + ": " + c.says), std::string::npos) << o.Err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    unlink(fifo.c_str());
+    rmdir(name);
 }
 
 TEST(BoxSimProgram, DroppedRepliesAreNoted)

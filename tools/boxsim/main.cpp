@@ -1,5 +1,6 @@
 // zyntra-boxsim: a simulated controller box on a pseudo-terminal, for trying
 // the window and the tools without the hardware.
+#include "platform/number_text.h"
 #include "platform/standard_descriptors.h"
 #include "sim/box_simulator.h"
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using zyntra::ParseDecimal;
 using zyntra::boxsim::BoxSimulator;
 using zyntra::boxsim::Direction;
 using zyntra::boxsim::Faults;
@@ -152,10 +154,9 @@ int main(int argc, char** argv)
             faults.HangUpAfter = static_cast<int>(n);
         } else if (a == "--garbage-rate" || a == "--late-share") {
             if (!NeedValue(argc, argv, i, v)) return 2;
-            char* end = nullptr;
-            const double d = std::strtod(v.c_str(), &end);
+            const double d = ParseDecimal(v, ".").value_or(-1);
             const double most = a == "--late-share" ? 1.0 : 10000.0;
-            if (v.empty() || *end != '\0' || !(d >= 0 && d <= most)) {
+            if (!(d >= 0 && d <= most)) {
                 std::fprintf(stderr, "zyntra-boxsim: %s: '%s' is not a number from 0 to %g\n", a.c_str(),
                              v.c_str(), most);
                 return 2;

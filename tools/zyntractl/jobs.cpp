@@ -1,5 +1,7 @@
 #include "zyntractl/jobs.h"
 
+#include "platform/atomic_write.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -92,7 +94,8 @@ const char* ExitStatusHelp()
            "  8 unexpected bytes on the line (no value trusted), 9 the device floods the line,\n"
            "  10 value out of range (nothing sent), 11 standard output could not be written,\n"
            "  12 measure: samples were missed (0 with --allow-missed),\n"
-           "  13 measure: not one sample was read, 128+N stopped by signal N (after the\n"
+           "  13 measure: not one sample was read, 14 stats, plot: the file is no run,\n"
+           "  15 measure: samples beyond --tolerance-us, 128+N stopped by signal N (after the\n"
            "  variable being written is complete; 141 when the output's reader went away)\n";
 }
 
@@ -124,8 +127,9 @@ struct JobEntry
 };
 
 constexpr JobEntry kJobs[] = {
-    {"vars", ParseVars},     {"get", ParseGet},         {"set", ParseSet},         {"copy-e2prom", ParseCopy},
-    {"backup", ParseBackup}, {"restore", ParseRestore}, {"measure", ParseMeasure},
+    {"vars", ParseVars},        {"get", ParseGet},       {"set", ParseSet},
+    {"copy-e2prom", ParseCopy}, {"backup", ParseBackup}, {"restore", ParseRestore},
+    {"measure", ParseMeasure},  {"stats", ParseStats},   {"plot", ParsePlot},
 };
 
 } // namespace
@@ -154,7 +158,11 @@ const char* JobsUsage()
            "  backup FILE                   all variables to a JSON file\n"
            "  restore FILE --yes [--tele-wide] [--json]   write back what differs, verified\n"
            "  measure [--interval-ms MS] [--samples N | --seconds S] [--dat FILE] [--picture FILE]\n"
-           "          [--format tsv|json] [--allow-missed]   the sync measurement without a window\n";
+           "          [--format tsv|json] [--allow-missed] [--tolerance-us N]\n"
+           "                                the sync measurement without a window\n"
+           "  stats RUN [--json]            the summary of a saved run (no port is opened)\n"
+           "  plot RUN --picture FILE [--from N --to M] [--tolerance-us N]\n"
+           "                                a saved run drawn as \"Save picture\" draws it\n";
 }
 
 std::string WriteProblem(const std::string& path)
@@ -162,7 +170,9 @@ std::string WriteProblem(const std::string& path)
     namespace fs = std::filesystem;
     if (path.empty()) return "no file name given";
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return path + " is a directory";
+    // A FIFO or a device would be swapped for a file by the rename.
+    if (const std::string why = SaveTargetProblem(path); !why.empty())
+        return "cannot write " + path + ": " + why;
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
     std::string scratch = (dir / ".zyntractl-probe-XXXXXX").string();

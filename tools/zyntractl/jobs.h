@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,12 @@ enum Exit : int
     kExitAmbiguous = 8,
     kExitFlood = 9,
     kExitOutOfRange = 10,
-    kExitOutput = 11,  // standard output could not be written (141 when its reader went away)
-    kExitMissed = 12,  // measure: samples were missed (accepted with --allow-missed)
-    kExitNothing = 13, // measure: not one sample was read
-    kExitSignal = 128, // + the signal that stopped the job
+    kExitOutput = 11,           // standard output could not be written (141 when its reader went away)
+    kExitMissed = 12,           // measure: samples were missed (accepted with --allow-missed)
+    kExitNothing = 13,          // measure: not one sample was read
+    kExitBadRun = 14,           // stats, plot: the file is no run
+    kExitOutsideTolerance = 15, // measure: samples beyond --tolerance-us
+    kExitSignal = 128,          // + the signal that stopped the job
 };
 
 // The exit statuses, for every help text.
@@ -41,6 +45,19 @@ const char* ExitStatusHelp();
 int LinkFailureExit(LinkError error);
 // "zyntractl: " + message on standard error; returns Status.
 int Fail(int status, const std::string& message);
+
+// The outcome of one workflow operation. This program's workflow has no
+// poster: it runs each exchange on the program's own thread and gives the
+// outcome before the call returns.
+//
+//   const VariableReading r = Now<VariableReading>([&](auto done) { flow.ReadVariable(row, done); });
+template <class T, class Operation> T Now(Operation&& operation)
+{
+    std::optional<T> outcome;
+    operation(Workflow::Done<T>([&outcome](const T& given) { outcome = given; }));
+    if (!outcome) throw std::logic_error("the workflow gave no outcome");
+    return *outcome;
+}
 
 // Standard output goes through Print, which remembers why a write failed
 // (a reader that went away, a full disk); OutputFailed tells whether one
@@ -66,6 +83,9 @@ class Job
   public:
     virtual ~Job() = default;
     virtual int Run(JobContext& context) = 0;
+    // A job that works on files alone runs without a port: RunAlone.
+    virtual bool UsesPort() const { return true; }
+    virtual int RunAlone() { return kExitOther; }
 };
 
 struct ParsedJob
@@ -89,6 +109,9 @@ ParsedJob ParseCopy(const std::vector<std::string>& args);
 ParsedJob ParseBackup(const std::vector<std::string>& args);
 ParsedJob ParseRestore(const std::vector<std::string>& args);
 ParsedJob ParseMeasure(const std::vector<std::string>& args);
+// A saved run: its summary, and its picture (review.cpp).
+ParsedJob ParseStats(const std::vector<std::string>& args);
+ParsedJob ParsePlot(const std::vector<std::string>& args);
 
 // Whether Args asks for help (--help or -h anywhere).
 bool WantsHelp(const std::vector<std::string>& args);

@@ -5,7 +5,9 @@
 #include "app/core/atomic_file.h"
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
+#include "app/core/tolerance.h"
 #include "app/core/workflow.h"
+#include "app/run_chart.h"
 #include "chart/qt/linavo_picture.h"
 #include "platform/qt/qt_canvas.h"
 #include "zyntractl/chart_sink.h"
@@ -27,7 +29,7 @@ namespace {
 const char* kMeasureHelp =
     "usage: zyntractl [PORT] measure [--interval-ms MS] [--samples N | --seconds S]\n"
     "                               [--dat FILE] [--picture FILE] [--format tsv|json]\n"
-    "                               [--allow-missed]\n"
+    "                               [--allow-missed] [--tolerance-us N]\n"
     "Reads the sync offset (register 103) once per interval, as \"Start measurement\"\n"
     "does, and prints each sample as it comes. Runs until N samples are taken, S\n"
     "seconds have passed, or Ctrl+C (SIGINT, SIGTERM, SIGHUP), then prints a summary:\n"
@@ -35,7 +37,9 @@ const char* kMeasureHelp =
     "  --interval-ms MS  1..3600000, default 1000\n"
     "  --samples N       stop after N samples (missed ones count), N >= 1\n"
     "  --seconds S       stop after S seconds (decimals allowed), S > 0\n"
-    "  --dat FILE        the measurement file as \"Save measurements\" writes it\n"
+    "  --dat FILE        the measurement file as \"Save measurements\" writes it; '-'\n"
+    "                    writes it to standard output instead of the samples and\n"
+    "                    the summary\n"
     "  --picture FILE    the chart of the last 3601 samples as \"Save picture\" draws it;\n"
     "                    the extension chooses the format: .wmf, .svg, .pdf or .png\n"
     "  --format tsv      (the default) one line per sample, tab-separated: number,\n"
@@ -46,9 +50,14 @@ const char* kMeasureHelp =
     "                    \"status\" (\"ok\" or \"missed\"), \"cause\"} per sample, then\n"
     "                    {\"summary\": {...}} with the same figures as the text summary\n"
     "  --allow-missed    exit 0 although samples were missed or the device went away\n"
+    "  --tolerance-us N  count the samples whose offset is beyond +-N us (1..1000000),\n"
+    "                    give the count in the summary (\"# Outside +-N us: K (P %)\"),\n"
+    "                    draw the two limit lines in the picture, and exit 15 when any\n"
+    "                    sample was outside (after the statuses below)\n"
     "Both files are written when the run ends, also when it is ended by a signal,\n"
-    "each replacing an earlier file in one step; a path that cannot be written is\n"
-    "refused before the measurement starts. Numbers are written with a full stop,\n"
+    "each replacing an earlier file in one step; a path that cannot be written, or\n"
+    "that names something other than a regular file (a FIFO, a device), is refused\n"
+    "before the measurement starts. Numbers are written with a full stop,\n"
     "whatever the locale. Exit status 12 when samples were missed, 3 when the\n"
     "device went away, 13 when not one sample was read (also with --allow-missed),\n"
     "128+N when signal N ended the run, 1 when a file could not be written.\n";
@@ -67,6 +76,7 @@ struct MeasureOptions
     std::string Dat;
     std::string Picture;
     TPictureFormat PictureFormat = pfWmf;
+    int ToleranceUs = 0; // 0: none
     Format Output = Format::Tsv;
     bool AllowMissed = false;
 };
@@ -115,10 +125,14 @@ class MeasureJob : public Job
         Workflow flow(context.Link, sink.View(), std::move(owned));
         timer.SetInterval(o_.IntervalMs);
         bool disconnected = false;
-        if (o_.Output == Format::Tsv) Print("# number\ttime\toffset-us\tstatus\n");
+        // With '--dat -' standard output carries the measurement file alone.
+        const bool datToOutput = o_.Dat == "-";
+        if (o_.Output == Format::Tsv && !datToOutput) Print("# number\ttime\toffset-us\tstatus\n");
+        tolerance_.SetLimitUs(o_.ToleranceUs);
         flow.OnSample = [&](const SampleEvent& e) {
             if (e.Error == LinkError::Disconnected) disconnected = true;
-            PrintSample(e, flow.WallClock());
+            if (e.Ok) tolerance_.Add(e.Value);
+            if (!datToOutput) PrintSample(e, flow.WallClock());
             // A reader that went away (| head), or a full disk, ends the run
             // as a signal would, with the files written.
             if (OutputFailed()) outputGone_ = true;
@@ -138,7 +152,21 @@ class MeasureJob : public Job
 
         int status = kExitOk;
         bool datWritten = false, pictureWritten = false;
-        if (!o_.Dat.empty()) {
+        if (datToOutput) {
+            const RunStore& run = flow.Measurement().Run();
+            try {
+                run.ForEach(0, run.Count(), [](const SampleRecord& r) {
+                    if (r.Ok) Print("%s\r\n", MeasureLine(r.Number, r.Value).c_str());
+                });
+            } catch (const std::exception& e) {
+                status = Fail(kExitOther, e.what());
+            }
+            if (status == kExitOk && OutputFailed())
+                status = Fail(kExitOther,
+                              "Stream write error: standard output: the measurement file is incomplete");
+            else if (status == kExitOk)
+                flow.DiscardRun(); // handed over whole
+        } else if (!o_.Dat.empty()) {
             try {
                 flow.SaveMeasurements(o_.Dat);
                 datWritten = true;
@@ -150,6 +178,7 @@ class MeasureJob : public Job
         if (!o_.Picture.empty()) {
             try {
                 sink.FitView();
+                SetLimitLines(sink.Chart(), o_.ToleranceUs);
                 SaveFileAtomically(pictureName, Bytes(RenderPicture(sink.Chart(), o_.PictureFormat, false)));
                 pictureWritten = true;
             } catch (const EFCreateError& e) {
@@ -169,9 +198,12 @@ class MeasureJob : public Job
                 status = kExitMissing;
             else if (m.MissedCount() > 0 && !o_.AllowMissed)
                 status = kExitMissed;
+            else if (tolerance_.Outside() > 0)
+                status = kExitOutsideTolerance;
         }
-        PrintSummary(m, flow.Status().Retries(), datWritten ? o_.Dat : "", pictureWritten ? pictureName : "",
-                     sig, disconnected, status);
+        if (!datToOutput)
+            PrintSummary(m, flow.Status().Retries(), datWritten ? o_.Dat : "",
+                         pictureWritten ? pictureName : "", sig, disconnected, status);
         if (sig != 0)
             Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
         else if (status == kExitNothing)
@@ -181,6 +213,9 @@ class MeasureJob : public Job
         else if (status == kExitMissed)
             Fail(status,
                  std::to_string(m.MissedCount()) + " samples were missed (--allow-missed accepts that)");
+        else if (status == kExitOutsideTolerance)
+            Fail(status, std::to_string(tolerance_.Outside()) + " samples were outside +-" +
+                             std::to_string(o_.ToleranceUs) + " us");
         return status;
     }
 
@@ -226,6 +261,9 @@ class MeasureJob : public Job
             o["dat"] = dat.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(dat));
             o["picture"] = picture.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(picture));
             o["disconnected"] = disconnected;
+            o["tolerance-us"] = tolerance_.Active() ? QJsonValue(o_.ToleranceUs) : QJsonValue();
+            o["outside"] =
+                tolerance_.Active() ? QJsonValue(static_cast<qint64>(tolerance_.Outside())) : QJsonValue();
             o["signal"] = signal != 0 ? QJsonValue(signal) : QJsonValue();
             o["exit"] = status;
             QJsonObject wrapped;
@@ -241,6 +279,9 @@ class MeasureJob : public Job
             Print("# offset mean %s, standard deviation %s, minimum %s, maximum %s\n",
                   Us(s.Mean(), 3).c_str(), Us(s.StandardDeviation(), 3).c_str(), Us(s.Min(), 0).c_str(),
                   Us(s.Max(), 0).c_str());
+        if (tolerance_.Active())
+            Print("# %s\n",
+                  ToleranceText(o_.ToleranceUs, tolerance_.Outside(), tolerance_.Counted()).c_str());
         if (disconnected) Print("# the device went away during the run\n");
         if (!dat.empty()) Print("# measurement file %s\n", dat.c_str());
         if (!picture.empty()) Print("# picture %s\n", picture.c_str());
@@ -249,6 +290,7 @@ class MeasureJob : public Job
 
     MeasureOptions o_;
     bool outputGone_ = false;
+    ToleranceWatch tolerance_;
 };
 
 } // namespace
@@ -299,13 +341,17 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
                 return UsageFailure("--picture needs a name ending in .wmf, .svg, .pdf or .png, not '" + v +
                                         "'",
                                     kMeasureHelp);
+        } else if (a == "--tolerance-us") {
+            if (!ParseToleranceUs(v, o.ToleranceUs))
+                return UsageFailure("--tolerance-us takes whole microseconds 1..1000000, not '" + v + "'",
+                                    kMeasureHelp);
         } else {
             return UsageFailure("unknown argument '" + a + "' for measure", kMeasureHelp);
         }
     }
     const std::string pictureName = o.Picture.empty() ? "" : PictureFileName(o.Picture, o.PictureFormat);
     for (const std::string* path : {static_cast<const std::string*>(&o.Dat), &pictureName}) {
-        if (path->empty()) continue;
+        if (path->empty() || (path == &o.Dat && *path == "-")) continue;
         const std::string problem = WriteProblem(*path);
         if (!problem.empty()) return {nullptr, Fail(kExitUsage, problem + "; nothing was measured")};
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zyntra {
 
@@ -40,6 +41,11 @@ class LinkStatus
     // One line for the status bar: "/dev/ttyUSB0: box answering",
     // "/dev/ttyUSB0: box not answering since 14:02:31", ...
     std::string Text() const;
+    // Text() and shorter forms of it for a narrow status line, fullest
+    // first: the device by its name alone ("ttyUSB0" for /dev/ttyUSB0), then
+    // the state words alone, then a cause without its explanation in
+    // brackets, last the device's name. The state's words are never cut.
+    std::vector<std::string> ShortForms() const;
 
   private:
     std::string StateText() const;

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ namespace zyntra {
 
 namespace {
 
-TShiftState ShiftOf(const QMouseEvent& e, bool doubleClick = false)
+TShiftState ShiftOf(const QSinglePointEvent& e, bool doubleClick = false)
 {
     TShiftState s = 0;
     const Qt::KeyboardModifiers m = e.modifiers();
@@ -166,6 +167,10 @@ void TLinavoWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
         event->accept();
         break;
+    case Qt::Key_Backspace:
+        chart_.ZoomOut();
+        event->accept();
+        break;
     default:
         QWidget::keyPressEvent(event);
     }
@@ -275,6 +280,18 @@ void TLinavoWidget::mouseDoubleClickEvent(QMouseEvent* event)
     TMouseButton button;
     if (ButtonOf(*event, button))
         chart_.MouseDown(button, ShiftOf(*event, true), PosOf(*event).x(), PosOf(*event).y());
+}
+
+void TLinavoWidget::wheelEvent(QWheelEvent* event)
+{
+    // A touchpad's horizontal strokes do not zoom.
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    chart_.MouseWheel(ShiftOf(*event), qRound(event->position().x()), qRound(event->position().y()), delta);
+    event->accept();
 }
 
 void TLinavoWidget::leaveEvent(QEvent* event)

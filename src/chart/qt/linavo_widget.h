@@ -39,8 +39,11 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The wheel zooms the X axis about the pointer.
+    void wheelEvent(QWheelEvent* event) override;
     // Arrow keys and Tab reach the chart's key events while it has the focus
-    // instead of moving the focus on (neither here nor in the parent).
+    // instead of moving the focus on (neither here nor in the parent);
+    // Backspace returns to the view before the last zoom or pan.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 
