@@ -244,38 +244,17 @@ void Workflow::RemoveRecoveryIfSaved()
 
 void Workflow::Tick(Done<LinkError> done)
 {
-<<<<<<< HEAD
-    TakeSample(ReadSample(link_, SampleReadBudgetMs(timer_->Interval())));
-}
-
-std::uint32_t Workflow::SampleReadBudgetMs(std::uint32_t intervalMs)
-{
-    // Most of the interval, so that a read the line spoilt is made again
-    // before the next sample is due.
-    return intervalMs / 10 * 7;
-}
-
-LinkResult<std::uint16_t> Workflow::ReadSample(BoxLink& link, std::uint32_t withinMs)
-{
-    if (link.Disconnected()) link.Reconnect();
-    // The confirming read takes a configuration register, so that the offset
-    // is read once per sample.
-    return link.ReadReadOnlyReg16(kSyncOffsetRegister, withinMs, 0);
-}
-
-void Workflow::TakeSample(const LinkResult<std::uint16_t>& r)
-{
-    const std::int64_t now = WallClock();
-    status_.Exchanged(r.Error, now);
-    status_.Retried(r.Retries);
-=======
     if (samplePending_) return;
     const int run = runId_;
+    const std::uint32_t within = timer_->Interval() / 10 * 7;
     samplePending_ = true;
     const bool asked = Exchange(
-        [this, run, done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
+        [this, run, within, done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
             if (link.Disconnected()) link.Reconnect();
-            const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+            // A reading the line spoilt is made again within most of the
+            // interval; the confirming read takes a configuration register,
+            // so that the offset is read once per sample.
+            const LinkResult<std::uint16_t> reading = link.ReadReadOnlyReg16(kSyncOffsetRegister, within, 0);
             return [this, run, reading, done] {
                 samplePending_ = false;
                 TakeSample(run, reading);
@@ -290,10 +269,10 @@ void Workflow::TakeSample(int run, const LinkResult<std::uint16_t>& r)
 {
     const std::int64_t now = WallClock();
     status_.Exchanged(r.Error, now);
+    status_.Retried(r.Retries);
     // A reading that comes back after its run was stopped or restarted is no
     // sample of it.
     if (run != runId_ || !Measuring()) return;
->>>>>>> main
     SampleEvent event;
     event.Number = measurement_.SampleCount();
     event.Ok = r.Ok();

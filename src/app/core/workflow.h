@@ -179,24 +179,11 @@ class Workflow
     void Start();
     void Stop();
     bool Measuring() const { return measurement_.Measuring(); }
-<<<<<<< HEAD
-    // ReadSample then TakeSample.
-    void Tick();
-    // The tick in two steps, for a front end whose exchanges run elsewhere:
-    // the reading (reopening a device that went away and came back; a read
-    // the line spoilt is made again within WithinMs), then the sample it
-    // gives, raising OnSample.
-    static std::uint32_t SampleReadBudgetMs(std::uint32_t intervalMs);
-    static LinkResult<std::uint16_t> ReadSample(BoxLink& link,
-                                                std::uint32_t withinMs = SampleReadBudgetMs(1000));
-    void TakeSample(const LinkResult<std::uint16_t>& reading);
-=======
     // Reads one sample (reopening a device that went away and came back)
     // and, while its run goes on, takes it into the run and raises OnSample.
     // Done gets the reading's error in any case. A tick that falls due while
     // the last one's reading is under way is merged into it.
     void Tick(Done<LinkError> done = {});
->>>>>>> main
     // Whether a run has given lines to save since the program started.
     bool HasMeasurement() const { return measurement_.HasLines(); }
     // Whether the run has samples that were neither saved nor discarded.
