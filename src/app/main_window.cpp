@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 
+#include "app/chart_palette.h"
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/core/link_status.h"
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
+#include "app/core/short_forms.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
@@ -159,6 +161,7 @@ void TForm1::ApplyStoredSettings()
     editTypedLimit_ = ui_->Edit_E2PROM->maxLength();
 
     ApplyLinavo1Settings(Linavo1());
+    FollowChartPalette();
     ApplySerialPortDriver1Settings(*serialPortDriver1_);
     ApplyTimer1Settings(Timer1());
 }
@@ -212,10 +215,35 @@ void TForm1::PlaceChartBand()
     const int readoutWidth = std::min(200, chart.width() / 3);
     pointerReadout_->setGeometry(chart.right() - readoutWidth, 1, readoutWidth, chart.top() - 2);
     syncNumbers_->setGeometry(chart.left() + 2, 1, chart.width() - readoutWidth - 8, chart.top() - 2);
-    // Beside "Status: ...", to the end of the left column.
+    if (!syncNumbersLine_.isEmpty()) ShowFittedSyncNumbers();
+    PlaceStatusRow();
+}
+
+void TForm1::PlaceStatusRow()
+{
+    // Beside "Status: ...", to the end of the left column: the status keeps
+    // its words, the link state takes the fullest of its forms that fits
+    // the rest of the row.
+    if (!linkState_ || !workflow_) return;
     const QRect status = ui_->Label1->geometry();
-    const int left = status.right() + 6;
-    linkState_->setGeometry(left, status.top(), std::max(0, kChartLeft - 8 - left), status.height());
+    const int left = status.x() + ui_->Label1->sizeHint().width() + 6;
+    const int room = std::max(0, kChartLeft - 8 - left);
+    const QFontMetrics metrics = linkState_->fontMetrics();
+    const std::string shown =
+        FirstThatFits(workflow_->Status().ShortForms(), room,
+                      [&](const std::string& t) { return metrics.horizontalAdvance(Q(t)); });
+    linkState_->setText(metrics.horizontalAdvance(Q(shown)) <= room ? Q(shown) : QString());
+    linkState_->setGeometry(left, status.top(), room, status.height());
+}
+
+void TForm1::ShowFittedSyncNumbers()
+{
+    if (!syncNumbers_) return;
+    const QString full = syncNumbersLine_;
+    const QFontMetrics metrics = syncNumbers_->fontMetrics();
+    syncNumbers_->setText(
+        Q(FitFields(full.toStdString(), "   ", syncNumbers_->width(),
+                    [&](const std::string& t) { return metrics.horizontalAdvance(Q(t)); })));
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -240,6 +268,10 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && !followingPalette_) {
         followingPalette_ = true;
         FollowPalette();
+        FollowChartPalette();
+        // The window hears of a new palette before its children have it.
+        QMetaObject::invokeMethod(
+            this, [this] { FollowChartPalette(); }, Qt::QueuedConnection);
         followingPalette_ = false;
     }
 }
@@ -262,10 +294,26 @@ void TForm1::FollowPalette()
     const QString sheet =
         QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 3px; margin-top: 6px; }"
                        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
-                       "QGroupBox, QGroupBox QWidget, QLabel#Label1 { font-family: \"%2\"; font-size: 11px; }"
+                       "QGroupBox, QGroupBox QWidget, QLabel#Label1, QLabel#LinkState"
+                       " { font-family: \"%2\"; font-size: 11px; }"
                        "QLabel#Label1 { font-weight: bold; }")
             .arg(frame.name(), family);
     if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void TForm1::FollowChartPalette()
+{
+    // The chart's palette is the window's as its sheet left it.
+    ui_->Linavo1->ensurePolished();
+    ApplyChartColours(Linavo1(),
+                      storedChartColours_ ? StoredChartColours() : ChartColoursFor(ui_->Linavo1->palette()));
+}
+
+void TForm1::SetChartInLayoutColours(bool stored)
+{
+    storedChartColours_ = stored;
+    if (storedColoursAction_) storedColoursAction_->setChecked(stored);
+    FollowChartPalette();
 }
 
 void TForm1::ApplyRememberedSettings()
@@ -403,7 +451,7 @@ void TForm1::ShowLinkDetail()
     // The whole sentence (with the advice for a port that cannot be opened)
     // stays readable as the tooltip where the line is too short for it.
     linkState_->setToolTip(text);
-    linkState_->setText(linkState_->fontMetrics().elidedText(text, Qt::ElideRight, linkState_->width()));
+    PlaceStatusRow();
 }
 
 std::string TForm1::LinkStateText() const
@@ -429,12 +477,12 @@ void TForm1::ShowSyncNumbers()
                FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
     }
     text += "   Missed " + std::to_string(m.MissedCount());
-    // A run the disk does not take whole leads the band, so that no width
-    // of the window hides it; the tooltip says what is kept where.
     const std::string keeping = workflow_->RecoveryBrief();
     if (!keeping.empty()) text = keeping + "   " + text;
-    syncNumbers_->setText(Q(text));
+    // The whole line stays the tooltip; the band shows whole fields only.
+    syncNumbersLine_ = Q(text);
     syncNumbers_->setToolTip(Q(keeping.empty() ? text : text + "\n" + workflow_->RecoveryError()));
+    ShowFittedSyncNumbers();
     ShowRunKeeping();
 }
 
@@ -470,6 +518,12 @@ void TForm1::BuildChartMenu()
         const XAxisChoice choice = c.Choice;
         connect(action, &QAction::triggered, this, [this, choice] { SetXAxis(choice); });
     }
+    chartMenu_->addSeparator();
+    storedColoursAction_ = chartMenu_->addAction(QStringLiteral("Chart in the layout's colours"));
+    storedColoursAction_->setCheckable(true);
+    storedColoursAction_->setData(-1);
+    connect(storedColoursAction_, &QAction::triggered, this,
+            [this](bool on) { SetChartInLayoutColours(on); });
     // The chart leaves the right button to the window.
     ui_->Linavo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_->Linavo1, &QWidget::customContextMenuRequested, this,
@@ -484,7 +538,8 @@ void TForm1::SetXAxis(XAxisChoice choice)
     // the axis's time-of-day labels.
     Linavo1().Scale1X().SetLabelType(choice == XAxisChoice::ElapsedTime ? ftTime : ftNum);
     for (QAction* action : chartMenu_->actions())
-        action->setChecked(action->data().toInt() == static_cast<int>(choice));
+        if (action->isCheckable() && action->data().toInt() >= 0)
+            action->setChecked(action->data().toInt() == static_cast<int>(choice));
     if (remembered_.XAxis != choice) {
         remembered_.XAxis = choice;
         SaveRememberedSettings();
@@ -566,6 +621,7 @@ void TForm1::SetStatus(const std::string& text)
     // what the port says until the disk takes them again.
     ui_->Label1->setText(Q(runAtRisk_ ? std::string(kStatusRunNotOnDisk) : text));
     ui_->Label1->adjustSize();
+    PlaceStatusRow();
 }
 
 void TForm1::SetE2promStatus(const std::string& text)

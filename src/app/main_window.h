@@ -101,6 +101,10 @@ class TForm1 : public QWidget
     std::string LinkStateText() const;
     // The numbers beside the graph: latest offset and the run's statistics.
     std::string SyncNumbersText() const;
+    // The chart in the stored layout's own colours instead of the window's
+    // palette (its context menu).
+    void SetChartInLayoutColours(bool stored);
+    bool ChartInLayoutColours() const { return storedChartColours_; }
     // The chart's X axis as elapsed time or sample numbers (its context menu).
     void SetXAxis(XAxisChoice choice);
     XAxisChoice XAxis() const { return remembered_.XAxis; }
@@ -151,6 +155,9 @@ class TForm1 : public QWidget
     void ApplyRememberedSettings();
     void SaveRememberedSettings();
     void FollowPalette();
+    void FollowChartPalette();
+    void PlaceStatusRow();
+    void ShowFittedSyncNumbers();
     void WireEvents();
     void WireKeyboard();
     void ShowPortDevices();
@@ -206,6 +213,10 @@ class TForm1 : public QWidget
     bool closed_ = false;
     bool fittedOnShow_ = false;
     bool followingPalette_ = false;
+    bool storedChartColours_ = false;
+    // The numbers band's whole line, fitted to the band's width when shown.
+    QString syncNumbersLine_;
+    QAction* storedColoursAction_ = nullptr;
     WindowSetup setup_;
     RememberedSettings remembered_;
 

@@ -3,10 +3,12 @@
 #include "platform/serial_baud.h"
 #include "platform/tick.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zyntra {
 
@@ -92,13 +94,25 @@ std::uint32_t SerialTransport::Now()
 
 TransportRead SerialTransport::Read(std::uint8_t* data, std::size_t size, std::uint32_t ms)
 {
+    return ReadUs(data, size, std::uint64_t{ms} * 1000);
+}
+
+std::uint64_t SerialTransport::NowUs()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+TransportRead SerialTransport::ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us)
+{
     if (!port_->IsOpen()) {
         // Nothing can arrive; the caller's time still passes, so no loop spins.
-        if (ms > 0) SleepMs(ms);
+        if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
         return {0, LinkError::NotOpen};
     }
     NoteDevice();
-    const SerialPort::BlockRead r = port_->ReadBlock(data, size, ms);
+    const SerialPort::BlockRead r = port_->ReadBlockUs(data, size, us);
     switch (r.Status) {
     case SerialPort::ReadStatus::Ok:
         return {r.Count, LinkError::None};

@@ -41,6 +41,8 @@ class SerialTransport : public ByteTransport
 
     std::uint32_t Now() override;
     TransportRead Read(std::uint8_t* data, std::size_t size, std::uint32_t ms) override;
+    std::uint64_t NowUs() override;
+    TransportRead ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us) override;
     LinkError Write(const std::uint8_t* data, std::size_t size) override;
     std::uint32_t ByteTimeUs() const override;
     bool IsOpen() const override { return port_->IsOpen(); }

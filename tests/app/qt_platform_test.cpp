@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,32 @@ TEST(QtDialogsBoxes, ConfirmationIsYesOnlyWhenYesIsChosen)
     });
     dialogs.ShowError("Cannot create file x");
     EXPECT_EQ(title, "Zyntra Communicator");
+}
+
+TEST(QtDialogsBoxes, EachAnswerToTheSaveQuestionHasItsAltKey)
+{
+    QtDialogs dialogs(nullptr, "Zyntra Communicator");
+    const struct
+    {
+        Qt::Key Key;
+        DialogAnswer Answer;
+    } cases[] = {{Qt::Key_S, DialogAnswer::Save},
+                 {Qt::Key_D, DialogAnswer::Discard},
+                 {Qt::Key_C, DialogAnswer::Cancel}};
+    for (const auto& c : cases) {
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            // Shortcuts act in the active window only; then the key goes to
+            // whatever has the focus, as from the keyboard.
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            QWidget* target = box.focusWidget() ? box.focusWidget() : &box;
+            QTest::keyClick(target, c.Key, Qt::AltModifier);
+            // A box the key did not close is answered "Save" from here, so
+            // the wrong answer shows instead of a hang.
+            if (box.isVisible()) box.button(QMessageBox::Save)->click();
+        });
+        EXPECT_EQ(dialogs.AskSaveDiscardCancel("Save it first?"), c.Answer) << "Alt+" << char(c.Key);
+    }
 }
 
 TEST(QtDialogsBoxes, SaveDialogTakesTheStoredSettingsAndReturnsTheChosenFile)

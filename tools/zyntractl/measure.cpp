@@ -202,8 +202,8 @@ class MeasureJob : public Job
                 status = kExitOutsideTolerance;
         }
         if (!datToOutput)
-            PrintSummary(m, datWritten ? o_.Dat : "", pictureWritten ? pictureName : "", sig, disconnected,
-                         status);
+            PrintSummary(m, flow.Status().Retries(), datWritten ? o_.Dat : "",
+                         pictureWritten ? pictureName : "", sig, disconnected, status);
         if (sig != 0)
             Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
         else if (status == kExitNothing)
@@ -243,8 +243,8 @@ class MeasureJob : public Job
         }
     }
 
-    void PrintSummary(const SyncMeasurement& m, const std::string& dat, const std::string& picture,
-                      int signal, bool disconnected, int status)
+    void PrintSummary(const SyncMeasurement& m, std::uint64_t retries, const std::string& dat,
+                      const std::string& picture, int signal, bool disconnected, int status)
     {
         const OffsetStatistics& s = m.Statistics();
         if (o_.Output == Format::Json) {
@@ -252,6 +252,7 @@ class MeasureJob : public Job
             o["samples"] = m.SampleCount();
             o["missed"] = m.MissedCount();
             o["read"] = static_cast<qint64>(s.Count());
+            o["reads-repeated"] = static_cast<qint64>(retries);
             const auto number = [&s](double v) { return s.Count() > 0 ? QJsonValue(v) : QJsonValue(); };
             o["mean"] = number(s.Mean());
             o["standard-deviation"] = number(s.StandardDeviation());
@@ -271,6 +272,7 @@ class MeasureJob : public Job
             return;
         }
         Print("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
+        Print("# reads repeated %llu\n", static_cast<unsigned long long>(retries));
         if (s.Count() == 0)
             Print("# no offset was read\n");
         else

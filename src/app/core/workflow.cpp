@@ -246,11 +246,15 @@ void Workflow::Tick(Done<LinkError> done)
 {
     if (samplePending_) return;
     const int run = runId_;
+    const std::uint32_t within = timer_->Interval() / 10 * 7;
     samplePending_ = true;
     const bool asked = Exchange(
-        [this, run, done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
+        [this, run, within, done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
             if (link.Disconnected()) link.Reconnect();
-            const LinkResult<std::uint16_t> reading = link.ReadReg16(kSyncOffsetRegister);
+            // A reading the line spoilt is made again within most of the
+            // interval; the confirming read takes a configuration register,
+            // so that the offset is read once per sample.
+            const LinkResult<std::uint16_t> reading = link.ReadReadOnlyReg16(kSyncOffsetRegister, within, 0);
             return [this, run, reading, done] {
                 samplePending_ = false;
                 TakeSample(run, reading);
@@ -265,6 +269,7 @@ void Workflow::TakeSample(int run, const LinkResult<std::uint16_t>& r)
 {
     const std::int64_t now = WallClock();
     status_.Exchanged(r.Error, now);
+    status_.Retried(r.Retries);
     // A reading that comes back after its run was stopped or restarted is no
     // sample of it.
     if (run != runId_ || !Measuring()) return;
