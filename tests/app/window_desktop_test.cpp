@@ -281,6 +281,7 @@ TEST_F(WindowFixture, ThePortChosenIsOnDiskAtOnce)
     form = std::make_unique<TForm1>(nullptr, setup);
     for (QAbstractButton* radio : {static_cast<QAbstractButton*>(Ui().RadioGroup1_COM2),
                                    static_cast<QAbstractButton*>(Ui().RadioGroup1_COM1)}) {
+        Settle(); // the open before it is back, as at an operator's pace
         radio->click();
         QSettings onDisk(file, QSettings::IniFormat); // what another process would read
         EXPECT_EQ(LoadRememberedSettings(onDisk).PortIndex, radio == Ui().RadioGroup1_COM2 ? 1 : 0);

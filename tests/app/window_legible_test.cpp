@@ -80,10 +80,12 @@ TEST_F(WindowLegible, StatusAndLinkStateKeepTheirWordsAtTheMinimumWidth)
     box.SetFaults({});
 
     Ui().RadioGroup1_COM2->click();
+    Settle();
     ExpectStatusRowLegible("missing device");
     EXPECT_EQ(PortStatus(), "Status: Error");
 
     Ui().RadioGroup1_COM1->click();
+    Settle();
     Select(0);
     box.SetSignalValues({-12000, -11996, -12004, -11999, -12002, -12001});
     Ui().Button_Switch->click();
@@ -183,7 +185,7 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
     dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
     dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
     QFile sheetFile(QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / "../../docs/dark.qss").lexically_normal().string()));
+        (std::filesystem::path(QT_TESTCASE_SOURCEDIR) / "../../docs/dark.qss").lexically_normal().string()));
     ASSERT_TRUE(sheetFile.open(QIODevice::ReadOnly));
     const QString darkSheet = QString::fromUtf8(sheetFile.readAll());
 

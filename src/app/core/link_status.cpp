@@ -55,9 +55,9 @@ void LinkStatus::Exchanged(LinkError error, std::int64_t wallMs)
 
 std::string LinkStatus::Text() const
 {
-    if (retries_ == 0) return StateText();
-    return StateText() + " (" + std::to_string(retries_) + (retries_ == 1 ? " read" : " reads") +
-           " repeated)";
+    // The repeated reads are counted apart (Retries), so that the state's
+    // words stay whole on a narrow status line.
+    return StateText();
 }
 
 std::string LinkStatus::StateText() const

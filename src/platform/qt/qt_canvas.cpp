@@ -149,11 +149,15 @@ QFont ToQFont(const TFont& font)
 
 int QtTextWidth(const TFont& font, const std::string& text)
 {
+    // Qt's font database exists only with the application object; a chart
+    // laid out before it (zyntractl's) gets the estimate, as pictures do.
+    if (!QGuiApplication::instance()) return EstimateTextWidth(font, text);
     return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
 }
 
-int QtTextHeight(const TFont& font, const std::string&)
+int QtTextHeight(const TFont& font, const std::string& text)
 {
+    if (!QGuiApplication::instance()) return EstimateTextHeight(font, text);
     // The desktop reports the cell height for every text, empty or not.
     QFontMetrics fm(ToQFont(font));
     return fm.ascent() + fm.descent();
