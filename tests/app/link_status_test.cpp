@@ -88,8 +88,8 @@ TEST_F(LinkStatusTest, RepeatedReadsAreCountedSinceTheOpen)
     status.Retried(2);
     status.Exchanged(LinkError::Ambiguous, kT0 + 1000);
     EXPECT_EQ(status.Retries(), 3u);
-    EXPECT_EQ(status.Text(),
-              std::string("/dev/ttyUSB0: ") + LinkErrorText(LinkError::Ambiguous) + " (3 reads repeated)");
+    // The count stays apart from the state's words.
+    EXPECT_EQ(status.Text(), std::string("/dev/ttyUSB0: ") + LinkErrorText(LinkError::Ambiguous));
     status.PortOpened("/dev/ttyUSB1");
     EXPECT_EQ(status.Retries(), 0u);
     EXPECT_EQ(status.Text(), "/dev/ttyUSB1: port open, box not asked yet");
