@@ -638,14 +638,16 @@ void TForm1::SetEditText(const std::string& text)
 
 void TForm1::PostOutcome(std::function<void()> outcome)
 {
-    bool first = false;
+    QEvent* announce = nullptr;
     {
         std::lock_guard lock(outcomesMutex_);
-        first = outcomes_.empty();
+        // One event takes everything queued until it is handled. It is made
+        // under the lock that customEvent takes before looking at it: Qt's
+        // queue hands it over too, but in code the thread checker cannot see.
+        if (outcomes_.empty()) announce = new QEvent(OutcomesEventType());
         outcomes_.push_back(std::move(outcome));
     }
-    // One event takes everything queued until it is handled.
-    if (first) QCoreApplication::postEvent(this, new QEvent(OutcomesEventType()));
+    if (announce) QCoreApplication::postEvent(this, announce);
 }
 
 void TForm1::TakeOutcomes()
@@ -661,7 +663,12 @@ void TForm1::TakeOutcomes()
 
 void TForm1::customEvent(QEvent* event)
 {
-    if (event->type() == OutcomesEventType())
+    bool outcomes = false;
+    {
+        std::lock_guard lock(outcomesMutex_);
+        outcomes = event->type() == OutcomesEventType();
+    }
+    if (outcomes)
         TakeOutcomes();
     else
         QWidget::customEvent(event);
