@@ -80,10 +80,12 @@ TEST_F(WindowLegible, StatusAndLinkStateKeepTheirWordsAtTheMinimumWidth)
     box.SetFaults({});
 
     Ui().RadioGroup1_COM2->click();
+    form->FinishExchanges(); // the port opens on the link's worker
     ExpectStatusRowLegible("missing device");
     EXPECT_EQ(PortStatus(), "Status: Error");
 
     Ui().RadioGroup1_COM1->click();
+    form->FinishExchanges();
     Select(0);
     box.SetSignalValues({-12000, -11996, -12004, -11999, -12002, -12001});
     Ui().Button_Switch->click();
@@ -195,7 +197,9 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
         {"light palette", false, false}, {"dark palette", true, false}, {"dark sheet", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (c.Dark) form->setPalette(dark);
+        // A dark desktop theme reaches the program as its palette.
+        const QPalette light = QApplication::palette();
+        if (c.Dark) QApplication::setPalette(dark);
         if (c.Sheet) qApp->setStyleSheet(darkSheet);
         QApplication::processEvents();
         TLinavo& chart = form->Linavo1();
@@ -218,7 +222,7 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
             << windowColour.name().toStdString();
         EXPECT_EQ(windowColour.lightness() < 128, c.Dark || c.Sheet);
         if (c.Sheet) qApp->setStyleSheet(QString());
-        if (c.Dark) form->setPalette(QPalette());
+        if (c.Dark) QApplication::setPalette(light);
     }
     // The stored layout's own colours on request: a white plot.
     form->SetChartInLayoutColours(true);
