@@ -303,10 +303,9 @@ void TForm1::FollowPalette()
 
 void TForm1::FollowChartPalette()
 {
-    // The chart's palette is the window's as its sheet left it.
-    ui_->Linavo1->ensurePolished();
-    ApplyChartColours(Linavo1(),
-                      storedChartColours_ ? StoredChartColours() : ChartColoursFor(ui_->Linavo1->palette()));
+    // The window's palette as its sheet left it: the chart sits on it.
+    ensurePolished();
+    ApplyChartColours(Linavo1(), storedChartColours_ ? StoredChartColours() : ChartColoursFor(palette()));
 }
 
 void TForm1::SetChartInLayoutColours(bool stored)

@@ -172,7 +172,6 @@ double TextContrast(const QImage& image, const QRect& region)
 
 TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkSheet)
 {
-    GTEST_SKIP() << "open fault: the window keeps a light background under the dark palette case";
     Open();
     form->show();
     box.SetSignalValues({-40, 25, 3});
@@ -198,7 +197,9 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
         {"light palette", false, false}, {"dark palette", true, false}, {"dark sheet", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (c.Dark) form->setPalette(dark);
+        // A dark desktop theme reaches the program as its palette.
+        const QPalette light = QApplication::palette();
+        if (c.Dark) QApplication::setPalette(dark);
         if (c.Sheet) qApp->setStyleSheet(darkSheet);
         QApplication::processEvents();
         TLinavo& chart = form->Linavo1();
@@ -221,7 +222,7 @@ TEST_F(WindowLegible, ChartTextsContrastInLightAndDarkPalettesAndUnderTheDarkShe
             << windowColour.name().toStdString();
         EXPECT_EQ(windowColour.lightness() < 128, c.Dark || c.Sheet);
         if (c.Sheet) qApp->setStyleSheet(QString());
-        if (c.Dark) form->setPalette(QPalette());
+        if (c.Dark) QApplication::setPalette(light);
     }
     // The stored layout's own colours on request: a white plot.
     form->SetChartInLayoutColours(true);
