@@ -70,7 +70,13 @@ BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 // The window's chart, drawn headless as the window draws it.
 struct WindowChart
 {
-    TLinavo chart;
+    // Pictures and layout measured as the window's program measures them.
+    Services services = [] {
+        Services s;
+        s.Text = QtTextMeasurer();
+        return s;
+    }();
+    TLinavo chart{services};
     WindowChart()
     {
         ApplyLinavo1Settings(chart);
@@ -193,7 +199,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    InstallQtTextMeasurer();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

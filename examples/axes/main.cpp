@@ -371,8 +371,8 @@ int main(int argc, char** argv)
     }
 
     // The picture measures text as the screen does, so labels sit alike.
-    InstallQtTextMeasurer();
     WmfCanvas picture(SheetWidth, SheetHeight);
+    picture.UseMeasurer(QtTextMeasurer());
     PaintSheet(picture);
     try {
         WriteBytesToFile(wmf, picture.Finish());

@@ -86,14 +86,14 @@ bool WriteSheet(const std::vector<GalleryChart>& charts, int columns, const fs::
     return Report(sheet->SaveToFile(path.string()), path);
 }
 
-bool WritePage(const GalleryPage& page, const fs::path& outDir)
+bool WritePage(const GalleryPage& page, const fs::path& outDir, const Services& services)
 {
     // Background pictures are read on every paint, also by the exports.
     const fs::path scratch = outDir / (std::string(".") + page.name + "-scratch");
     fs::create_directories(scratch);
     bool ok = true;
     {
-        const std::vector<GalleryChart> charts = page.build(scratch);
+        const std::vector<GalleryChart> charts = page.build(scratch, services);
         for (const GalleryChart& c : charts) {
             const std::string stem = c.name.empty() ? page.name : std::string(page.name) + "-" + c.name;
             ok = WriteChart(*c.chart, outDir / stem) && ok;
@@ -144,7 +144,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     // Pictures lay out their text with the screen's measurements.
-    InstallQtTextMeasurer();
+    Services services;
+    services.Text = QtTextMeasurer();
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec) {
@@ -153,6 +154,6 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (const GalleryPage* page : pages)
-        ok = WritePage(*page, outDir) && ok;
+        ok = WritePage(*page, outDir, services) && ok;
     return ok ? 0 : 1;
 }

@@ -115,7 +115,7 @@ void BuildItemKinds(TLinavo& c)
 
 namespace {
 
-Charts GridStyles(const std::filesystem::path&)
+Charts GridStyles(const std::filesystem::path&, const Services& services)
 {
     const GridStyleType styles[] = {gsNone,  gsPoints,        gsVertLines,    gsHorizLines,
                                     gsLines, gsHorizDotLines, gsVertDotLines, gsDotLines};
@@ -123,7 +123,7 @@ Charts GridStyles(const std::filesystem::path&)
                            "gsLines", "gsHorizDotLines", "gsVertDotLines", "gsDotLines"};
     Charts charts;
     for (int i = 0; i < 8; ++i) {
-        auto c = std::make_unique<TLinavo>();
+        auto c = std::make_unique<TLinavo>(services);
         c->SetBounds(300, 200);
         c->SetCaption(names[i]);
         c->SetCaptionAnchorHoriz(cahChartCenter);
@@ -141,11 +141,11 @@ Charts GridStyles(const std::filesystem::path&)
     return charts;
 }
 
-Charts ShadowAndCaption(const std::filesystem::path&)
+Charts ShadowAndCaption(const std::filesystem::path&, const Services& services)
 {
     Charts charts;
     for (const char* name : {"flying", "box", "anchors"})
-        charts.push_back({name, std::make_unique<TLinavo>()});
+        charts.push_back({name, std::make_unique<TLinavo>(services)});
     TLinavo& flying = *charts[0].chart;
     TLinavo& box = *charts[1].chart;
     TLinavo& anchors = *charts[2].chart;
@@ -178,7 +178,7 @@ Charts ShadowAndCaption(const std::filesystem::path&)
     return charts;
 }
 
-Charts Background(const std::filesystem::path& scratch)
+Charts Background(const std::filesystem::path& scratch, const Services& services)
 {
     const auto picturePath = scratch / "gallery_tile.png";
     {
@@ -198,7 +198,7 @@ Charts Background(const std::filesystem::path& scratch)
     const char* names[] = {"bfSimple", "bfStretch", "bfTile"};
     Charts charts;
     for (int i = 0; i < 3; ++i) {
-        auto c = std::make_unique<TLinavo>();
+        auto c = std::make_unique<TLinavo>(services);
         c->SetBounds(300, 200);
         c->SetCaption(names[i]);
         c->BackGroundImg().SetIncludePath(true);
@@ -216,10 +216,10 @@ Charts Background(const std::filesystem::path& scratch)
     return charts;
 }
 
-Charts LogAxis(const std::filesystem::path&)
+Charts LogAxis(const std::filesystem::path&, const Services& services)
 {
     Charts charts;
-    charts.push_back({"", std::make_unique<TLinavo>()});
+    charts.push_back({"", std::make_unique<TLinavo>(services)});
     TLinavo& c = *charts[0].chart;
     c.SetBounds(600, 360);
     c.SetStandardLayout(lvl_X1Bottom_Y1Left);
@@ -252,10 +252,10 @@ Charts LogAxis(const std::filesystem::path&)
     return charts;
 }
 
-Charts Layers(const std::filesystem::path&)
+Charts Layers(const std::filesystem::path&, const Services& services)
 {
     Charts charts;
-    charts.push_back({"", std::make_unique<TLinavo>()});
+    charts.push_back({"", std::make_unique<TLinavo>(services)});
     TLinavo& c = *charts[0].chart;
     c.SetBounds(640, 360);
     c.SetStandardLayout(lvl_X1Bottom_Y2Both);
@@ -285,9 +285,9 @@ Charts Layers(const std::filesystem::path&)
 }
 
 // A sine trace on a 300 x 200 chart, for the crosshair pictures.
-std::unique_ptr<TLinavo> SineChart(const std::string& caption)
+std::unique_ptr<TLinavo> SineChart(const std::string& caption, const Services& services)
 {
-    auto c = std::make_unique<TLinavo>();
+    auto c = std::make_unique<TLinavo>(services);
     c->SetBounds(300, 200);
     c->SetCaption(caption);
     c->SetCaptionAnchorHoriz(cahChartCenter);
@@ -303,7 +303,7 @@ std::unique_ptr<TLinavo> SineChart(const std::string& caption)
 }
 
 // Every crosshair mode, pen width and style, and two crosshairs at once.
-Charts CrossHairs(const std::filesystem::path&)
+Charts CrossHairs(const std::filesystem::path&, const Services& services)
 {
     struct Page
     {
@@ -324,7 +324,7 @@ Charts CrossHairs(const std::filesystem::path&)
     };
     Charts charts;
     for (const Page& page : pages) {
-        auto c = SineChart(page.caption);
+        auto c = SineChart(page.caption, services);
         TCrossHair& ch = c->CrossHair1();
         ch.SetPosX(4.2);
         ch.SetPosY(std::sin(42 / 8.0) * 0.8);
@@ -417,10 +417,10 @@ void BuildZoomed(TLinavo& c)
 }
 
 // A page of one chart that a builder above fills.
-template <void (*Build)(TLinavo&)> Charts One(const std::filesystem::path&)
+template <void (*Build)(TLinavo&)> Charts One(const std::filesystem::path&, const Services& services)
 {
     Charts charts;
-    charts.push_back({"", std::make_unique<TLinavo>()});
+    charts.push_back({"", std::make_unique<TLinavo>(services)});
     Build(*charts[0].chart);
     return charts;
 }

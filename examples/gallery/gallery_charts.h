@@ -23,10 +23,11 @@ struct GalleryPage
     const char* name;  // the file-name stem of the page's pictures
     const char* about; // one line for the usage text
     int columns;       // the page's charts side by side on one sheet, this many a row
-    // Builds and paints the page's charts. Files the charts read while they
-    // are drawn (background pictures) are written into `scratch` and must
-    // stay there until the last picture of the page has been drawn.
-    std::vector<GalleryChart> (*build)(const std::filesystem::path& scratch);
+    // Builds and paints the page's charts with Services (which must outlive
+    // them). Files the charts read while they are drawn (background
+    // pictures) are written into `scratch` and must stay there until the
+    // last picture of the page has been drawn.
+    std::vector<GalleryChart> (*build)(const std::filesystem::path& scratch, const Services& services);
 };
 
 const std::vector<GalleryPage>& GalleryPages();

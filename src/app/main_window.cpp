@@ -104,10 +104,12 @@ QEvent::Type OutcomesEventType()
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, WindowSetup setup)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), setup_(std::move(setup))
+TForm1::TForm1(Services& services, QWidget* parent, WindowSetup setup)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), services_(services), setup_(std::move(setup))
 {
     ui_->setupUi(this);
+    // The form file made the chart before the window had services to give.
+    Linavo1().UseServices(services_);
     pointerReadout_ = new QLabel(this);
     pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
     pointerReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -118,12 +120,12 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     linkState_->setObjectName(QStringLiteral("LinkState"));
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
     workflow_ = std::make_unique<zyntra::Workflow>(
-        *chartView_, [this](std::function<void()> outcome) { PostOutcome(std::move(outcome)); });
+        services_, *chartView_, [this](std::function<void()> outcome) { PostOutcome(std::move(outcome)); });
     workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
-    reconnectTimer_ = CreateTimer();
+    reconnectTimer_ = services_.MakeTimer();
     reconnectTimer_->SetInterval(1000);
-    serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
+    serialPortDriver1_ = std::make_unique<TSerialPortDriver>(services_);
     ApplyStoredSettings();
     ApplyRememberedSettings();
     FitIntoScreen();
@@ -321,7 +323,7 @@ void TForm1::ApplyRememberedSettings()
     remembered_ = LoadRememberedSettings(*setup_.Store);
     for (int com : {1, 2})
         if (!remembered_.Device(com).empty() && !(com == 1 ? setup_.Com1Given : setup_.Com2Given))
-            SetPortPath(com, remembered_.Device(com));
+            services_.Ports.SetPath(com, remembered_.Device(com));
     (remembered_.PortIndex == 1 ? ui_->RadioGroup1_COM2 : ui_->RadioGroup1_COM1)->setChecked(true);
     if (!remembered_.Geometry.isEmpty()) restoreGeometry(remembered_.Geometry);
     ShowPortDevices();
@@ -337,8 +339,8 @@ void TForm1::SaveRememberedSettings()
 
 void TForm1::ShowPortDevices()
 {
-    ui_->RadioGroup1_COM1->setToolTip(QStringLiteral("COM 1: %1").arg(Q(PortPath(1))));
-    ui_->RadioGroup1_COM2->setToolTip(QStringLiteral("COM 2: %1").arg(Q(PortPath(2))));
+    ui_->RadioGroup1_COM1->setToolTip(QStringLiteral("COM 1: %1").arg(Q(services_.Ports.Path(1))));
+    ui_->RadioGroup1_COM2->setToolTip(QStringLiteral("COM 2: %1").arg(Q(services_.Ports.Path(2))));
 }
 
 void TForm1::WireKeyboard()
@@ -407,8 +409,10 @@ void TForm1::WireEvents()
     connect(ui_->Edit_E2PROM, &QLineEdit::returnPressed, this,
             [this] { Dispatch([this] { Button_E2PROMClick(); }); });
     for (const ConfigVariable& v : ConfigVariables())
-        ui_->ComboBox_E2PROM->setItemData(
-            v.Index, Q(std::string(v.Caption) + "\nAllowed: " + WriteLimitsWithUnit(v)), Qt::ToolTipRole);
+        ui_->ComboBox_E2PROM->setItemData(v.Index,
+                                          Q(std::string(v.Caption) + "\nAllowed: " +
+                                            WriteLimitsWithUnit(v, services_.Locale.DecimalSeparator)),
+                                          Qt::ToolTipRole);
     connect(ui_->Button_Working, &QAbstractButton::clicked, this,
             [this] { Dispatch([this] { Button_WorkingClick(); }); });
     connect(ui_->Button_Switch, &QAbstractButton::clicked, this,
@@ -438,7 +442,7 @@ void TForm1::Dispatch(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        AppDialogs().ShowError(e.what());
+        services_.Ask().ShowError(e.what());
     }
     // Every handler that talks to the box may have learnt something of it.
     ShowLinkDetail();
@@ -468,12 +472,14 @@ void TForm1::ShowSyncNumbers()
     } else {
         // Offsets are whole microseconds; a tenth is as far as a mean or
         // deviation means anything.
-        auto tenth = [](double v) { return FormatGeneral(std::round(v * 10) / 10 + 0.0); };
+        const std::string& separator = services_.Locale.DecimalSeparator;
+        auto general = [&separator](double v) { return FormatGeneral(v, separator); };
+        auto tenth = [&general](double v) { return general(std::round(v * 10) / 10 + 0.0); };
         const std::optional<SampleRecord> last = m.Run().Last();
         const bool lastOk = last && last->Ok;
-        text = "Latest " + (lastOk ? FormatGeneral(last->Value) + " us" : std::string("missed")) +
-               "   Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
-               FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
+        text = "Latest " + (lastOk ? general(last->Value) + " us" : std::string("missed")) + "   Mean " +
+               tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " + general(s.Min()) +
+               "   Max " + general(s.Max());
     }
     text += "   Missed " + std::to_string(m.MissedCount());
     const std::string keeping = workflow_->RecoveryBrief();
@@ -561,7 +567,7 @@ bool TForm1::MayDropRun(const std::string& reason)
     const std::string question = "The measurement (" +
                                  RunSummary(Measurement().Run().Count(), Measurement().Run().StartMs()) +
                                  ") has not been saved.\n" + reason + "\n\nSave it first?";
-    switch (AppDialogs().AskSaveDiscardCancel(question)) {
+    switch (services_.Ask().AskSaveDiscardCancel(question)) {
     case DialogAnswer::Save:
         // The run ends with the answer, before the file dialog: the file gets
         // every sample up to the save, however long the dialog stays open,
@@ -589,7 +595,7 @@ bool TForm1::OfferRecoveredRun()
     }
     const std::string question = "A measurement was not saved when the program last ended (" +
                                  RunSummary(run.Count(), run.StartMs()) + ").\n\nSave it now?";
-    const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
+    const DialogAnswer answer = services_.Ask().AskSaveDiscardCancel(question);
     if (answer == DialogAnswer::Discard) {
         RemoveRecoveryFile(path);
         return true;
@@ -603,10 +609,10 @@ bool TForm1::OfferRecoveredRun()
                            .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
                            .toStdString() +
                        ".dat";
-    SaveDialogResult chosen = AppDialogs().SaveFile(options);
+    SaveDialogResult chosen = services_.Ask().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return false;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
-    SaveRunFile(chosen.FileName, run);
+    SaveRunFile(chosen.FileName, run, services_.Locale.DecimalSeparator);
     RemoveRecoveryFile(path);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
@@ -843,14 +849,15 @@ void TForm1::Button_E2PROMClick()
                 std::string(v.Caption) +
                 "\nValue now: " + (shownValue_.empty() ? std::string("not read") : shownValue_) +
                 "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) + "\n\n" + kConfirmWrite;
-            return AppDialogs().Confirm(question) == DialogAnswer::Yes;
+            return services_.Ask().Confirm(question) == DialogAnswer::Yes;
         };
         workflow_->WriteVariable(row, text, confirm,
                                  [this](const WriteOutcome& outcome) { ShowWriteOutcome(outcome); });
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
         // what would be right. The typed text stays for mending.
-        SetE2promStatus(std::string(kNotANumber) + WriteLimitsWithUnit(*variable));
+        SetE2promStatus(std::string(kNotANumber) +
+                        WriteLimitsWithUnit(*variable, services_.Locale.DecimalSeparator));
         throw;
     }
 }
@@ -866,8 +873,9 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
         // The typed text stays (also where it used to be replaced by
         // "ERROR") and the status line gives the limits.
         if (outcome.Variable->Refusal == VarRefusal::Message)
-            AppDialogs().ShowMessage(outcome.Variable->RefusalMessage);
-        SetE2promStatus(std::string(kValueOutOfRange) + ": " + WriteLimitsWithUnit(*outcome.Variable));
+            services_.Ask().ShowMessage(outcome.Variable->RefusalMessage);
+        SetE2promStatus(std::string(kValueOutOfRange) + ": " +
+                        WriteLimitsWithUnit(*outcome.Variable, services_.Locale.DecimalSeparator));
         return;
     case WriteStatus::Stored:
         SetE2promStatus(kValueStored);
@@ -904,7 +912,7 @@ void TForm1::Button_SwitchClick()
         workflow_->Start();
         ShowSyncNumbers();
         if (!workflow_->RecoveryError().empty())
-            AppDialogs().ShowMessage(
+            services_.Ask().ShowMessage(
                 "The measurement runs, but its samples cannot be kept for recovery after a "
                 "crash: " +
                 workflow_->RecoveryError());
@@ -964,21 +972,22 @@ void TForm1::ShowPointerReadout()
     double x = 0, y = 0;
     Linavo1().PixelToWorld(1, pointerPixel_.X, pointerPixel_.Y, x, y);
     pointerReadout_->setText(
-        Q(SampleReadout(Measurement().Run(), x, remembered_.XAxis == XAxisChoice::ElapsedTime)));
+        Q(SampleReadout(Measurement().Run(), x, remembered_.XAxis == XAxisChoice::ElapsedTime,
+                        services_.Locale.DecimalSeparator)));
 }
 
 // "Save measurements"
 void TForm1::Button1Click()
 {
     if (!workflow_->HasMeasurement()) {
-        AppDialogs().ShowMessage(kNothingToSave);
+        services_.Ask().ShowMessage(kNothingToSave);
         return;
     }
     SaveDialogOptions options = SaveDialog1Settings();
     options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
     options.FileName = SuggestedName("dat");
-    SaveDialogResult chosen = AppDialogs().SaveFile(options);
+    SaveDialogResult chosen = services_.Ask().SaveFile(options);
     if (!chosen.Accepted) return;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
     workflow_->SaveMeasurements(chosen.FileName);
@@ -992,7 +1001,7 @@ bool TForm1::SaveRunWithDialog()
     try {
         Button1Click();
     } catch (const std::exception& e) {
-        AppDialogs().ShowError(e.what());
+        services_.Ask().ShowError(e.what());
         return false;
     }
     // Saved when nothing is left unsaved (the dialog may have been cancelled).
@@ -1027,15 +1036,15 @@ void TForm1::Button_DeviceClick()
     DeviceDialogOptions options;
     options.ComNumber = com;
     for (const SerialDevice& d : devices) {
-        if (d.StablePath() == PortPath(com) || d.Path == PortPath(com))
+        if (d.StablePath() == services_.Ports.Path(com) || d.Path == services_.Ports.Path(com))
             options.Selected = static_cast<int>(options.Items.size());
         options.Items.push_back(d.Description());
     }
-    const DeviceDialogResult chosen = AppDialogs().ChooseDevice(options);
+    const DeviceDialogResult chosen = services_.Ask().ChooseDevice(options);
     if (!chosen.Accepted || chosen.Item < 0 || chosen.Item >= static_cast<int>(devices.size())) return;
     const int target = chosen.ComNumber == 2 ? 2 : 1;
     const std::string path = devices[chosen.Item].StablePath();
-    SetPortPath(target, path);
+    services_.Ports.SetPath(target, path);
     remembered_.SetDevice(target, path);
     ShowPortDevices();
     // The port is opened again on its new device, as choosing it does.

@@ -11,11 +11,15 @@
 // owns the workflow from its own thread: the workflow runs the exchanges on
 // its worker and the window receives each outcome as an event of its own
 // event loop, shown by the handler's continuation.
+//
+//   TForm1 form(services, nullptr, setup); // services built by RunProgram
+//   form.show();
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
 #include "platform/graphics.h"
 #include "platform/serial_devices.h"
+#include "platform/services.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -59,7 +63,10 @@ class TForm1 : public QWidget
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* parent = nullptr, WindowSetup setup = {});
+    // Services (the program's, kept by reference: they must outlive the
+    // window) give the window, its workflow and its chart their ports,
+    // timers, dialogs, colours, text measurement and locale.
+    explicit TForm1(Services& services, QWidget* parent = nullptr, WindowSetup setup = {});
     ~TForm1() override;
 
     // Event handlers.
@@ -217,6 +224,7 @@ class TForm1 : public QWidget
     // The numbers band's whole line, fitted to the band's width when shown.
     QString syncNumbersLine_;
     QAction* storedColoursAction_ = nullptr;
+    Services& services_;
     WindowSetup setup_;
     RememberedSettings remembered_;
 

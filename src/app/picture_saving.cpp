@@ -113,14 +113,14 @@ std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, cons
     SaveDialogOptions options = SaveDialogPictureOptions();
     options.InitialDir = initialDir;
     options.FileName = suggestedName;
-    const SaveDialogResult chosen = AppDialogs().SaveFile(options);
+    const SaveDialogResult chosen = chart.Context().Ask().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return {};
     std::string extension = Lower(LastExtension(chosen.FileName));
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     TPictureFormat known = pfWmf;
     if (!extension.empty() && !PictureFormatOfName(chosen.FileName, known)) {
         if (QtWritesImageFormat(extension)) return SaveAsQtImage(chart, chosen.FileName, extension);
-        AppDialogs().ShowMessage(UnknownPictureExtensionText(extension));
+        chart.Context().Ask().ShowMessage(UnknownPictureExtensionText(extension));
         return {};
     }
     const TPictureFormat format = ChosenPictureFormat(chosen);
@@ -129,7 +129,8 @@ std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, cons
     // not replaced without asking too.
     std::error_code ec;
     if (name != chosen.FileName && std::filesystem::exists(name, ec) &&
-        AppDialogs().Confirm(name + " already exists.\nDo you want to replace it?") != DialogAnswer::Yes)
+        chart.Context().Ask().Confirm(name + " already exists.\nDo you want to replace it?") !=
+            DialogAnswer::Yes)
         return {};
     return SavePicture(chart, chosen.FileName, format, false, format == pfPng ? ChosenPngScale(chosen) : 1);
 }

@@ -22,7 +22,8 @@ TPictureFormat ChosenPictureFormat(const SaveDialogResult& chosen);
 // The scale of a PNG: 2 or 4 when chosen with the filter of that scale, else 1.
 int ChosenPngScale(const SaveDialogResult& chosen);
 
-// Runs SaveDialogPicture, started in initialDir (empty: the dialog's own
+// Asks through the chart's services (its program's dialogs): runs
+// SaveDialogPicture, started in initialDir (empty: the dialog's own
 // choice) with suggestedName, and writes the chart's picture in the chosen
 // format and in colour. A name whose extension is none of the picture
 // formats is written as that image format where Qt's image writer knows it,

@@ -5,10 +5,10 @@
 #include "app/main_window.h"
 #include "platform/atomic_write.h"
 #include "platform/graphics.h"
-#include "platform/port_map.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_timer.h"
+#include "platform/services.h"
 #include "sim/box_simulator.h"
 #include "ui_form1.h"
 
@@ -89,12 +89,12 @@ bool ParseCount(const std::string& text, int& value)
 }
 
 // The desktop colours the chart draws with follow the window's theme.
-void TakeThemeColours(const QPalette& palette)
+void TakeThemeColours(const QPalette& palette, SystemPalette& colours)
 {
     auto rgb = [](const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); };
-    SetSystemColor(15, rgb(palette.color(QPalette::Button)));                         // button face
-    SetSystemColor(4, rgb(palette.color(QPalette::Window)));                          // menu
-    SetSystemColor(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
+    colours.Set(15, rgb(palette.color(QPalette::Button)));                         // button face
+    colours.Set(4, rgb(palette.color(QPalette::Window)));                          // menu
+    colours.Set(17, rgb(palette.color(QPalette::Disabled, QPalette::WindowText))); // grey text
 }
 
 // SIGINT, SIGTERM and SIGHUP (the terminal closed) close the window as the
@@ -281,13 +281,16 @@ int RunProgram(int argc, char** argv)
     StopSignals stopSignals;
     QApplication app(argc, argv);
     SetUpApplicationIdentity();
-    SetDecimalSeparator(QLocale().decimalPoint().toStdString());
-    InstallQtTimerFactory();
-    InstallQtTextMeasurer();
-    TakeThemeColours(QApplication::palette());
+    // What the window, its workflow and its chart are lent from the world
+    // around them; it outlives the window.
+    Services services;
+    services.Locale.DecimalSeparator = QLocale().decimalPoint().toStdString();
+    services.Timers = QtTimerFactory();
+    services.Text = QtTextMeasurer();
+    TakeThemeColours(QApplication::palette(), services.Colours);
 
-    if (!options->Com1.empty()) SetPortPath(1, options->Com1);
-    if (!options->Com2.empty()) SetPortPath(2, options->Com2);
+    if (!options->Com1.empty()) services.Ports.SetPath(1, options->Com1);
+    if (!options->Com2.empty()) services.Ports.SetPath(2, options->Com2);
     std::unique_ptr<boxsim::BoxSimulator> box;
     if (options->Simulate) {
         boxsim::Options simOptions;
@@ -297,11 +300,11 @@ int RunProgram(int argc, char** argv)
             std::fprintf(stderr, "zyntra-communicator: cannot start the simulated box: %s\n", error.c_str());
             return 1;
         }
-        SetPortPath(1, box->DevicePath());
+        services.Ports.SetPath(1, box->DevicePath());
     }
 
     QtDialogs dialogs(nullptr, kTitle);
-    SetAppDialogs(&dialogs);
+    services.Operator = &dialogs;
     int result = 0;
     {
         // A screenshot shows the layout as stored, not as last left.
@@ -313,7 +316,7 @@ int RunProgram(int argc, char** argv)
         }
         setup.Com1Given = !options->Com1.empty() || options->Simulate;
         setup.Com2Given = !options->Com2.empty();
-        TForm1 form(nullptr, setup);
+        TForm1 form(services, nullptr, setup);
         dialogs.SetParent(&form);
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
@@ -353,7 +356,6 @@ int RunProgram(int argc, char** argv)
         }
         dialogs.SetParent(nullptr);
     }
-    SetAppDialogs(nullptr);
     return result;
 }
 

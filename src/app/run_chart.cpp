@@ -103,7 +103,7 @@ std::string SaveRunPicture(TCustomLinavo& chart, const std::string& fileName, TP
     if (infoLines.empty() && limitUs == 0) return SavePicture(chart, fileName, format, false, pngScale);
     // A chart of its own that shows the same data through the same view,
     // with room above the plot for the lines.
-    TLinavo picture;
+    TLinavo picture(chart.Context());
     ApplyLinavo1Settings(picture);
     picture.SetAutoRedraw(false);
     picture.SetFont(chart.Font());

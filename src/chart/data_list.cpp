@@ -176,11 +176,11 @@ TCustomLinavo* TCustomLinavo::DataUsers(int index) const
 void TCustomLinavo::SetUseDataOf(TCustomLinavo* chart)
 {
     if (chart == this) {
-        AppDialogs().ShowMessage("Linavo: Cannot share data with myself");
+        services_->Ask().ShowMessage("Linavo: Cannot share data with myself");
         return;
     }
     if (dataUserCount_ > 0) {
-        AppDialogs().ShowMessage("Linavo: Cannot use foreign data. Other Linavos are using my own data.");
+        services_->Ask().ShowMessage("Linavo: Cannot use foreign data. Other Linavos are using my own data.");
         return;
     }
     if (chart == owner_) return;
@@ -193,7 +193,7 @@ void TCustomLinavo::SetUseDataOf(TCustomLinavo* chart)
     // Naming a fellow user of the current owner changes nothing either.
     if (target == owner_) return;
     if (target->dataUserCount_ >= MaxDataUsers) {
-        AppDialogs().ShowMessage("Linavo: Max. number of data shares exceeded");
+        services_->Ask().ShowMessage("Linavo: Max. number of data shares exceeded");
         return;
     }
     LeaveOwner();

@@ -105,7 +105,8 @@ void TJointLayers::Assign(const TJointLayers& source)
 
 // ------------------------------------------------------------- TCustomLinavo
 
-TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
+TCustomLinavo::TCustomLinavo(const Services& services)
+    : services_(&services), store_(std::make_shared<TDataStore>())
 {
     classVisible_.fill(true);
     layerVisible_.fill(true);
@@ -113,10 +114,10 @@ TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
     joint_.owner_ = this;
 
     cache_ = std::make_unique<TPaintCache>();
-    cache_->Picture = CreateBitmap();
-    frame_ = CreateBitmap();
-    plot_ = CreateBitmap();
-    image_ = CreateBitmap(1, 1);
+    cache_->Picture = CreateBitmap(0, 0, services.Colours);
+    frame_ = CreateBitmap(0, 0, services.Colours);
+    plot_ = CreateBitmap(0, 0, services.Colours);
+    image_ = CreateBitmap(1, 1, services.Colours);
     aspectX_ = image_->GetCanvas().AspectX();
     aspectY_ = image_->GetCanvas().AspectY();
     image_->SetSize(0, 0);
@@ -171,6 +172,16 @@ TCustomLinavo::TCustomLinavo() : store_(std::make_shared<TDataStore>())
 
     SetStandardLayout(lvl_X1Bottom_Y1Left);
     SetBounds(width_, height_);
+}
+
+void TCustomLinavo::UseServices(const Services& services)
+{
+    services_ = &services;
+    for (TBitmap* bitmap : {cache_->Picture.get(), frame_.get(), plot_.get(), image_.get()})
+        bitmap->GetCanvas().UseColours(services.Colours);
+    // What the cache kept was drawn in the old colours.
+    cache_->Forget();
+    RepaintIfAuto();
 }
 
 TCustomLinavo::~TCustomLinavo()

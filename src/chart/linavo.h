@@ -4,7 +4,14 @@
 // sixteen layers, maps them onto its plot area and paints itself through
 // off-screen bitmaps. The core knows no widget toolkit: a host (the Qt widget
 // in chart/qt) gives it size and visibility, shows its frame bitmap and feeds
-// it mouse input.
+// it mouse input. The program's services (platform/services.h) give it the
+// theme's colours, text measurement for pictures and the operator's
+// messages.
+//
+//   TLinavo chart(services);
+//   chart.SetBounds(400, 300);
+//   chart.AddLine(0, 0, 10, 5);
+//   chart.Paint();
 #include "base/crosshair.h"
 #include "base/object.h"
 #include "chart/data_item.h"
@@ -12,6 +19,7 @@
 #include "chart/text_label.h"
 #include "platform/canvas.h"
 #include "platform/scale_map.h"
+#include "platform/services.h"
 #include "scale/scale.h"
 #include "scale/scale_props.h"
 
@@ -56,7 +64,8 @@ class TCustomLinavo : public TObject
     static constexpr int CoordLimit = 30000;
     static constexpr int MaxDataUsers = 4;
 
-    TCustomLinavo();
+    // Keeps Services by reference: they must outlive the chart.
+    explicit TCustomLinavo(const Services& services = Services::Plain());
     ~TCustomLinavo() override;
     TCustomLinavo(const TCustomLinavo&) = delete;
     TCustomLinavo& operator=(const TCustomLinavo&) = delete;
@@ -256,6 +265,12 @@ class TCustomLinavo : public TObject
     void Redraw();
     // Paints when AutoRedraw is set or in design mode.
     void RepaintIfAuto();
+
+    // The services the chart was given. A chart a form file makes (before
+    // its window has them) is handed its window's with UseServices, before
+    // it is first painted.
+    const Services& Context() const { return *services_; }
+    void UseServices(const Services& services);
 
     TBitmap& FrameBitmap() { return *frame_; }
     TBitmap& PlotBitmap() { return *plot_; }
@@ -505,6 +520,7 @@ class TCustomLinavo : public TObject
     TFont font_;
 
     // data list
+    const Services* services_;
     std::shared_ptr<TDataStore> store_;
     int allocSize_ = 1000;
     TColor dataColor_ = clBlack;
@@ -607,7 +623,7 @@ class TCustomLinavo : public TObject
 class TLinavo : public TCustomLinavo
 {
   public:
-    TLinavo() = default;
+    explicit TLinavo(const Services& services = Services::Plain()) : TCustomLinavo(services) {}
 };
 
 } // namespace zyntra

@@ -86,6 +86,10 @@ std::string MetafileName(const std::string& fileName)
 TLinavoPicture::TLinavoPicture(TCustomLinavo& chart, Canvas& canvas, bool blackAndWhite)
     : chart_(chart), canvas_(canvas), blackAndWhite_(blackAndWhite)
 {
+    // The picture resolves the theme's colours and measures text as the
+    // chart's program does.
+    canvas.UseColours(chart.Context().Colours);
+    canvas.UseMeasurer(chart.Context().Text);
     constexpr int N = TCustomLinavo::NumLayers;
     saved_.WindColor = chart.windColor_;
     saved_.ChartColor = chart.chartColor_;
@@ -192,6 +196,8 @@ void TLinavoPicture::PaintSurround()
 void TLinavoPicture::PaintPlot(Canvas& canvas)
 {
     TCustomLinavo& c = chart_;
+    canvas.UseColours(c.Context().Colours);
+    canvas.UseMeasurer(c.Context().Text);
     if (c.backGroundImg_.Name().empty()) {
         c.PaintPlotBackground(canvas, c.lRim_, c.tRim_);
     } else {

@@ -1,7 +1,8 @@
 #include "device/serial_line.h"
 
 #include "device/serial_transport.h"
-#include "platform/port_map.h"
+
+#include <memory>
 
 namespace zyntra {
 
@@ -12,77 +13,145 @@ void Report(const StatusSink& status, bool ok)
     if (status) status(ok ? kStatusOk : kStatusError);
 }
 
-// The open, the status text and the line settings, in the order both paths share.
-bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModemLines)
+} // namespace
+
+SerialLine::SerialLine(const PortMap& ports, TickSource ticks)
+    : ports_(ports), clock_(ticks), link_(std::make_unique<SerialTransport>(state_.PortHandle, ticks))
 {
-    if (!line.PortHandle.Open(MapPortName(line.ComName))) {
+}
+
+SerialLine::~SerialLine() = default;
+
+// The open, the status text and the line settings, in the order both paths share.
+bool SerialLine::OpenComName(const StatusSink& status, bool dropModemLines)
+{
+    if (!state_.PortHandle.Open(ports_.MapName(state_.ComName))) {
         Report(status, false);
         return false;
     }
-    line.PortOpened = true;
-    LineLink().Restart();
+    state_.PortOpened = true;
+    link_.Restart();
     Report(status, true);
     // Start-up also drops DTR and RTS; a port change keeps the modem lines
     // as the device had them. A refused line state is not reported: the
     // program carries on with whatever state the port has.
-    SetBoxLine(line.PortHandle, dropModemLines);
+    SetBoxLine(state_.PortHandle, dropModemLines);
     return true;
 }
 
-} // namespace
-
-SerialLineState& Line()
+bool SerialLine::StartupOpen(int portIndex, const StatusSink& status,
+                             const std::function<void(const std::string& comDeviceName)>& prime)
 {
-    static SerialLineState line;
-    return line;
-}
-
-BoxLink& LineLink()
-{
-    static BoxLink link(std::make_unique<SerialTransport>(Line().PortHandle));
-    return link;
-}
-
-bool StartupOpen(int portIndex, const StatusSink& status,
-                 const std::function<void(const std::string& comDeviceName)>& prime)
-{
-    SerialLineState& line = Line();
     if (portIndex == 0) {
-        line.ComName = "Com1";
-        line.ComDeviceName = "\\\\.\\COM1";
+        state_.ComName = "Com1";
+        state_.ComDeviceName = "\\\\.\\COM1";
     } else if (portIndex == 1) {
-        line.ComName = "Com2";
-        line.ComDeviceName = "\\\\.\\COM2";
+        state_.ComName = "Com2";
+        state_.ComDeviceName = "\\\\.\\COM2";
     }
-    if (prime) prime(line.ComDeviceName);
-    return OpenComName(line, status, true);
+    if (prime) prime(state_.ComDeviceName);
+    return OpenComName(status, true);
 }
 
-bool ChangePort(int portIndex, const StatusSink& status)
+bool SerialLine::ChangePort(int portIndex, const StatusSink& status)
 {
-    SerialLineState& line = Line();
-    if (line.PortOpened) line.PortHandle.Close();
+    if (state_.PortOpened) state_.PortHandle.Close();
     if (portIndex == 0)
-        line.ComName = "Com1";
+        state_.ComName = "Com1";
     else if (portIndex == 1)
-        line.ComName = "Com2";
-    return OpenComName(line, status, false);
+        state_.ComName = "Com2";
+    return OpenComName(status, false);
 }
 
-void CloseLine()
+void SerialLine::Close()
 {
-    SerialLineState& line = Line();
-    if (line.PortOpened) line.PortHandle.Close();
+    if (state_.PortOpened) state_.PortHandle.Close();
 }
 
-SerialError LastOpenError()
+SerialError SerialLine::LastOpenError() const
 {
-    return Line().PortHandle.LastError();
+    return state_.PortHandle.LastError();
 }
 
-std::string LastOpenErrorText()
+std::string SerialLine::LastOpenErrorText() const
 {
-    return Line().PortHandle.ErrorText();
+    return state_.PortHandle.ErrorText();
+}
+
+void SerialLine::BusyWait(std::uint32_t ms)
+{
+    clock_.WaitAfter(clock_.Now(), ms);
+}
+
+void SerialLine::PutByte(std::uint8_t b)
+{
+    if (ByteTransport* t = link_.Transport()) t->Write(&b, 1);
+}
+
+void SerialLine::GetByte(std::uint8_t& b, std::uint32_t& count)
+{
+    count = 0;
+    ByteTransport* t = link_.Transport();
+    if (!t) return;
+    std::uint8_t got = 0;
+    if (t->Read(&got, 1, 0).Count == 1) {
+        b = got;
+        count = 1;
+    }
+}
+
+std::uint32_t SerialLine::GetByteTimed(std::uint8_t& b, std::uint32_t& count, std::uint32_t timeoutMs)
+{
+    const std::uint32_t start = clock_.Now();
+    ByteTransport* t = link_.Transport();
+    for (;;) {
+        GetByte(b, count);
+        const std::uint32_t elapsed = clock_.Since(start);
+        if (count > 0 || elapsed > timeoutMs) return elapsed;
+        // Block until a byte arrives or the deadline, then try again and let
+        // the counter decide.
+        if (t && t->IsOpen()) {
+            std::uint8_t peek = 0;
+            const TransportRead r = t->Read(&peek, 1, clock_.UntilPast(start, timeoutMs));
+            if (r.Count == 1) {
+                b = peek;
+                count = 1;
+                return clock_.Since(start);
+            }
+            if (r.Error != LinkError::None) SleepMs(clock_.UntilPast(start, timeoutMs));
+        } else {
+            SleepMs(clock_.UntilPast(start, timeoutMs));
+        }
+    }
+}
+
+void SerialLine::FlushInput()
+{
+    link_.Flush();
+}
+
+std::uint16_t SerialLine::ReadReg16(std::uint8_t address, bool& ok)
+{
+    const LinkResult<std::uint16_t> r = link_.ReadReg16(address);
+    ok = r.Ok();
+    return r.Value;
+}
+
+void SerialLine::WriteReg16(std::uint8_t address, std::uint16_t value, bool& ok)
+{
+    ok = link_.WriteReg16(address, value).Ok();
+}
+
+std::uint32_t SerialLine::ReadReg32(std::uint8_t address, bool& ok)
+{
+    const LinkResult<std::uint32_t> r = link_.ReadReg32(address);
+    ok = r.Ok();
+    return r.Value;
+}
+
+void SerialLine::WriteReg32(std::uint8_t address, std::uint32_t value, bool& ok)
+{
+    ok = link_.WriteReg32(address, value).Ok();
 }
 
 } // namespace zyntra

@@ -64,9 +64,14 @@ std::string SerialIdentityOf(const std::string& path, const std::string& byIdDir
     return found;
 }
 
-SerialTransport::SerialTransport() : owned_(std::make_unique<SerialPort>()), port_(owned_.get()) {}
+SerialTransport::SerialTransport(TickSource ticks)
+    : clock_(std::move(ticks)), owned_(std::make_unique<SerialPort>()), port_(owned_.get())
+{
+}
 
-SerialTransport::SerialTransport(SerialPort& port) : port_(&port) {}
+SerialTransport::SerialTransport(SerialPort& port, TickSource ticks) : clock_(std::move(ticks)), port_(&port)
+{
+}
 
 bool SerialTransport::Open(const std::string& path, bool dropModemLines)
 {
@@ -89,7 +94,7 @@ void SerialTransport::NoteDevice()
 
 std::uint32_t SerialTransport::Now()
 {
-    return GetTickCount();
+    return clock_.Now();
 }
 
 TransportRead SerialTransport::Read(std::uint8_t* data, std::size_t size, std::uint32_t ms)

@@ -1,12 +1,13 @@
 #pragma once
 // The box link's transport over a serial port. It owns its port, or borrows
-// the process-wide one of the serial line. It remembers the device's lasting
+// one its owner keeps (a SerialLine's). It remembers the device's lasting
 // identity (its /dev/serial/by-id name, where it has one) and line settings,
 // so that after an unplug it can open the adapter again even when it comes
 // back under another name.
 #include "device/byte_transport.h"
 #include "platform/serial_baud.h"
 #include "platform/serial_port.h"
+#include "platform/tick.h"
 
 #include <memory>
 #include <string>
@@ -24,10 +25,11 @@ std::string SerialIdentityOf(const std::string& path, const std::string& byIdDir
 class SerialTransport : public ByteTransport
 {
   public:
-    // Owns a port of its own, closed until Open.
-    SerialTransport();
+    // Owns a port of its own, closed until Open. The link's clock reads Ticks
+    // (empty: the system's counter).
+    explicit SerialTransport(TickSource ticks = {});
     // Borrows Port, which its owner opens and closes as well.
-    explicit SerialTransport(SerialPort& port);
+    explicit SerialTransport(SerialPort& port, TickSource ticks = {});
 
     // Opens the device and sets the box's line (DTR and RTS dropped unless
     // told to keep them as the device has them). False with Port().LastError()
@@ -53,6 +55,7 @@ class SerialTransport : public ByteTransport
   private:
     void NoteDevice();
 
+    TickClock clock_;
     std::unique_ptr<SerialPort> owned_;
     SerialPort* port_;
     std::string byIdDir_ = "/dev/serial/by-id";

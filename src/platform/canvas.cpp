@@ -11,6 +11,8 @@ void Canvas::MoveTo(int x, int y)
 
 OffsetCanvas::OffsetCanvas(Canvas& target, int dx, int dy) : target_(target), dx_(dx), dy_(dy)
 {
+    colours_ = target.Colours();
+    measurer_ = target.Measurer();
     pen_ = target.Pen();
     brush_ = target.Brush();
     font_ = target.Font();

@@ -18,8 +18,10 @@
 //   the brush colour when the brush is solid and leaves it alone when clear;
 // - pen mode pmXor inverts what it draws over, so the same outline drawn twice
 //   leaves the surface as it was;
-// - colours may be system colours; every backend resolves them with ColorToRGB.
+// - colours may be system colours; every backend resolves them through the
+//   canvas's palette (Colours(), the light theme unless one is given).
 #include "platform/graphics.h"
+#include "platform/textmeasure.h"
 
 #include <memory>
 #include <string>
@@ -105,7 +107,17 @@ class Canvas
     virtual int AspectX() const { return 36; }
     virtual int AspectY() const { return 36; }
 
+    // What system colours stand for on this canvas, and how a canvas that
+    // cannot measure text by itself measures it; whoever makes the canvas
+    // hands them over from the program's services.
+    const SystemPalette& Colours() const { return colours_; }
+    void UseColours(const SystemPalette& colours) { colours_ = colours; }
+    const TextMeasurer& Measurer() const { return measurer_; }
+    void UseMeasurer(const TextMeasurer& measurer) { measurer_ = measurer; }
+
   protected:
+    SystemPalette colours_;
+    TextMeasurer measurer_;
     TPen pen_;
     TBrush brush_;
     TFont font_;
@@ -195,7 +207,8 @@ class TBitmap
     }
 };
 
-// Makes a raster bitmap; implemented by the Qt backend.
-std::unique_ptr<TBitmap> CreateBitmap(int width = 0, int height = 0);
+// Makes a raster bitmap; implemented by the Qt backend. Its canvas resolves
+// system colours through Colours.
+std::unique_ptr<TBitmap> CreateBitmap(int width = 0, int height = 0, const SystemPalette& colours = {});
 
 } // namespace zyntra

@@ -1,6 +1,9 @@
 #pragma once
 // How the program talks to the operator in modal boxes and file dialogs. The
-// application installs the Qt implementation; tests install a scripted one.
+// program hands the Qt implementation to its parts in its services
+// (platform/services.h); tests hand a scripted one.
+//
+//   if (services.Ask().Confirm("Overwrite?") == DialogAnswer::Yes) ...
 #include <string>
 #include <vector>
 
@@ -68,9 +71,15 @@ class Dialogs
     virtual DeviceDialogResult ChooseDevice(const DeviceDialogOptions&) { return {}; }
 };
 
-// The process-wide dialogs; before one is installed, messages go to stderr and
-// confirmations are answered No.
-Dialogs& AppDialogs();
-void SetAppDialogs(Dialogs* dialogs);
+// Where nobody can answer (a program without a window, a test that asks
+// nothing): messages go to standard error and confirmations are declined.
+class ConsoleDialogs final : public Dialogs
+{
+  public:
+    void ShowMessage(const std::string& text) override;
+    DialogAnswer Confirm(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    SaveDialogResult SaveFile(const SaveDialogOptions&) override { return {}; }
+};
 
 } // namespace zyntra

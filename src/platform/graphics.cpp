@@ -1,52 +1,47 @@
 #include "platform/graphics.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zyntra {
 
 namespace {
 
 // A light desktop theme, the colours a classic desktop uses for these roles.
-std::array<TColor, 25>& Palette()
-{
-    static std::array<TColor, 25> palette = {
-        RGBColor(200, 200, 200), // scroll bar
-        RGBColor(0, 128, 128),   // desktop background
-        RGBColor(10, 36, 106),   // active caption
-        RGBColor(128, 128, 128), // inactive caption
-        RGBColor(212, 208, 200), // menu
-        RGBColor(255, 255, 255), // window
-        RGBColor(0, 0, 0),       // window frame
-        RGBColor(0, 0, 0),       // menu text
-        RGBColor(0, 0, 0),       // window text
-        RGBColor(255, 255, 255), // caption text
-        RGBColor(212, 208, 200), // active border
-        RGBColor(212, 208, 200), // inactive border
-        RGBColor(128, 128, 128), // application work space
-        RGBColor(10, 36, 106),   // highlight
-        RGBColor(255, 255, 255), // highlight text
-        RGBColor(212, 208, 200), // button face
-        RGBColor(128, 128, 128), // button shadow
-        RGBColor(128, 128, 128), // grey text
-        RGBColor(0, 0, 0),       // button text
-        RGBColor(212, 208, 200), // inactive caption text
-        RGBColor(255, 255, 255), // button highlight
-        RGBColor(64, 64, 64),    // 3-D dark shadow
-        RGBColor(212, 208, 200), // 3-D light
-        RGBColor(0, 0, 0),       // tooltip text
-        RGBColor(255, 255, 225), // tooltip background
-    };
-    return palette;
-}
+constexpr TColor kLightPalette[25] = {
+    RGBColor(200, 200, 200), // scroll bar
+    RGBColor(0, 128, 128),   // desktop background
+    RGBColor(10, 36, 106),   // active caption
+    RGBColor(128, 128, 128), // inactive caption
+    RGBColor(212, 208, 200), // menu
+    RGBColor(255, 255, 255), // window
+    RGBColor(0, 0, 0),       // window frame
+    RGBColor(0, 0, 0),       // menu text
+    RGBColor(0, 0, 0),       // window text
+    RGBColor(255, 255, 255), // caption text
+    RGBColor(212, 208, 200), // active border
+    RGBColor(212, 208, 200), // inactive border
+    RGBColor(128, 128, 128), // application work space
+    RGBColor(10, 36, 106),   // highlight
+    RGBColor(255, 255, 255), // highlight text
+    RGBColor(212, 208, 200), // button face
+    RGBColor(128, 128, 128), // button shadow
+    RGBColor(128, 128, 128), // grey text
+    RGBColor(0, 0, 0),       // button text
+    RGBColor(212, 208, 200), // inactive caption text
+    RGBColor(255, 255, 255), // button highlight
+    RGBColor(64, 64, 64),    // 3-D dark shadow
+    RGBColor(212, 208, 200), // 3-D light
+    RGBColor(0, 0, 0),       // tooltip text
+    RGBColor(255, 255, 225), // tooltip background
+};
 
-} // namespace
-
-TColor ColorToRGB(TColor c)
+TColor Resolve(const TColor (&entries)[25], TColor c)
 {
     if (c < 0) {
         const int index = c & 0xFF;
-        if (index < static_cast<int>(Palette().size())) return Palette()[index];
+        if (index < 25) return entries[index];
         return clBlack;
     }
     if (c == clNone) return clWhite;
@@ -54,9 +49,26 @@ TColor ColorToRGB(TColor c)
     return c & 0xFFFFFF;
 }
 
-void SetSystemColor(int index, TColor rgb)
+} // namespace
+
+SystemPalette::SystemPalette()
 {
-    if (index >= 0 && index < static_cast<int>(Palette().size())) Palette()[index] = rgb & 0xFFFFFF;
+    std::copy(std::begin(kLightPalette), std::end(kLightPalette), std::begin(Entries));
+}
+
+TColor SystemPalette::Resolve(TColor c) const
+{
+    return zyntra::Resolve(Entries, c);
+}
+
+void SystemPalette::Set(int index, TColor rgb)
+{
+    if (index >= 0 && index < 25) Entries[index] = rgb & 0xFFFFFF;
+}
+
+TColor ColorToRGB(TColor c)
+{
+    return Resolve(kLightPalette, c);
 }
 
 int TFont::Size() const

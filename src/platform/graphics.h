@@ -1,7 +1,10 @@
 #pragma once
 // Basic value types of the drawing layer: colours, points, rectangles, pen,
 // brush and font. Colours follow the desktop convention $00BBGGRR; system
-// colours carry the high bit and an index resolved through one palette.
+// colours carry the high bit and an index resolved through a SystemPalette.
+//
+//   TColor c = RGBColor(255, 0, 0);         // red
+//   TColor plain = palette.Resolve(clBtnFace);
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -76,11 +79,28 @@ constexpr TColor clInfoBk = clSystemColor | 24;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// Resolves a system colour through the palette; plain colours pass unchanged.
-// The result is always a plain $00BBGGRR value.
+// The plain colours the 25 system colours stand for. Built with a light
+// desktop theme; the program replaces entries from its window's theme and
+// hands the palette to the canvases through its services.
+//
+//   SystemPalette colours;
+//   colours.Set(15, RGBColor(53, 53, 53)); // a dark button face
+//   canvas.UseColours(colours);
+struct SystemPalette
+{
+    SystemPalette();
+    // Resolves a system colour; plain colours pass unchanged. The result is
+    // always a plain $00BBGGRR value.
+    TColor Resolve(TColor c) const;
+    // Replaces one entry (index 0..24); others are ignored.
+    void Set(int index, TColor rgb);
+    friend bool operator==(const SystemPalette&, const SystemPalette&) = default;
+
+    TColor Entries[25];
+};
+
+// Resolves a colour through the light theme's palette (SystemPalette's own).
 TColor ColorToRGB(TColor c);
-// Replaces one palette entry (index 0..24), for a theme or for tests.
-void SetSystemColor(int index, TColor rgb);
 
 // The nearest whole number, halves to the even neighbour as the desktop's
 // Round does, held within the int range (NaN gives 0): for pixel positions

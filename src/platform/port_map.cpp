@@ -1,23 +1,8 @@
 #include "platform/port_map.h"
 
 #include <cctype>
-#include <map>
-#include <mutex>
 
 namespace zyntra {
-
-namespace {
-std::mutex& MapMutex()
-{
-    static std::mutex m;
-    return m;
-}
-std::map<int, std::string>& Overrides()
-{
-    static std::map<int, std::string> overrides;
-    return overrides;
-}
-} // namespace
 
 int ComPortNumber(const std::string& name)
 {
@@ -35,35 +20,25 @@ int ComPortNumber(const std::string& name)
     return number;
 }
 
-std::string PortPath(int comNumber)
+std::string PortMap::Path(int comNumber) const
 {
-    {
-        std::lock_guard lock(MapMutex());
-        auto it = Overrides().find(comNumber);
-        if (it != Overrides().end()) return it->second;
-    }
+    auto it = overrides_.find(comNumber);
+    if (it != overrides_.end()) return it->second;
     return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
-void SetPortPath(int comNumber, const std::string& path)
+void PortMap::SetPath(int comNumber, const std::string& path)
 {
-    std::lock_guard lock(MapMutex());
     if (path.empty())
-        Overrides().erase(comNumber);
+        overrides_.erase(comNumber);
     else
-        Overrides()[comNumber] = path;
+        overrides_[comNumber] = path;
 }
 
-void ResetPortMap()
-{
-    std::lock_guard lock(MapMutex());
-    Overrides().clear();
-}
-
-std::string MapPortName(const std::string& name)
+std::string PortMap::MapName(const std::string& name) const
 {
     const int number = ComPortNumber(name);
-    return number > 0 ? PortPath(number) : name;
+    return number > 0 ? Path(number) : name;
 }
 
 } // namespace zyntra

@@ -182,7 +182,7 @@ int RecordingCanvas::TextWidth(const std::string& text)
     CanvasCall& c = Add(CanvasCall::TextWidth);
     c.Text = text;
     Canvas* f = Forward();
-    c.Result = f ? f->TextWidth(text) : MeasureTextWidth(font_, text);
+    c.Result = f ? f->TextWidth(text) : measurer_.Width(font_, text);
     return c.Result;
 }
 
@@ -191,7 +191,7 @@ int RecordingCanvas::TextHeight(const std::string& text)
     CanvasCall& c = Add(CanvasCall::TextHeight);
     c.Text = text;
     Canvas* f = Forward();
-    c.Result = f ? f->TextHeight(text) : MeasureTextHeight(font_, text);
+    c.Result = f ? f->TextHeight(text) : measurer_.Height(font_, text);
     return c.Result;
 }
 

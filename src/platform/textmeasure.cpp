@@ -9,12 +9,6 @@ namespace zyntra {
 
 namespace {
 
-TextMeasurer& Current()
-{
-    static TextMeasurer measurer;
-    return measurer;
-}
-
 // Character height (em) in pixels of a desktop font height.
 double EmPixels(const TFont& font)
 {
@@ -34,19 +28,9 @@ int CodePoints(const std::string& text)
 
 } // namespace
 
-void SetTextMeasurer(TextMeasurer measurer)
+int TextMeasurer::Width(const TFont& font, const std::string& text) const
 {
-    Current() = std::move(measurer);
-}
-
-void ResetTextMeasurer()
-{
-    Current() = TextMeasurer{};
-}
-
-int MeasureTextWidth(const TFont& font, const std::string& text)
-{
-    if (Current().Width) return Current().Width(font, text);
+    if (MeasureWidth) return MeasureWidth(font, text);
     return EstimateTextWidth(font, text);
 }
 
@@ -59,9 +43,9 @@ int EstimateTextWidth(const TFont& font, const std::string& text)
     return static_cast<int>(std::lround(EmPixels(font) * advance * CodePoints(text)));
 }
 
-int MeasureTextHeight(const TFont& font, const std::string& text)
+int TextMeasurer::Height(const TFont& font, const std::string& text) const
 {
-    if (Current().Height) return Current().Height(font, text);
+    if (MeasureHeight) return MeasureHeight(font, text);
     return EstimateTextHeight(font, text);
 }
 

@@ -1,24 +1,10 @@
 #include "platform/tick.h"
 
 #include <cerrno>
-#include <mutex>
 #include <time.h>
 #include <utility>
 
 namespace zyntra {
-
-namespace {
-std::mutex& SourceMutex()
-{
-    static std::mutex m;
-    return m;
-}
-TickSource& Source()
-{
-    static TickSource source;
-    return source;
-}
-} // namespace
 
 void SleepMs(std::uint32_t ms)
 {
@@ -36,35 +22,18 @@ std::uint32_t SystemTickCount()
     return static_cast<std::uint32_t>(ms);
 }
 
-void SetTickSource(TickSource source)
+std::uint32_t TickClock::UntilPast(std::uint32_t start, std::uint32_t ms) const
 {
-    std::lock_guard lock(SourceMutex());
-    Source() = std::move(source);
-}
-
-std::uint32_t GetTickCount()
-{
-    TickSource source;
-    {
-        std::lock_guard lock(SourceMutex());
-        if (!Source()) return SystemTickCount();
-        source = Source();
-    }
-    return source();
-}
-
-std::uint32_t TicksUntilPast(std::uint32_t start, std::uint32_t ms)
-{
-    const std::uint32_t elapsed = TicksSince(start);
+    const std::uint32_t elapsed = Since(start);
     if (elapsed > ms) return 0;
     // The counter must read Start + Ms + 1 before the wait may end.
     return static_cast<std::uint32_t>(ms - elapsed) + 1u;
 }
 
-void WaitTicksAfter(std::uint32_t start, std::uint32_t ms)
+void TickClock::WaitAfter(std::uint32_t start, std::uint32_t ms) const
 {
     for (;;) {
-        const std::uint32_t remaining = TicksUntilPast(start, ms);
+        const std::uint32_t remaining = UntilPast(start, ms);
         if (remaining == 0) return;
         SleepMs(remaining);
     }

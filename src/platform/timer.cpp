@@ -1,27 +1,13 @@
 #include "platform/timer.h"
 
 #include <stdexcept>
-#include <utility>
 
 namespace zyntra {
 
-namespace {
-TimerFactory& Factory()
+std::unique_ptr<IntervalTimer> MakeTimer(const TimerFactory& factory)
 {
-    static TimerFactory factory;
-    return factory;
-}
-} // namespace
-
-void SetTimerFactory(TimerFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-std::unique_ptr<IntervalTimer> CreateTimer()
-{
-    if (!Factory()) throw std::logic_error("no timer factory installed");
-    return Factory()();
+    if (!factory) throw std::logic_error("no timer factory given");
+    return factory();
 }
 
 } // namespace zyntra

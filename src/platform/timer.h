@@ -1,6 +1,10 @@
 #pragma once
 // A repeating interval timer, delivered on the thread that owns it. The
 // application runs it on Qt's event loop; tests drive it by hand.
+//
+//   std::unique_ptr<IntervalTimer> t = MakeTimer(services.Timers);
+//   t->OnTimer = [] { ... };
+//   t->SetEnabled(true);
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,10 +22,11 @@ class IntervalTimer
     std::function<void()> OnTimer;
 };
 
-// Makes the timers components create for themselves; the application installs
-// a factory for Qt timers, tests install one of their own.
+// Makes the timers components create for themselves, handed to them in the
+// program's services (platform/services.h): Qt timers in the programs, hand-
+// driven ones in tests.
 using TimerFactory = std::function<std::unique_ptr<IntervalTimer>()>;
-void SetTimerFactory(TimerFactory factory);
-std::unique_ptr<IntervalTimer> CreateTimer();
+// A timer from Factory; throws std::logic_error when there is none.
+std::unique_ptr<IntervalTimer> MakeTimer(const TimerFactory& factory);
 
 } // namespace zyntra

@@ -65,9 +65,10 @@ std::uint16_t W(int v)
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
 }
 
+// C is resolved already (a plain colour).
 void PushColor(std::vector<std::uint16_t>& p, TColor c)
 {
-    const auto rgb = static_cast<std::uint32_t>(ColorToRGB(c));
+    const auto rgb = static_cast<std::uint32_t>(c & 0xFFFFFF);
     p.push_back(static_cast<std::uint16_t>(rgb & 0xFFFF));
     p.push_back(static_cast<std::uint16_t>(rgb >> 16));
 }
@@ -220,11 +221,11 @@ int EncodePenStyle(TPenStyle s)
 
 // The pen as the metafile stores it: styled pens are cosmetic (width 0),
 // solid ones at least one unit wide; the mode is the device's, not the pen's.
-TPen NormalPen(const TPen& pen)
+TPen NormalPen(const TPen& pen, const SystemPalette& colours)
 {
     TPen n;
     n.Style = pen.Style;
-    n.Color = pen.Style == psClear ? 0 : ColorToRGB(pen.Color);
+    n.Color = pen.Style == psClear ? 0 : colours.Resolve(pen.Color);
     if (pen.Style == psClear)
         n.Width = 0;
     else if (pen.Style == psSolid || pen.Style == psInsideFrame)
@@ -235,11 +236,11 @@ TPen NormalPen(const TPen& pen)
     return n;
 }
 
-TBrush NormalBrush(const TBrush& brush)
+TBrush NormalBrush(const TBrush& brush, const SystemPalette& colours)
 {
     TBrush n;
     n.Style = brush.Style;
-    n.Color = brush.Style == bsClear ? 0 : ColorToRGB(brush.Color);
+    n.Color = brush.Style == bsClear ? 0 : colours.Resolve(brush.Color);
     return n;
 }
 
@@ -380,7 +381,7 @@ void WmfCanvas::CollectObjects()
 void WmfCanvas::UsePen()
 {
     UseRop();
-    const TPen want = NormalPen(pen_);
+    const TPen want = NormalPen(pen_, colours_);
     if (dc_.pen >= 0 && dc_.penValue == want) {
         if (penLost_) SelectObject(dc_.pen);
         penLost_ = false;
@@ -406,7 +407,7 @@ void WmfCanvas::UseNullPen()
 
 void WmfCanvas::UseBrush()
 {
-    const TBrush want = NormalBrush(brush_);
+    const TBrush want = NormalBrush(brush_, colours_);
     if (dc_.brush >= 0 && dc_.brushValue == want) return;
     std::vector<std::uint16_t> p = {W(want.Style == bsClear ? BS_NULL : BS_SOLID)};
     PushColor(p, want.Color);
@@ -474,7 +475,7 @@ void WmfCanvas::UseBackground()
     const int mode = brush_.Style == bsSolid ? OPAQUE : TRANSPARENT;
     UseBkMode(mode);
     if (mode == OPAQUE) {
-        const TColor c = ColorToRGB(brush_.Color);
+        const TColor c = colours_.Resolve(brush_.Color);
         if (dc_.bkColor != c) {
             std::vector<std::uint16_t> p;
             PushColor(p, c);
@@ -486,7 +487,7 @@ void WmfCanvas::UseBackground()
 
 void WmfCanvas::UseTextColor()
 {
-    const TColor c = ColorToRGB(font_.Color);
+    const TColor c = colours_.Resolve(font_.Color);
     if (dc_.textColor != c) {
         std::vector<std::uint16_t> p;
         PushColor(p, c);
@@ -697,7 +698,7 @@ void WmfCanvas::Rectangle(int x1, int y1, int x2, int y2)
         ShapeOutsideBox({{x1, y1}, {x2 - 1, y1}, {x2 - 1, y2 - 1}, {x1, y2 - 1}});
         return;
     }
-    if (pen_.Style == psSolid && NormalPen(pen_).Width == 1 && x2 - x1 > 1 && y2 - y1 > 1) {
+    if (pen_.Style == psSolid && NormalPen(pen_, colours_).Width == 1 && x2 - x1 > 1 && y2 - y1 > 1) {
         // The desktop draws a thin outline on the rectangle's last column and
         // row, x2 - 1 and y2 - 1; readers that stroke the outline as a path
         // put it on x2 and y2, a pixel outside, where it doubles a line drawn
@@ -793,8 +794,8 @@ TColor WmfCanvas::GetPixel(int, int) const
 void WmfCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (!Recording() || text.empty()) return;
-    const int h = MeasureTextHeight(font_, text);
-    const int w = MeasureTextWidth(font_, text);
+    const int h = measurer_.Height(font_, text);
+    const int w = measurer_.Width(font_, text);
     if (x >= width_ || y >= height_ || x + w <= 0 || y + h <= 0) return; // wholly outside the picture
     const int x0 = x;
     std::string visible = text;
@@ -802,7 +803,7 @@ void WmfCanvas::TextOut(int x, int y, const std::string& text)
         // Start at the first character that begins inside the picture.
         visible.clear();
         for (const auto& range : CharRanges(text)) {
-            const int before = MeasureTextWidth(font_, text.substr(0, range.first));
+            const int before = measurer_.Width(font_, text.substr(0, range.first));
             if (x + before >= 0) {
                 visible = text.substr(range.first);
                 x += before;
@@ -835,7 +836,7 @@ void WmfCanvas::TextOut(int x, int y, const std::string& text)
     const auto ranges = CharRanges(visible);
     int previous = 0;
     for (std::size_t i = 0; i < ranges.size() && i < ansi.size(); ++i) {
-        const int upTo = MeasureTextWidth(font_, visible.substr(0, ranges[i].first + ranges[i].second));
+        const int upTo = measurer_.Width(font_, visible.substr(0, ranges[i].first + ranges[i].second));
         p.push_back(W(upTo - previous));
         previous = upTo;
     }
@@ -844,12 +845,12 @@ void WmfCanvas::TextOut(int x, int y, const std::string& text)
 
 int WmfCanvas::TextWidth(const std::string& text)
 {
-    return MeasureTextWidth(font_, text);
+    return measurer_.Width(font_, text);
 }
 
 int WmfCanvas::TextHeight(const std::string& text)
 {
-    return MeasureTextHeight(font_, text);
+    return measurer_.Height(font_, text);
 }
 
 void WmfCanvas::ResetTextAlign()

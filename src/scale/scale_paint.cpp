@@ -98,7 +98,7 @@ void TScale::Paint()
         return;
     }
     // Drawn off-screen and copied in one step, so a repaint does not flicker.
-    std::unique_ptr<TBitmap> bitmap = CreateBitmap(width_, height_);
+    std::unique_ptr<TBitmap> bitmap = CreateBitmap(width_, height_, canvas->Colours());
     if (!bitmap) return;
     PaintOpaque(bitmap->GetCanvas());
     canvas->Draw(offsetX, offsetY, *bitmap);

@@ -1,8 +1,5 @@
 #include "serial/serialdrv.h"
 
-#include "platform/port_map.h"
-#include "platform/tick.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +13,8 @@ std::uint32_t BaudRateOf(TBaudRate rate)
     return i < std::size(kRates) ? kRates[i] : 0;
 }
 
-TSerialPortDriver::TSerialPortDriver() : timer_(CreateTimer()), inBuffer_(inBufSize_, 0)
+TSerialPortDriver::TSerialPortDriver(const Services& services)
+    : services_(services), clock_(services.Ticks), timer_(services.MakeTimer()), inBuffer_(inBufSize_, 0)
 {
     timer_->SetEnabled(false);
     timer_->SetInterval(pollingDelay_);
@@ -150,7 +148,7 @@ void TSerialPortDriver::SetPollingDelay(std::uint16_t value)
 bool TSerialPortDriver::Connect()
 {
     if (Connected()) return true;
-    if (!com_.Open(MapPortName(portName_))) return false;
+    if (!com_.Open(services_.Ports.MapName(portName_))) return false;
     if (!ApplySettings()) {
         Disconnect();
         return false;
@@ -254,13 +252,13 @@ void TSerialPortDriver::Poll()
         return;
     }
     if (packetTimeout_ > 0 && packetStartTick_ &&
-        TicksSince(*packetStartTick_) > static_cast<std::uint32_t>(packetTimeout_)) {
+        clock_.Since(*packetStartTick_) > static_cast<std::uint32_t>(packetTimeout_)) {
         const std::size_t n = com_.Read(inBuffer_.data(), waiting);
         if (packetMode_ == pmPass && n > 0 && OnReceivePacket)
             OnReceivePacket(this, inBuffer_.data(), static_cast<std::uint32_t>(n));
         packetStartTick_.reset();
     } else if (waiting > 0 && !packetStartTick_) {
-        packetStartTick_ = GetTickCount();
+        packetStartTick_ = clock_.Now();
     }
 }
 

@@ -4,9 +4,15 @@
 // fixed-size packets. The window uses it only to prime the port at start-up.
 //
 // Setters never fail: they clamp or ignore values as each one's comment says.
-// The polling timer comes from CreateTimer(), so the component needs no Qt;
-// whoever creates one must have installed a timer factory.
+// The polling timer, the port map and the tick counter come from the
+// services it is given, so the component needs no Qt; the services must hold
+// a timer factory and outlive the component.
+//
+//   TSerialPortDriver driver(services);
+//   driver.SetPort(pnCOM1);
+//   if (driver.Connect()) ...
 #include "platform/serial_port.h"
+#include "platform/services.h"
 #include "platform/timer.h"
 
 #include <cstdint>
@@ -134,7 +140,7 @@ class TSerialPortDriver
     static constexpr std::uint32_t kMinBufSize = 128;
     static constexpr std::uint32_t kMaxBufSize = 8192;
 
-    TSerialPortDriver();
+    explicit TSerialPortDriver(const Services& services);
     ~TSerialPortDriver();
     TSerialPortDriver(const TSerialPortDriver&) = delete;
     TSerialPortDriver& operator=(const TSerialPortDriver&) = delete;
@@ -242,6 +248,8 @@ class TSerialPortDriver
     std::uint32_t inputTimeout_ = 200;
     bool checkLineStatus_ = false;
 
+    const Services& services_;
+    TickClock clock_;
     SerialPort com_;
     std::unique_ptr<IntervalTimer> timer_;
     std::vector<std::uint8_t> inBuffer_;

@@ -11,7 +11,7 @@
 //   zyntra::boxsim::BoxSimulator box;
 //   std::string error;
 //   if (!box.Start(&error)) ...;
-//   zyntra::SetPortPath(1, box.DevicePath()); // COM1 is now the box
+//   services.Ports.SetPath(1, box.DevicePath()); // COM1 is now the box
 //   box.SetRegister(3, 0x3500);
 //   ...
 //   box.Stop(); // also done by the destructor

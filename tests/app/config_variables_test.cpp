@@ -11,7 +11,7 @@ namespace {
 class ConfigVariableConversion : public ::testing::Test
 {
   protected:
-    void SetUp() override { SetDecimalSeparator("."); }
+    std::string separator = ".";
     static const ConfigVariable& Row(int i) { return *FindConfigVariable(i); }
 };
 
@@ -68,7 +68,7 @@ TEST_F(ConfigVariableConversion, TypedTextToRegisterValue)
         {18, "0", true, 0},
     };
     for (const auto& c : cases) {
-        const EncodedValue v = EncodeVariable(Row(c.row), c.text);
+        const EncodedValue v = EncodeVariable(Row(c.row), c.text, separator);
         EXPECT_EQ(v.InRange, c.inRange) << "row " << c.row << " '" << c.text << "'";
         if (c.inRange) {
             EXPECT_EQ(v.Raw, c.raw) << "row " << c.row << " '" << c.text << "'";
@@ -79,13 +79,13 @@ TEST_F(ConfigVariableConversion, TypedTextToRegisterValue)
 TEST_F(ConfigVariableConversion, UnparsableTextRaisesTheMessageOfItsKind)
 {
     try {
-        EncodeVariable(Row(0), "1.5");
+        EncodeVariable(Row(0), "1.5", separator);
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'1.5' is not a valid integer value");
     }
     try {
-        EncodeVariable(Row(18), "$3");
+        EncodeVariable(Row(18), "$3", separator);
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'$3' is not a valid floating point value");
@@ -119,15 +119,15 @@ TEST_F(ConfigVariableConversion, RegisterValueToText)
         {18, 1, "0.0333333333333333"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatVariable(Row(c.row), c.raw), c.text) << "row " << c.row;
+        EXPECT_EQ(FormatVariable(Row(c.row), c.raw, separator), c.text) << "row " << c.row;
 }
 
 TEST_F(ConfigVariableConversion, ShownValuesCanBeWrittenBackUnchanged)
 {
-    SetDecimalSeparator(",");
+    separator = ",";
     for (const auto& v : ConfigVariables()) {
         const std::uint32_t raw = v.Width == 32 ? 123456 : (v.Input == VarInput::Integer ? 10 : 45);
-        const EncodedValue back = EncodeVariable(v, FormatVariable(v, raw));
+        const EncodedValue back = EncodeVariable(v, FormatVariable(v, raw, separator), separator);
         EXPECT_TRUE(back.InRange) << v.Caption;
         EXPECT_EQ(back.Raw, raw) << v.Caption;
     }
@@ -143,7 +143,7 @@ namespace {
 // written, the next double beyond it is refused.
 TEST(ConfigVariableLimits, AcceptedRangeIsWhatWritingAccepts)
 {
-    SetDecimalSeparator(".");
+    const std::string separator = ".";
     struct Case
     {
         int row;
@@ -162,25 +162,27 @@ TEST(ConfigVariableLimits, AcceptedRangeIsWhatWritingAccepts)
         const AcceptedRange r = AcceptedInput(v);
         EXPECT_NEAR(r.Min, c.min, 1e-9);
         EXPECT_NEAR(r.Max, c.max, 1e-9);
-        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Min)).InRange) << FormatShortest(r.Min);
-        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Max)).InRange) << FormatShortest(r.Max);
+        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Min), separator).InRange) << FormatShortest(r.Min);
+        EXPECT_TRUE(EncodeVariable(v, FormatShortest(r.Max), separator).InRange) << FormatShortest(r.Max);
         if (v.Input == VarInput::Scaled) {
             const double above = std::nextafter(r.Max, 1e300), below = std::nextafter(r.Min, -1e300);
-            EXPECT_FALSE(EncodeVariable(v, FormatShortest(above)).InRange) << FormatShortest(above);
-            EXPECT_FALSE(EncodeVariable(v, FormatShortest(below)).InRange) << FormatShortest(below);
+            EXPECT_FALSE(EncodeVariable(v, FormatShortest(above), separator).InRange)
+                << FormatShortest(above);
+            EXPECT_FALSE(EncodeVariable(v, FormatShortest(below), separator).InRange)
+                << FormatShortest(below);
         }
     }
     // The text limits name what is stored; the accepted range goes beyond
     // them by the rounding: 1.983 is written as 59, read back 1.96666666666667.
     const ConfigVariable& powerOff = *FindConfigVariable(18);
-    EXPECT_EQ(WriteLimitsText(powerOff), "0..1.96666666666667");
-    EXPECT_TRUE(EncodeVariable(powerOff, "1.983").InRange);
+    EXPECT_EQ(WriteLimitsText(powerOff, separator), "0..1.96666666666667");
+    EXPECT_TRUE(EncodeVariable(powerOff, "1.983", separator).InRange);
     EXPECT_GT(AcceptedInput(powerOff).Max, 1.983);
 }
 
 TEST(ConfigVariableLimits, ValueIsTheNumberTheTextShows)
 {
-    SetDecimalSeparator(".");
+    const std::string separator = ".";
     const struct
     {
         int row;

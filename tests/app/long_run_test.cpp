@@ -52,7 +52,7 @@ class LongRunTest : public ::testing::Test
     {
         auto line = std::make_unique<testing::SimulatedLine>();
         line_ = line.get();
-        flow = std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(line)), chart,
+        flow = std::make_unique<Workflow>(services, std::make_unique<BoxLink>(std::move(line)), chart,
                                           Workflow::Poster{}, std::make_unique<test::ManualTimer>());
         flow->WallClock = [this] { return now_; };
     }
@@ -65,6 +65,7 @@ class LongRunTest : public ::testing::Test
     }
 
     testing::SimulatedLine* line_ = nullptr;
+    Services services;
     CountingChart chart;
     std::unique_ptr<Workflow> flow;
     std::int64_t now_ = kStart;

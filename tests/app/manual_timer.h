@@ -1,6 +1,9 @@
 #pragma once
 // Timers that never tick by themselves: the test reads their state and calls
 // the handler as a tick would.
+//
+//   services.Timers = test::ManualTimers();
+//   workflow.Timer().OnTimer(); // one tick
 #include "platform/timer.h"
 
 #include <memory>
@@ -20,14 +23,11 @@ class ManualTimer : public IntervalTimer
     bool enabled_ = false;
 };
 
-class ManualTimers
+// The factory a test puts into its services:
+//   services.Timers = ManualTimers();
+inline TimerFactory ManualTimers()
 {
-  public:
-    ManualTimers()
-    {
-        SetTimerFactory([] { return std::make_unique<ManualTimer>(); });
-    }
-    ~ManualTimers() { SetTimerFactory({}); }
-};
+    return [] { return std::make_unique<ManualTimer>(); };
+}
 
 } // namespace zyntra::test

@@ -10,12 +10,11 @@
 namespace zyntra {
 namespace {
 
-// Every case sets the separator it means, so the process locale never leaks in.
+// Every case gives the separator it means; the process locale never enters.
 class NumberFormat : public ::testing::Test
 {
   protected:
-    void SetUp() override { SetDecimalSeparator("."); }
-    void TearDown() override { SetDecimalSeparator("."); }
+    std::string separator = ".";
 };
 
 TEST_F(NumberFormat, GeneralFormatTable)
@@ -48,16 +47,16 @@ TEST_F(NumberFormat, GeneralFormatTable)
         {std::nan(""), "NAN"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatGeneral(c.value, separator), c.text) << c.value;
 }
 
 TEST_F(NumberFormat, GeneralFormatUsesTheLocaleSeparator)
 {
-    SetDecimalSeparator(",");
-    EXPECT_EQ(FormatGeneral(-1.5), "-1,5");
-    EXPECT_EQ(FormatGeneral(1.0 / 30), "0,0333333333333333");
-    EXPECT_EQ(FormatGeneral(2.5e-6), "2,5E-6");
-    EXPECT_EQ(FormatGeneral(12), "12"); // whole numbers carry no separator
+    separator = ",";
+    EXPECT_EQ(FormatGeneral(-1.5, separator), "-1,5");
+    EXPECT_EQ(FormatGeneral(1.0 / 30, separator), "0,0333333333333333");
+    EXPECT_EQ(FormatGeneral(2.5e-6, separator), "2,5E-6");
+    EXPECT_EQ(FormatGeneral(12, separator), "12"); // whole numbers carry no separator
 }
 
 TEST_F(NumberFormat, HexHasAMinimumButNoMaximumOfDigits)
@@ -131,14 +130,14 @@ TEST_F(NumberFormat, IntegerParserRefusesEverythingElseWithItsMessage)
 
 TEST_F(NumberFormat, FloatParserTakesAFullStopOrACommaWhateverTheLocale)
 {
-    EXPECT_EQ(ParseFloat("399.9995"), 399.9995);
-    EXPECT_EQ(ParseFloat(" -1.5 "), -1.5);
-    EXPECT_EQ(ParseFloat("+2"), 2);
-    EXPECT_EQ(ParseFloat(".5"), 0.5);
-    EXPECT_EQ(ParseFloat("5."), 5);
-    EXPECT_EQ(ParseFloat("1.5e3"), 1500);
-    EXPECT_EQ(ParseFloat("15E-1"), 1.5);
-    EXPECT_EQ(ParseFloat("1e-400"), 0); // too small to hold is zero, not an error
+    EXPECT_EQ(ParseFloat("399.9995", separator), 399.9995);
+    EXPECT_EQ(ParseFloat(" -1.5 ", separator), -1.5);
+    EXPECT_EQ(ParseFloat("+2", separator), 2);
+    EXPECT_EQ(ParseFloat(".5", separator), 0.5);
+    EXPECT_EQ(ParseFloat("5.", separator), 5);
+    EXPECT_EQ(ParseFloat("1.5e3", separator), 1500);
+    EXPECT_EQ(ParseFloat("15E-1", separator), 1.5);
+    EXPECT_EQ(ParseFloat("1e-400", separator), 0); // too small to hold is zero, not an error
 
     // An operator in a German locale types "12.5" as often as "12,5".
     const struct
@@ -148,13 +147,14 @@ TEST_F(NumberFormat, FloatParserTakesAFullStopOrACommaWhateverTheLocale)
     } cases[] = {{"12.5", 12.5}, {"12,5", 12.5}, {"1,98", 1.98},
                  {"-0,1", -0.1}, {",5", 0.5},    {"1,5e3", 1500}};
     for (const char* locale : {".", ",", "\xd9\xab"}) {
-        SetDecimalSeparator(locale);
+        separator = locale;
         for (const auto& c : cases)
-            EXPECT_EQ(ParseFloat(c.Text), c.Value) << c.Text << " in a locale with " << locale;
+            EXPECT_EQ(ParseFloat(c.Text, separator), c.Value) << c.Text << " in a locale with " << locale;
     }
     // The locale's own separator, when it is neither, is taken too.
     EXPECT_EQ(ParseFloat("2\xd9\xab"
-                         "5"),
+                         "5",
+                         separator),
               2.5);
 }
 
@@ -180,15 +180,15 @@ TEST_F(NumberFormat, FloatParserTreatsTooSmallAlikeWhateverItsForm)
     };
     for (const auto& c : cases) {
         if (c.zero) {
-            EXPECT_EQ(ParseFloat(c.text), 0) << c.text;
-            EXPECT_EQ(std::signbit(ParseFloat(c.text)), c.text[0] == '-') << c.text;
+            EXPECT_EQ(ParseFloat(c.text, separator), 0) << c.text;
+            EXPECT_EQ(std::signbit(ParseFloat(c.text, separator)), c.text[0] == '-') << c.text;
         } else {
-            EXPECT_THROW(ParseFloat(c.text), EConvertError) << c.text;
+            EXPECT_THROW(ParseFloat(c.text, separator), EConvertError) << c.text;
         }
     }
     // Numbers just inside the range keep their value.
-    EXPECT_EQ(ParseFloat("0." + std::string(306, '0') + "1"), 1e-307);
-    EXPECT_EQ(ParseFloat("1" + std::string(308, '0')), 1e308);
+    EXPECT_EQ(ParseFloat("0." + std::string(306, '0') + "1", separator), 1e-307);
+    EXPECT_EQ(ParseFloat("1" + std::string(308, '0'), separator), 1e308);
 }
 
 TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
@@ -198,7 +198,7 @@ TEST_F(NumberFormat, FloatParserRefusesEverythingElseWithItsMessage)
                          "1,2.3", "1 000", "12a", ",",     "- 1",    "+ 1"};
     for (const char* text : bad) {
         try {
-            ParseFloat(text);
+            ParseFloat(text, separator);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const EConvertError& e) {
             EXPECT_EQ(std::string(e.what()),

@@ -32,9 +32,7 @@ void RunEvents(int ms)
 
 TEST(QtIntervalTimer, TicksOnTheEventLoopOnlyWhileEnabled)
 {
-    InstallQtTimerFactory();
-    auto timer = CreateTimer();
-    SetTimerFactory({});
+    auto timer = MakeTimer(QtTimerFactory());
     EXPECT_EQ(timer->Interval(), 1000u); // the desktop default
     EXPECT_FALSE(timer->Enabled());
     int ticks = 0;

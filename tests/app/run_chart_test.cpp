@@ -4,6 +4,7 @@
 #include "app/run_chart.h"
 #include "app/stored_settings.h"
 #include "platform/qt/qt_canvas.h"
+#include "support/qt_services.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ class RunChart : public ::testing::Test
   protected:
     void SetUp() override
     {
-        InstallQtTextMeasurer();
         ApplyLinavo1Settings(chart);
         chart.SetBounds(kLinavo1Width, kLinavo1Height);
         chart.WindowCreated();
@@ -49,7 +49,8 @@ class RunChart : public ::testing::Test
         }
         return rows;
     }
-    TLinavo chart;
+    Services services = test::QtDrawingServices();
+    TLinavo chart{services};
 };
 
 TEST_F(RunChart, ARunIsDrawnAsTheMeasurementDrewItWithItsGaps)

@@ -42,7 +42,7 @@ class StoredRun
     std::string Saved(const std::string& name)
     {
         const std::string path = dir.File(name);
-        SaveRunFile(path, run);
+        SaveRunFile(path, run, ".");
         return test::ReadFileBytes(path);
     }
     RunStore run;

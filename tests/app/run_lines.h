@@ -20,7 +20,7 @@ inline std::vector<std::string> DatLines(const RunStore& run)
 {
     std::vector<std::string> lines;
     run.ForEach(0, run.Count(), [&](const SampleRecord& r) {
-        if (r.Ok) lines.push_back(MeasureLine(r.Number, r.Value));
+        if (r.Ok) lines.push_back(MeasureLine(r.Number, r.Value, "."));
     });
     return lines;
 }

@@ -69,7 +69,7 @@ TEST(RunReader, MeasurementFileOpensToTheDrawnSamplesAndTheirStatistics)
         SCOPED_TRACE(samples);
         MeasuredRun run(samples);
         const std::string path = dir.File("run.dat");
-        SaveRunFile(path, run.m.Run());
+        SaveRunFile(path, run.m.Run(), ".");
         const RunReading r = ReadRunFile(path);
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.Warning, "");
@@ -97,7 +97,7 @@ TEST(RunReader, CsvOpensToEverySampleWithItsTime)
     test::TempDir dir;
     MeasuredRun run(500);
     const std::string path = dir.File("run.csv");
-    SaveRunFile(path, run.m.Run());
+    SaveRunFile(path, run.m.Run(), ".");
     const RunReading r = ReadRunFile(path);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Run.Kind, RunFileKind::Csv);

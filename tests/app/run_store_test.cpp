@@ -189,7 +189,7 @@ TEST(RunStore, ARunThatCannotBeReadBackFailsTheSaveAndKeepsTheEarlierFile)
     const std::string target = dir.File("saved.dat");
     test::WriteFileBytes(target, "earlier\r\n");
     ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
-    EXPECT_THROW(SaveRunFile(target, run), ERunStoreError);
+    EXPECT_THROW(SaveRunFile(target, run, "."), ERunStoreError);
     EXPECT_EQ(test::ReadFileBytes(target), "earlier\r\n");
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();

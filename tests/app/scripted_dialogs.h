@@ -1,6 +1,9 @@
 #pragma once
 // Dialogs answered by a script: confirmations and file dialogs take their
 // answers from queues, and everything shown is recorded for the test to read.
+//
+//   ScriptedDialogs dialogs;
+//   services.Operator = &dialogs;
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +18,6 @@ namespace zyntra::test {
 class ScriptedDialogs : public Dialogs
 {
   public:
-    ScriptedDialogs() { SetAppDialogs(this); }
-    ~ScriptedDialogs() override { SetAppDialogs(nullptr); }
-
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     DialogAnswer Confirm(const std::string& text) override
     {

@@ -275,9 +275,9 @@ TEST_F(SyncMeasurementTest, StatisticsCoverTheRunsGoodSamplesOnly)
 // read off the pointer's height.
 TEST_F(SyncMeasurementTest, TheReadoutNamesTheNearestSampleAndItsValue)
 {
-    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no run";
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false, "."), "") << "no run";
     m.Start();
-    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no sample yet";
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false, "."), "") << "no sample yet";
     for (int v : {-70, -72, 15})
         m.Sample(true, Raw(v));
     m.Sample(false, 0);
@@ -299,11 +299,12 @@ TEST_F(SyncMeasurementTest, TheReadoutNamesTheNearestSampleAndItsValue)
         {std::nan(""), false, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SampleReadout(m.Run(), c.X, c.Elapsed), c.Text) << c.X;
+        EXPECT_EQ(SampleReadout(m.Run(), c.X, c.Elapsed, "."), c.Text) << c.X;
     for (int i = 5; i < 3 * 3600 + 125; ++i)
         m.Sample(true, Raw(i % 100));
-    EXPECT_EQ(SampleReadout(m.Run(), 3 * 3600 + 124, true), "Elapsed 3:02:04   Offset 24 us");
-    EXPECT_EQ(SampleReadout(m.Run(), 3, false), "Sample 3   missed") << "also before the chart's last hour";
+    EXPECT_EQ(SampleReadout(m.Run(), 3 * 3600 + 124, true, "."), "Elapsed 3:02:04   Offset 24 us");
+    EXPECT_EQ(SampleReadout(m.Run(), 3, false, "."), "Sample 3   missed")
+        << "also before the chart's last hour";
 }
 
 TEST(OffsetStatisticsTest, StayPreciseFarFromZero)

@@ -36,7 +36,7 @@ class WindowDailyUse : public WindowFixture
         WindowSetup setup;
         setup.RecoveryPath = recovery;
         setup.Store = store;
-        form = std::make_unique<TForm1>(nullptr, setup);
+        form = std::make_unique<TForm1>(services, nullptr, setup);
         test::Settle(*form);
         std::int64_t* now = &now_;
         form->Workflow().WallClock = [now] { return *now += 1000; };

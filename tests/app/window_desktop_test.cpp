@@ -278,7 +278,7 @@ TEST_F(WindowFixture, ThePortChosenIsOnDiskAtOnce)
     QSettings store(file, QSettings::IniFormat);
     WindowSetup setup;
     setup.Store = &store;
-    form = std::make_unique<TForm1>(nullptr, setup);
+    form = std::make_unique<TForm1>(services, nullptr, setup);
     for (QAbstractButton* radio : {static_cast<QAbstractButton*>(Ui().RadioGroup1_COM2),
                                    static_cast<QAbstractButton*>(Ui().RadioGroup1_COM1)}) {
         Settle(); // the open before it is back, as at an operator's pace
@@ -302,7 +302,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     setup.Store = &store;
     setup.DeviceRoots = sys.Roots();
 
-    form = std::make_unique<TForm1>(nullptr, setup);
+    form = std::make_unique<TForm1>(services, nullptr, setup);
 
     test::Settle(*form);
     // "Device...": the adapter, as COM2.
@@ -314,7 +314,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
               (std::vector<std::string>{"ttyS0 - built-in serial port",
                                         "ttyUSB0 - FTDI FT232R USB UART (serial A50285BI) [0403:6001]"}));
     EXPECT_EQ(dialogs.DeviceRequests[0].ComNumber, 1);
-    EXPECT_EQ(PortPath(2), byId);
+    EXPECT_EQ(services.Ports.Path(2), byId);
     EXPECT_TRUE(Ui().RadioGroup1_COM2->isChecked());
     // Opened again on the device chosen: the fake one cannot be opened.
     EXPECT_EQ(form->Workflow().ComName(), "Com2");
@@ -332,11 +332,11 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     form->close();
     form.reset();
 
-    ResetPortMap();
-    form = std::make_unique<TForm1>(nullptr, setup);
+    services.Ports = PortMap();
+    form = std::make_unique<TForm1>(services, nullptr, setup);
     test::Settle(*form);
     EXPECT_TRUE(Ui().RadioGroup1_COM2->isChecked());
-    EXPECT_EQ(PortPath(2), byId);
+    EXPECT_EQ(services.Ports.Path(2), byId);
     EXPECT_EQ(form->geometry(), QRect(300, 200, 1000, 420));
     // "Device..." shows the device in use as chosen.
     dialogs.DeviceAnswers.push_back({});
@@ -352,12 +352,12 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     form.reset();
 
     // A device given on the command line wins.
-    ResetPortMap();
-    SetPortPath(2, "/dev/ttyACM7");
+    services.Ports = PortMap();
+    services.Ports.SetPath(2, "/dev/ttyACM7");
     setup.Com2Given = true;
-    form = std::make_unique<TForm1>(nullptr, setup);
+    form = std::make_unique<TForm1>(services, nullptr, setup);
     test::Settle(*form);
-    EXPECT_EQ(PortPath(2), "/dev/ttyACM7");
+    EXPECT_EQ(services.Ports.Path(2), "/dev/ttyACM7");
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #pragma once
 // The window on a simulated box: COM1 is a simulator on a pseudo-terminal,
 // COM2 a device that does not exist (tests that need it give it a second
-// simulator), dialogs are scripted and timers tick only when told to.
+// simulator), dialogs are scripted and timers tick only when told to; all of
+// it handed to the window in its services.
+//
+//   TForm1& form = Open();
+//   services.Ports.SetPath(2, second.DevicePath()); // the window sees it at once
 #include "app/core/number_format.h"
 #include "app/main_window.h"
 #include "manual_timer.h"
-#include "platform/port_map.h"
+#include "platform/services.h"
 #include "scripted_dialogs.h"
 #include "sim/box_simulator.h"
 #include "ui_form1.h"
@@ -40,21 +44,19 @@ class WindowFixture : public ::testing::Test
   protected:
     void SetUp() override
     {
-        SetDecimalSeparator(".");
+        services.Locale.DecimalSeparator = ".";
+        services.Timers = ManualTimers();
+        services.Operator = &dialogs;
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
-        SetPortPath(1, box.DevicePath());
-        SetPortPath(2, "/nonexistent/zyntra-com2");
+        services.Ports.SetPath(1, box.DevicePath());
+        services.Ports.SetPath(2, "/nonexistent/zyntra-com2");
     }
-    void TearDown() override
-    {
-        form.reset();
-        ResetPortMap();
-    }
+    void TearDown() override { form.reset(); }
 
     TForm1& Open()
     {
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(services);
         Settle(); // the port is open
         return *form;
     }
@@ -87,8 +89,8 @@ class WindowFixture : public ::testing::Test
     // The caption without its mnemonic marker.
     std::string SwitchCaption() { return Ui().Button_Switch->text().remove(QLatin1Char('&')).toStdString(); }
 
-    ManualTimers timers;
     ScriptedDialogs dialogs;
+    Services services;
     boxsim::BoxSimulator box;
     std::unique_ptr<TForm1> form;
 };

@@ -49,7 +49,7 @@ TEST_F(WindowLink, UnpluggedDeviceIsShownCountedAndReopenedWhenBack)
     std::string error;
     ASSERT_TRUE(first->Start(&error)) << error;
     first->SetSignalValues({-40, 25});
-    SetPortPath(1, link);
+    services.Ports.SetPath(1, link);
     Open();
     ASSERT_EQ(PortStatus(), "Status: OK");
     Ui().Button_Switch->click();
@@ -87,7 +87,7 @@ TEST_F(WindowLink, TickReopensTheDeviceWithoutWaitingForTheRetry)
     auto first = std::make_unique<boxsim::BoxSimulator>(boxsim::Options{.LinkPath = link});
     std::string error;
     ASSERT_TRUE(first->Start(&error)) << error;
-    SetPortPath(1, link);
+    services.Ports.SetPath(1, link);
     Open();
     Ui().Button_Switch->click();
     first->Stop();

@@ -347,7 +347,7 @@ TEST_F(WindowMeasurement, PortChangeDuringAMeasurementGoesOnOverTheNewPort)
     boxsim::BoxSimulator second;
     std::string error;
     ASSERT_TRUE(second.Start(&error)) << error;
-    SetPortPath(2, second.DevicePath());
+    services.Ports.SetPath(2, second.DevicePath());
     box.SetSignalConstant(5);
     second.SetSignalConstant(9);
     Ui().Button_Switch->click();

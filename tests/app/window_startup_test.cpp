@@ -133,8 +133,9 @@ TEST_F(WindowFixture, TheChartCarriesItsStoredSettings)
 
 TEST(StoredSettings, SerialPortDriver1PrimesTheLineWithoutFlowControlOrDtr)
 {
-    test::ManualTimers timers; // the component polls from a timer of its own
-    TSerialPortDriver driver;
+    Services services;
+    services.Timers = test::ManualTimers(); // the component polls from a timer of its own
+    TSerialPortDriver driver(services);
     ApplySerialPortDriver1Settings(driver);
     EXPECT_EQ(driver.Port(), pnCustom);
     EXPECT_EQ(driver.PortName(), "\\\\.\\COM1");
@@ -192,7 +193,7 @@ TEST_F(WindowFixture, TheValueFieldTakesEightTypedCharactersButShowsLongerValues
 
 TEST_F(WindowFixture, StartsWithoutAnyPortAndRecoversOnAPortChange)
 {
-    SetPortPath(1, "/nonexistent/zyntra-com1");
+    services.Ports.SetPath(1, "/nonexistent/zyntra-com1");
     Open();
     EXPECT_EQ(PortStatus(), "Status: Error");
     EXPECT_TRUE(Ui().Button_E2PROM->isEnabled());
@@ -203,7 +204,7 @@ TEST_F(WindowFixture, StartsWithoutAnyPortAndRecoversOnAPortChange)
     EXPECT_EQ(Ui().Label_E2PROM->text().toStdString(), "Comm error");
 
     // The operator plugs the box in and clicks the port already chosen.
-    SetPortPath(1, box.DevicePath());
+    services.Ports.SetPath(1, box.DevicePath());
     box.SetRegister(19, 45);
     Ui().RadioGroup1_COM1->click();
     test::Settle(*form);

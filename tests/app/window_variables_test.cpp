@@ -52,7 +52,8 @@ TEST_F(WindowVariables, TypedTextIsWrittenOrRefused)
         EXPECT_TRUE(dialogs.Errors.empty());
         if (c.written.empty()) {
             EXPECT_EQ(box.Exchanges(), exchanges) << "a refused value reached the box";
-            EXPECT_EQ(E2promStatus(), "Value out of range: " + WriteLimitsWithUnit(variable));
+            EXPECT_EQ(E2promStatus(), "Value out of range: " +
+                                          WriteLimitsWithUnit(variable, services.Locale.DecimalSeparator));
             if (c.message)
                 EXPECT_EQ(dialogs.Messages, std::vector<std::string>{c.message});
             else
@@ -357,7 +358,7 @@ TEST_F(WindowVariables, BothSeparatorsAndEnterWrite)
     } cases[] = {{".", "12.5"}, {".", "12,5"}, {",", "12.5"}, {",", "12,5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Text << " in a locale with '" << c.Locale << "'");
-        SetDecimalSeparator(c.Locale);
+        services.Locale.DecimalSeparator = c.Locale;
         box.SetRegister(3, kUntouched);
         Select(3);
         Ui().Edit_E2PROM->setText(c.Text);
@@ -400,7 +401,8 @@ TEST_F(WindowVariables, EachListEntryTellsItsLimitsAndUnit)
     const QLabel* line = Ui().Label_E2PROM;
     for (const ConfigVariable& v : ConfigVariables())
         for (const std::string& text :
-             {"Value out of range: " + WriteLimitsWithUnit(v), "Not a number: " + WriteLimitsWithUnit(v)})
+             {"Value out of range: " + WriteLimitsWithUnit(v, services.Locale.DecimalSeparator),
+              "Not a number: " + WriteLimitsWithUnit(v, services.Locale.DecimalSeparator)})
             EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(text)), line->width())
                 << text;
 }

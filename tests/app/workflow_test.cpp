@@ -39,14 +39,13 @@ class WorkflowTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        SetDecimalSeparator(".");
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
         auto serial = std::make_unique<SerialTransport>();
         ASSERT_TRUE(serial->Open(box.DevicePath()));
         auto timer = std::make_unique<test::ManualTimer>();
         timer_ = timer.get();
-        flow = std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(serial)), chart,
+        flow = std::make_unique<Workflow>(services, std::make_unique<BoxLink>(std::move(serial)), chart,
                                           Workflow::Poster{}, std::move(timer));
         flow->OnSample = [this](const SampleEvent& e) { samples.push_back(e); };
     }
@@ -63,6 +62,7 @@ class WorkflowTest : public ::testing::Test
         return Now<LinkResult<void>>([&](auto done) { flow->CopyE2promToWorking(done); });
     }
 
+    Services services; // the full stop, the system's ticks
     boxsim::BoxSimulator box;
     test::FakeSyncChart chart;
     test::ManualTimer* timer_ = nullptr;
@@ -186,7 +186,8 @@ TEST_F(WorkflowTest, TicksSampleTheOffsetAndReportMisses)
     test::TempDir dir;
     const std::string path = dir.File("run.dat");
     flow->SaveMeasurements(path);
-    EXPECT_EQ(test::ReadFileBytes(path), "0\t-12\r\n1\t8\r\n3\t" + FormatGeneral(samples[3].Value) + "\r\n");
+    EXPECT_EQ(test::ReadFileBytes(path),
+              "0\t-12\r\n1\t8\r\n3\t" + FormatGeneral(samples[3].Value, ".") + "\r\n");
 }
 
 // A run not yet saved lives in the recovery file while it is taken; saving
@@ -266,16 +267,16 @@ class WorkflowPortTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
-        SetPortPath(1, box.DevicePath());
-        SetPortPath(2, temp.File("no-such-device"));
+        services.Ports.SetPath(1, box.DevicePath());
+        services.Ports.SetPath(2, temp.File("no-such-device"));
         flow.OnStatus = [this](const PortStatus& s) { statuses.push_back(s); };
     }
-    void TearDown() override { ResetPortMap(); }
 
     boxsim::BoxSimulator box;
     test::TempDir temp;
     test::FakeSyncChart chart;
-    Workflow flow{chart, Workflow::Poster{}, std::make_unique<test::ManualTimer>()};
+    Services services;
+    Workflow flow{services, chart, Workflow::Poster{}, std::make_unique<test::ManualTimer>()};
     std::vector<PortStatus> statuses;
 };
 
@@ -358,10 +359,9 @@ class WorkflowWorkerTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
-        SetDecimalSeparator(".");
-        SetPortPath(1, box.DevicePath());
+        services.Ports.SetPath(1, box.DevicePath());
         flow = std::make_unique<Workflow>(
-            chart,
+            services, chart,
             [this](std::function<void()> outcome) {
                 std::lock_guard lock(postedMutex);
                 if (std::this_thread::get_id() == owner) postedOnOwner = true;
@@ -373,8 +373,6 @@ class WorkflowWorkerTest : public ::testing::Test
             seen.push_back("sample " + std::to_string(e.Number) + (e.Ok ? " ok" : " missed"));
         };
     }
-    void TearDown() override { ResetPortMap(); }
-
     // Runs what the poster was handed, as the owner's event loop would.
     std::size_t RunPosted()
     {
@@ -390,6 +388,7 @@ class WorkflowWorkerTest : public ::testing::Test
     }
 
     const std::thread::id owner = std::this_thread::get_id();
+    Services services;
     boxsim::BoxSimulator box;
     test::FakeSyncChart chart;
     std::mutex postedMutex;

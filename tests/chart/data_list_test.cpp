@@ -222,13 +222,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindDataRangeTest, ::testing::ValuesIn(rangeCase
 class SharingTest : public ::testing::Test
 {
   protected:
-    std::vector<std::unique_ptr<TLinavo>> charts;
     RecordingDialogs dialogs;
+    Services services;
+    std::vector<std::unique_ptr<TLinavo>> charts;
 
     void SetUp() override
     {
+        services.Operator = &dialogs;
         for (int i = 0; i < 7; ++i)
-            charts.push_back(std::make_unique<TLinavo>());
+            charts.push_back(std::make_unique<TLinavo>(services));
     }
     TLinavo& C(int i) { return *charts[i]; }
 };

@@ -197,7 +197,9 @@ TEST(DataStore, DroppingTheFirstItemKeepsEveryItemAndTheCapacity)
 TEST(DataStore, SharedListsSeeOneExtent)
 {
     testing::RecordingDialogs dialogs;
-    TLinavo owner, user;
+    Services services;
+    services.Operator = &dialogs;
+    TLinavo owner(services), user(services);
     user.SetUseDataOf(&owner);
     for (int i = 0; i < 500; ++i)
         user.LineToPoint(i, i);

@@ -1,5 +1,9 @@
 #pragma once
 // Dialogs that record the messages shown instead of opening boxes.
+//
+//   RecordingDialogs dialogs;
+//   services.Operator = &dialogs;
+//   TLinavo chart(services);
 #include "platform/dialogs.h"
 
 #include <string>
@@ -10,8 +14,6 @@ namespace zyntra::testing {
 class RecordingDialogs : public Dialogs
 {
   public:
-    RecordingDialogs() { SetAppDialogs(this); }
-    ~RecordingDialogs() override { SetAppDialogs(nullptr); }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     DialogAnswer Confirm(const std::string& text) override
     {

@@ -1,8 +1,10 @@
 #pragma once
-// A simulated box on a pseudo-terminal, mapped to COM1 and opened as the
-// process-wide line, for tests of everything that talks to the box.
+// A simulated box on a pseudo-terminal, mapped to COM1 in the test's
+// services and opened as the test's serial line, for tests of everything that
+// talks to the box. The line's waits read the fixture's tick source, which a
+// test may replace at any moment (SetTicks).
 #include "device/serial_line.h"
-#include "platform/port_map.h"
+#include "platform/services.h"
 #include "platform/tick.h"
 #include "sim/box_simulator.h"
 
@@ -61,16 +63,17 @@ class BoxFixture : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
-        SetPortPath(1, box.DevicePath());
-        ASSERT_TRUE(StartupOpen(0, [this](const std::string& s) { statuses.push_back(s); }));
+        services.Ports.SetPath(1, box.DevicePath());
+        ASSERT_TRUE(line.StartupOpen(0, [this](const std::string& s) { statuses.push_back(s); }));
     }
     void TearDown() override
     {
-        CloseLine();
+        line.Close();
         box.Stop();
-        ResetPortMap();
-        SetTickSource({});
     }
+    // The counter the line reads from now on; empty: the system's.
+    void SetTicks(TickSource source) { ticks = std::move(source); }
+    std::uint32_t Ticks() const { return ticks ? ticks() : SystemTickCount(); }
     // Lets bytes in flight arrive in the log before it is looked at.
     std::vector<LoggedByte> SettledLog(std::size_t expected)
     {
@@ -80,6 +83,9 @@ class BoxFixture : public ::testing::Test
 
     boxsim::BoxSimulator box;
     std::vector<std::string> statuses;
+    Services services;
+    TickSource ticks;
+    SerialLine line{services.Ports, [this] { return Ticks(); }};
 };
 
 } // namespace zyntra::testing

@@ -62,7 +62,7 @@ TEST_F(RegisterProtocol, WriteSendsHighByteFirstWithChecksumAndPauses)
         const double gap = ShortestHostGapOfBestAttempt([&] {
             box.ClearLog();
             bool ok = false;
-            WriteReg16(c.Address, c.Value, ok);
+            line.WriteReg16(c.Address, c.Value, ok);
             EXPECT_TRUE(ok) << int(c.Address);
             const auto log = SettledLog(5);
             EXPECT_EQ(BytesFrom(log, Direction::FromHost), c.Wire);
@@ -78,7 +78,7 @@ TEST_F(RegisterProtocol, ReadTakesLowByteThenAsksForHighByte)
 {
     box.SetSignalConstant(-12);
     bool ok = false;
-    EXPECT_EQ(ReadReg16(103, ok), 0xFFF4);
+    EXPECT_EQ(line.ReadReg16(103, ok), 0xFFF4);
     EXPECT_TRUE(ok);
     const auto log = SettledLog(4);
     ASSERT_EQ(log.size(), 4u);
@@ -95,7 +95,7 @@ TEST_F(RegisterProtocol, ThirtyTwoBitValuesSpanTwoRegistersLowWordFirst)
     const double readGap = ShortestHostGapOfBestAttempt([&] {
         box.ClearLog();
         bool ok = false;
-        EXPECT_EQ(ReadReg32(3, ok), 800000u);
+        EXPECT_EQ(line.ReadReg32(3, ok), 800000u);
         EXPECT_TRUE(ok);
         const auto log = SettledLog(8);
         EXPECT_EQ(BytesFrom(log, Direction::FromHost), (std::vector<std::uint8_t>{3, 101, 4, 101}));
@@ -106,7 +106,7 @@ TEST_F(RegisterProtocol, ThirtyTwoBitValuesSpanTwoRegistersLowWordFirst)
     const double writeGap = ShortestHostGapOfBestAttempt([&] {
         box.ClearLog();
         bool ok = false;
-        WriteReg32(6, 0x00AB3501, ok);
+        line.WriteReg32(6, 0x00AB3501, ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(box.Register(6), 0x3501);
         EXPECT_EQ(box.Register(7), 0x00AB);
@@ -120,30 +120,30 @@ TEST_F(RegisterProtocol, ThirtyTwoBitValuesSpanTwoRegistersLowWordFirst)
 TEST_F(RegisterProtocol, WriteReg32AtLastAddressWritesLowWordThenFails)
 {
     bool ok = true;
-    WriteReg32(127, 0xABCD1234, ok);
+    line.WriteReg32(127, 0xABCD1234, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(box.Register(127), 0x1234);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(BytesFrom(box.Log(), Direction::FromHost).size(), 4u);
-    EXPECT_EQ(LineLink().WriteReg32(127, 0xABCD1234).Error, LinkError::AddressRefused);
+    EXPECT_EQ(line.Link().WriteReg32(127, 0xABCD1234).Error, LinkError::AddressRefused);
 }
 
 TEST_F(RegisterProtocol, AddressesFrom128AreRefusedWithNothingSent)
 {
     bool ok = true;
-    EXPECT_EQ(ReadReg16(200, ok), 0);
+    EXPECT_EQ(line.ReadReg16(200, ok), 0);
     EXPECT_FALSE(ok);
     ok = true;
-    WriteReg16(128, 0x1234, ok);
+    line.WriteReg16(128, 0x1234, ok);
     EXPECT_FALSE(ok);
     ok = true;
-    EXPECT_EQ(ReadReg32(128, ok), 0u);
+    EXPECT_EQ(line.ReadReg32(128, ok), 0u);
     EXPECT_FALSE(ok);
     ok = true;
-    WriteReg32(255, 1, ok);
+    line.WriteReg32(255, 1, ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(LineLink().WriteReg32(255, 1).Error, LinkError::AddressRefused);
-    EXPECT_EQ(LineLink().ReadReg16(128).Error, LinkError::AddressRefused);
+    EXPECT_EQ(line.Link().WriteReg32(255, 1).Error, LinkError::AddressRefused);
+    EXPECT_EQ(line.Link().ReadReg16(128).Error, LinkError::AddressRefused);
     std::this_thread::sleep_for(30ms);
     EXPECT_TRUE(box.Log().empty());
 }
@@ -176,14 +176,14 @@ TEST_P(RegisterFaults, OperationFailsWithinItsTimeBounds)
     const FaultCase& c = GetParam();
     box.SetRegister(9, 0x1C01);
     box.SetFaults(c.Faults);
-    ASSERT_TRUE(LineLink().Flush().Ok()); // a fresh line is made sure of first; not timed
+    ASSERT_TRUE(line.Link().Flush().Ok()); // a fresh line is made sure of first; not timed
     LinkError cause = LinkError::None;
     std::uint16_t value = 0xDEAD;
     CpuStopwatch watch;
     if (c.Write) {
-        cause = LineLink().WriteReg16(9, 0x4242).Error;
+        cause = line.Link().WriteReg16(9, 0x4242).Error;
     } else {
-        const LinkResult<std::uint16_t> r = LineLink().ReadReg16(9);
+        const LinkResult<std::uint16_t> r = line.Link().ReadReg16(9);
         value = r.Value;
         cause = r.Error;
     }
@@ -224,14 +224,14 @@ TEST_F(RegisterProtocol, LateAcknowledgeIsNotTakenForTheNextWrite)
 {
     box.SetFaults({.ReplyDelayMs = kLateMs});
     bool ok = true;
-    WriteReg16(20, 7, ok);
+    line.WriteReg16(20, 7, ok);
     EXPECT_FALSE(ok);
     // The box's acknowledge of 1 arrives after the host gave up ...
     ASSERT_TRUE(box.WaitForLog(5, 2000ms));
     std::this_thread::sleep_for(20ms);
     // ... and must not pass for the answer of a write the box ignores.
     box.SetFaults({.Silent = true});
-    EXPECT_EQ(LineLink().WriteReg16(21, 8).Error, LinkError::NoReply);
+    EXPECT_EQ(line.Link().WriteReg16(21, 8).Error, LinkError::NoReply);
 }
 
 TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
@@ -241,7 +241,7 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     ASSERT_TRUE(box.WaitForLog(2, 500ms));
     std::this_thread::sleep_for(10ms);
     bool ok = false;
-    EXPECT_EQ(ReadReg16(103, ok), 0xFED4);
+    EXPECT_EQ(line.ReadReg16(103, ok), 0xFED4);
     EXPECT_TRUE(ok);
 
     // A box that babbles after every exchange: the babble spoils the reads it
@@ -249,13 +249,13 @@ TEST_F(RegisterProtocol, StaleBytesDoNotCorruptTheNextMeasurement)
     // the next one.
     box.SetFaults({.Garbage = {0x01, 0xFE}, .GarbageDelayMs = 40});
     for (int i = 0; i < 3; ++i) {
-        const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
+        const LinkResult<std::uint16_t> r = line.Link().ReadReg16(103);
         if (r.Ok())
             EXPECT_EQ(r.Value, 0xFED4);
         else
             EXPECT_EQ(r.Error, LinkError::Ambiguous);
     }
-    EXPECT_GT(LineLink().Counters().StrayBytes, 0u);
+    EXPECT_GT(line.Link().Counters().StrayBytes, 0u);
 }
 
 // A stray byte that arrives inside an exchange, during its pauses, is no
@@ -266,12 +266,12 @@ class StrayByteInsideExchange : public BoxFixture
   protected:
     void InjectWhen(std::function<bool()> ready, std::uint8_t stray)
     {
-        SetTickSource([this, ready = std::move(ready), stray, done = injected] {
+        SetTicks([this, ready = std::move(ready), stray, done = injected] {
             if (!*done && ready()) {
                 *done = true;
-                const std::size_t before = Line().PortHandle.BytesWaiting();
+                const std::size_t before = line.State().PortHandle.BytesWaiting();
                 box.SendUnsolicited({stray});
-                for (int i = 0; i < 500 && Line().PortHandle.BytesWaiting() <= before; ++i)
+                for (int i = 0; i < 500 && line.State().PortHandle.BytesWaiting() <= before; ++i)
                     std::this_thread::sleep_for(1ms);
             }
             return SystemTickCount();
@@ -287,13 +287,13 @@ TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfAReadNoValueIsTrusted)
     box.SetSignalConstant(-300); // 0xFED4
     // Once the box has answered the low byte, before the request for the high one.
     InjectWhen([this] { return box.Log().size() == 2; }, 0x01);
-    const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
+    const LinkResult<std::uint16_t> r = line.Link().ReadReg16(103);
     EXPECT_EQ(r.Error, LinkError::Ambiguous);
     EXPECT_EQ(r.Value, 0);
     EXPECT_TRUE(*injected);
     // The stray is gone with the failed read; the next one is clean.
-    SetTickSource({});
-    EXPECT_EQ(LineLink().ReadReg16(103).Value, 0xFED4);
+    SetTicks({});
+    EXPECT_EQ(line.Link().ReadReg16(103).Value, 0xFED4);
 }
 
 TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
@@ -302,9 +302,9 @@ TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)
     // the write's first look at the counter, after its first byte.
     box.SetFaults({.Silent = true});
     // The open's wait for a quiet line is over before the write begins.
-    ASSERT_TRUE(LineLink().Flush().Ok());
+    ASSERT_TRUE(line.Link().Flush().Ok());
     InjectWhen([] { return true; }, kAcknowledge);
-    EXPECT_EQ(LineLink().WriteReg16(20, 7).Error, LinkError::NoReply);
+    EXPECT_EQ(line.Link().WriteReg16(20, 7).Error, LinkError::NoReply);
     EXPECT_TRUE(*injected);
 }
 
@@ -320,7 +320,7 @@ TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
     for (std::uint8_t want : sent) {
         std::uint8_t b = 0;
         std::uint32_t count = 0;
-        fastest = std::min(fastest, GetByteTimed(b, count, 200));
+        fastest = std::min(fastest, line.GetByteTimed(b, count, 200));
         EXPECT_EQ(count, 1u);
         EXPECT_EQ(b, want);
     }
@@ -329,7 +329,7 @@ TEST_F(RegisterProtocol, GetByteTimedReturnsAtOnceWhenAByteWaits)
     // Nothing waiting: one attempt, then the time-out.
     std::uint8_t b = 0x99;
     std::uint32_t count = 7;
-    const std::uint32_t waited = GetByteTimed(b, count, 30);
+    const std::uint32_t waited = line.GetByteTimed(b, count, 30);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(b, 0x99); // written only when a byte came
     EXPECT_GT(waited, 30u);
@@ -339,45 +339,44 @@ TEST_F(RegisterProtocol, HungUpBoxFailsAtOnceAsDisconnected)
 {
     box.SetFaults({.HangUpAfter = 1});
     bool ok = false;
-    EXPECT_EQ(ReadReg16(1, ok), 0x20);
+    EXPECT_EQ(line.ReadReg16(1, ok), 0x20);
     EXPECT_TRUE(ok);
     for (int i = 0; i < 50 && box.Running(); ++i)
         std::this_thread::sleep_for(5ms);
     ASSERT_FALSE(box.Running());
     // The hang-up is known at once: no reply time-out is waited out.
     CpuStopwatch watch;
-    EXPECT_EQ(LineLink().ReadReg16(1).Error, LinkError::Disconnected);
+    EXPECT_EQ(line.Link().ReadReg16(1).Error, LinkError::Disconnected);
     EXPECT_LT(watch.WallMs(), 150.0);
-    EXPECT_TRUE(LineLink().Disconnected());
-    EXPECT_FALSE(Line().PortHandle.IsOpen()); // let go, so the device can come back
+    EXPECT_TRUE(line.Link().Disconnected());
+    EXPECT_FALSE(line.State().PortHandle.IsOpen()); // let go, so the device can come back
     // Later operations fail the same way, without touching a device.
-    EXPECT_EQ(LineLink().WriteReg16(1, 2).Error, LinkError::Disconnected);
-    EXPECT_FALSE(LineLink().Reconnect());
+    EXPECT_EQ(line.Link().WriteReg16(1, 2).Error, LinkError::Disconnected);
+    EXPECT_FALSE(line.Link().Reconnect());
 }
 
 TEST_F(RegisterProtocol, WaitsHoldAcrossTheTickCounterWrap)
 {
     // The counter wraps 50 ms from now.
     const std::uint32_t base = SystemTickCount();
-    SetTickSource(
-        [base] { return static_cast<std::uint32_t>(SystemTickCount() - base + 0xFFFFFFFFu - 50u); });
+    SetTicks([base] { return static_cast<std::uint32_t>(SystemTickCount() - base + 0xFFFFFFFFu - 50u); });
 
     CpuStopwatch watch;
     for (int i = 0; i < 8; ++i) // 8 pauses of more than 10 ms straddle the wrap
-        BusyWait(10);
+        line.BusyWait(10);
     EXPECT_GT(watch.WallMs(), 80.0);
     EXPECT_LT(watch.WallMs(), 300.0);
-    EXPECT_LT(GetTickCount(), 1000u); // past the wrap
+    EXPECT_LT(Ticks(), 1000u); // past the wrap
 
     // A reply wait that begins just before the wrap lasts its full time.
-    ASSERT_TRUE(LineLink().Flush().Ok()); // the open's wait for a quiet line is not timed
-    SetTickSource([base2 = SystemTickCount()] {
+    ASSERT_TRUE(line.Link().Flush().Ok()); // the open's wait for a quiet line is not timed
+    SetTicks([base2 = SystemTickCount()] {
         return static_cast<std::uint32_t>(SystemTickCount() - base2 + 0xFFFFFFFFu - 20u);
     });
     box.SetFaults({.Silent = true});
     CpuStopwatch silent;
     bool ok = true;
-    ReadReg16(1, ok);
+    line.ReadReg16(1, ok);
     EXPECT_FALSE(ok);
     EXPECT_GT(silent.WallMs(), 200.0);
     EXPECT_LT(silent.WallMs(), 300.0);

@@ -315,17 +315,17 @@ TEST(PortMap, NamesMapToDevicePaths)
     for (const auto& c : cases)
         EXPECT_EQ(ComPortNumber(c.Name), c.Number) << c.Name;
 
-    ResetPortMap();
-    EXPECT_EQ(MapPortName("Com1"), "/dev/ttyS0");
-    EXPECT_EQ(MapPortName("\\\\.\\COM2"), "/dev/ttyS1");
-    EXPECT_EQ(MapPortName("\\\\.\\COM5"), "/dev/ttyS4");
-    EXPECT_EQ(MapPortName("/dev/ttyUSB0"), "/dev/ttyUSB0");
-    SetPortPath(1, "/tmp/box");
-    EXPECT_EQ(MapPortName("Com1"), "/tmp/box");
-    EXPECT_EQ(MapPortName("\\\\.\\COM1"), "/tmp/box");
-    EXPECT_EQ(MapPortName("Com2"), "/dev/ttyS1");
-    ResetPortMap();
-    EXPECT_EQ(MapPortName("Com1"), "/dev/ttyS0");
+    PortMap ports;
+    EXPECT_EQ(ports.MapName("Com1"), "/dev/ttyS0");
+    EXPECT_EQ(ports.MapName("\\\\.\\COM2"), "/dev/ttyS1");
+    EXPECT_EQ(ports.MapName("\\\\.\\COM5"), "/dev/ttyS4");
+    EXPECT_EQ(ports.MapName("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    ports.SetPath(1, "/tmp/box");
+    EXPECT_EQ(ports.MapName("Com1"), "/tmp/box");
+    EXPECT_EQ(ports.MapName("\\\\.\\COM1"), "/tmp/box");
+    EXPECT_EQ(ports.MapName("Com2"), "/dev/ttyS1");
+    ports.SetPath(1, "");
+    EXPECT_EQ(ports.MapName("Com1"), "/dev/ttyS0");
 }
 
 } // namespace

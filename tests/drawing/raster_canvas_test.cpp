@@ -509,9 +509,11 @@ TEST(FontTable, DesktopNamesMapToInstalledFaces)
 
 TEST(TextMeasurer, MetafileMeasuresLikeTheScreen)
 {
-    // Nobody installed anything: linking the Qt backend did.
+    // Given the Qt backend's measurer, as the programs give it through their
+    // services.
     auto bmp = CreateBitmap(10, 10);
     WmfCanvas wmf(100, 100);
+    wmf.UseMeasurer(QtTextMeasurer());
     for (const char* name : {"MS Sans Serif", "Arial", "Courier New"})
         for (int height : {-11, -16, 14}) {
             TFont f;
@@ -524,11 +526,10 @@ TEST(TextMeasurer, MetafileMeasuresLikeTheScreen)
                 EXPECT_EQ(wmf.TextHeight(text), bmp->GetCanvas().TextHeight(text)) << name << height;
             }
         }
-    ResetTextMeasurer();
+    const TextMeasurer estimate;
     TFont f;
-    EXPECT_GT(MeasureTextWidth(f, "Sync"), 0) << "an estimate without a measurer";
-    EXPECT_LT(MeasureTextWidth(f, "Sync"), MeasureTextWidth(f, "Sync [us]"));
-    InstallQtTextMeasurer();
+    EXPECT_GT(estimate.Width(f, "Sync"), 0) << "an estimate without a measurer";
+    EXPECT_LT(estimate.Width(f, "Sync"), estimate.Width(f, "Sync [us]"));
 }
 
 // -------------------------------------------------------------------- clip

@@ -568,7 +568,7 @@ TEST_F(WmfWriter, TextRecordsHaveOptionsOnlyWithARectangle)
     int sum = 0;
     for (int i = 0; i < 3; ++i)
         sum += texts[0].S(4 + 2 + i);
-    EXPECT_EQ(sum, MeasureTextWidth(wmf.Font(), "abc"));
+    EXPECT_EQ(sum, wmf.Measurer().Width(wmf.Font(), "abc"));
     // The opaque one: its background is a rectangle of the brush colour,
     // written before the text.
     const auto rects = RecordsOf(f, fRectangle);
@@ -590,14 +590,14 @@ TEST_F(WmfWriter, TextStartingLeftOfThePictureKeepsItsVisibleCharacters)
     wmf.Font().Name = "Courier New";
     wmf.Font().Height = -10;
     wmf.Brush().Style = bsClear;
-    const int one = MeasureTextWidth(wmf.Font(), "W");
+    const int one = wmf.Measurer().Width(wmf.Font(), "W");
     wmf.TextOut(-one - 1, 30, "WXYZ"); // W wholly and X partly outside
     wmf.TextOut(-500, 50, "gone");
     const WmfFile f = Walk(wmf);
     const auto texts = RecordsOf(f, fExtTextOut);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].S(2), 2) << "YZ remain";
-    EXPECT_EQ(texts[0].S(1), -one - 1 + MeasureTextWidth(wmf.Font(), "WX"));
+    EXPECT_EQ(texts[0].S(1), -one - 1 + wmf.Measurer().Width(wmf.Font(), "WX"));
     EXPECT_EQ(texts[0].Params[4], 'Y' | ('Z' << 8));
 }
 
@@ -605,7 +605,7 @@ TEST_F(WmfWriter, TextAboveThePictureIsAnchoredByItsBottom)
 {
     wmf.Brush().Style = bsClear;
     wmf.Font().Height = -12;
-    const int h = MeasureTextHeight(wmf.Font(), "x");
+    const int h = wmf.Measurer().Height(wmf.Font(), "x");
     wmf.TextOut(10, -3, "x");
     wmf.TextOut(10, 20, "y");
     const WmfFile f = Walk(wmf);

@@ -121,6 +121,7 @@ Extent DarkExtent(const QImage& img, const QRect& area, TColor c)
 TEST_F(WmfReader, LinesFillsAndTextWhereTheScreenHasThem)
 {
     WmfCanvas wmf(kPatternWidth, kPatternHeight);
+    wmf.UseMeasurer(QtTextMeasurer()); // as the programs' pictures measure
     testing::DrawTestPattern(wmf);
     const QImage img = Render(wmf, "zyntra_pattern");
     ASSERT_EQ(img.width(), kPatternWidth);
@@ -153,8 +154,8 @@ TEST_F(WmfReader, LinesFillsAndTextWhereTheScreenHasThem)
     TFont f;
     f.Name = "Arial";
     f.Height = -16;
-    const int w = MeasureTextWidth(f, "Sync [us]");
-    const int h = MeasureTextHeight(f, "Sync [us]");
+    const int w = wmf.Measurer().Width(f, "Sync [us]");
+    const int h = wmf.Measurer().Height(f, "Sync [us]");
     const Extent text = DarkExtent(img, QRect(140, 150, 170, 40), clBlack);
     ASSERT_GE(text.r, 0) << "no text found";
     EXPECT_NEAR(text.l, 151, 3);

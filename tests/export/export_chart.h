@@ -7,6 +7,7 @@
 #include "chart/linavo.h"
 #include "chart/stored_chart.h"
 #include "platform/qt/qt_canvas.h"
+#include "support/qt_services.h"
 
 #include <QImage>
 #include <QPainter>
@@ -83,7 +84,6 @@ class ExportChart : public ::testing::Test
 
     void SetUp() override
     {
-        InstallQtTextMeasurer();
         testing::ApplyStoredLayout(chart);
         chart.WindowCreated();
         for (int i = 1; i <= kSamples; ++i) {
@@ -118,7 +118,8 @@ class ExportChart : public ::testing::Test
         std::filesystem::copy_file(path, keep / as, std::filesystem::copy_options::overwrite_existing, ec);
     }
 
-    TLinavo chart;
+    Services services = test::QtDrawingServices();
+    TLinavo chart{services};
     TempDir dir;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "platform/textmeasure.h"
+#include "support/qt_services.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,6 @@ class LabelRoomPictures : public ::testing::Test
   protected:
     void SetUp() override
     {
-        InstallQtTextMeasurer();
         // No window: the chart is not painted on screen after every sample,
         // only drawn as the pictures below.
         ApplyLinavo1Settings(chart);
@@ -65,7 +65,8 @@ class LabelRoomPictures : public ::testing::Test
             view.SampleTaken(static_cast<std::int32_t>(i));
         }
     }
-    TLinavo chart;
+    Services services = test::QtDrawingServices();
+    TLinavo chart{services};
 };
 
 TEST_F(LabelRoomPictures, EveryLabelIsWholeInsideTheChartAndReadsAValueOfTheAxis)
@@ -84,11 +85,11 @@ TEST_F(LabelRoomPictures, EveryLabelIsWholeInsideTheChartAndReadsAValueOfTheAxis
             int yLabels = 0;
             for (const CanvasCall& c : canvas.CallsOf(CanvasCall::TextOut)) {
                 const TPoint at = c.Points.front();
-                const int right = at.X + MeasureTextWidth(c.Font, c.Text);
+                const int right = at.X + canvas.Measurer().Width(c.Font, c.Text);
                 EXPECT_GE(at.X, 0) << "\"" << c.Text << "\" cut at the left edge";
                 EXPECT_LE(right, chart.Width()) << "\"" << c.Text << "\" cut at the right edge";
                 EXPECT_GE(at.Y, 0) << c.Text;
-                EXPECT_LE(at.Y + MeasureTextHeight(c.Font, c.Text), chart.Height()) << c.Text;
+                EXPECT_LE(at.Y + canvas.Measurer().Height(c.Font, c.Text), chart.Height()) << c.Text;
                 if (right > chart.LRim()) continue; // not a Y label
                 ++yLabels;
                 // A cut label reads as another number: each must lie on the axis.

@@ -12,6 +12,7 @@
 #include "chart/qt/linavo_picture.h"
 #include "export_chart.h"
 #include "gallery_charts.h"
+#include "support/qt_services.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -200,7 +201,6 @@ class Readers : public ::testing::TestWithParam<Reader>
   protected:
     void SetUp() override
     {
-        InstallQtTextMeasurer();
         const Reader& r = GetParam();
         if (!HaveProgram(r.program))
             GTEST_SKIP() << r.name << " is not installed (Debian: " << r.package
@@ -276,11 +276,12 @@ class Readers : public ::testing::TestWithParam<Reader>
     }
 
     TempDir dir;
+    Services services = QtDrawingServices();
 };
 
 TEST_P(Readers, WindowChartLooksAsOnScreen)
 {
-    TLinavo chart;
+    TLinavo chart{services};
     BuildStoredLayout(chart);
     const QImage screen = Screen(chart);
     const QImage read = Read(chart, "stored_layout");
@@ -310,7 +311,7 @@ TEST_P(Readers, WindowChartLooksAsOnScreen)
 
 TEST_P(Readers, EveryItemKindAsOnScreen)
 {
-    TLinavo chart;
+    TLinavo chart{services};
     BuildItemKinds(chart);
     const QImage screen = Screen(chart);
     const QImage read = Read(chart, "item_kinds");
@@ -358,10 +359,10 @@ TEST_P(Readers, EveryItemKindAsOnScreen)
 // is compared once they are off again.
 TEST(PngPictures, EveryGalleryChartHasTheScreensPixels)
 {
-    InstallQtTextMeasurer();
+    const Services services = QtDrawingServices();
     TempDir dir;
     for (const gallery::GalleryPage& page : gallery::GalleryPages()) {
-        const std::vector<gallery::GalleryChart> charts = page.build(dir.Path());
+        const std::vector<gallery::GalleryChart> charts = page.build(dir.Path(), services);
         for (const gallery::GalleryChart& c : charts) {
             const std::vector<std::uint8_t> png = RenderPicture(*c.chart, pfPng, false);
             for (int i = 1; i <= TCustomLinavo::NumCrossHairs; ++i)

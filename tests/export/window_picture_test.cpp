@@ -217,7 +217,7 @@ class FileDialogOperator
 TEST_F(SavePicture, InQtsFileDialogTheChosenFilterGivesANameWithoutExtensionItsOwn)
 {
     QtDialogs qt(form.get());
-    SetAppDialogs(&qt);
+    services.Operator = &qt;
     const struct
     {
         const char* filter;
@@ -242,7 +242,7 @@ TEST_F(SavePicture, InQtsFileDialogTheChosenFilterGivesANameWithoutExtensionItsO
         EXPECT_TRUE(op.Acted());
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 5);
-    SetAppDialogs(&dialogs);
+    services.Operator = &dialogs;
     EXPECT_TRUE(dialogs.Errors.empty());
 }
 

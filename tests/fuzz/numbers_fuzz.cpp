@@ -13,14 +13,14 @@ namespace {
 
 using namespace zyntra;
 
-void CheckFormatReadsBack(double v)
+void CheckFormatReadsBack(double v, const std::string& separator)
 {
-    const std::string text = FormatGeneral(v);
+    const std::string text = FormatGeneral(v, separator);
     if (!std::isfinite(v)) return;
     // Fifteen digits of the very largest doubles round up past the range
     // ("1.79769313486232E308"), which the parser rightly refuses.
     if (std::fabs(v) >= 1.797693134862315e308) return;
-    const double back = ParseFloat(text); // must not throw
+    const double back = ParseFloat(text, separator); // must not throw
     // Fifteen significant digits; below the normal range fewer bits remain.
     ZYNTRA_FUZZ_CHECK(std::fabs(back - v) <= std::fabs(v) * 1e-14 + 1e-320);
 }
@@ -37,16 +37,16 @@ void CheckInteger(const std::string& text)
     ZYNTRA_FUZZ_CHECK(ParseInteger(FormatHex(static_cast<std::uint32_t>(n), 1)) == n);
 }
 
-void CheckFloat(const std::string& text)
+void CheckFloat(const std::string& text, const std::string& separator)
 {
     double v;
     try {
-        v = ParseFloat(text);
+        v = ParseFloat(text, separator);
     } catch (const EConvertError&) {
         return;
     }
     ZYNTRA_FUZZ_CHECK(std::isfinite(v));
-    CheckFormatReadsBack(v);
+    CheckFormatReadsBack(v, separator);
 }
 
 // Whether Text is a plain decimal as the parser's grammar has it with "."
@@ -83,15 +83,15 @@ bool IsPlainDecimal(const std::string& text)
 // The C library reads the same plain decimals independently: its value where
 // it has one, zero (or the smallest subnormals) below the range whatever the
 // form of the text, a refusal only above the range.
-void CheckAgainstCLibrary(const std::string& text)
+void CheckAgainstCLibrary(const std::string& text, const std::string& separator)
 {
-    if (DecimalSeparator() != "." || !IsPlainDecimal(text)) return;
+    if (separator != "." || !IsPlainDecimal(text)) return;
     errno = 0;
     const double expected = std::strtod(text.c_str(), nullptr);
     const bool overflow = errno == ERANGE && std::isinf(expected);
     const bool underflow = errno == ERANGE && !overflow;
     try {
-        const double v = ParseFloat(text);
+        const double v = ParseFloat(text, separator);
         ZYNTRA_FUZZ_CHECK(!overflow);
         if (underflow)
             ZYNTRA_FUZZ_CHECK(std::fabs(v) <= std::numeric_limits<double>::min());
@@ -143,15 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t max = maxLow | maxHigh << 32;
     const std::string text = in.Rest();
     fuzz::Calls().Note("Numbers", comma, v, digits, static_cast<unsigned long long>(max), text);
-    SetDecimalSeparator(comma ? "," : ".");
+    const std::string separator = comma ? "," : ".";
 
-    CheckFormatReadsBack(v);
+    CheckFormatReadsBack(v, separator);
     CheckRounding(v);
     const std::uint32_t pattern = static_cast<std::uint32_t>(max);
     ZYNTRA_FUZZ_CHECK(static_cast<std::uint32_t>(ParseInteger(FormatHex(pattern, digits))) == pattern);
     CheckInteger(text);
-    CheckFloat(text);
-    CheckAgainstCLibrary(text);
+    CheckFloat(text, separator);
+    CheckAgainstCLibrary(text, separator);
     CheckToolNumbers(text, max);
     return 0;
 }

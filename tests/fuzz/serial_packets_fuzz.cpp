@@ -29,6 +29,7 @@ struct Line
 {
     int master = -1;
     int hold = -1; // keeps the master usable while the driver reconnects
+    std::string path;
     Line()
     {
         master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -38,7 +39,7 @@ struct Line
         hold = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         ZYNTRA_FUZZ_CHECK(hold >= 0);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        SetPortPath(3, name);
+        path = name;
     }
 };
 
@@ -73,7 +74,6 @@ struct Reconnect
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static test::ManualTimers timers; // the harness polls by hand
     TheLine();
     return 0;
 }
@@ -84,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input in(data, size);
     fuzz::CallList& log = fuzz::Calls();
     std::uint32_t now = 1000;
-    SetTickSource([&now] { return now; });
-    TSerialPortDriver d;
+    Services services;
+    services.Ports.SetPath(3, TheLine().path);
+    services.Timers = test::ManualTimers(); // the harness polls by hand
+    services.Ticks = [&now] { return now; };
+    TSerialPortDriver d(services);
     d.SetPort(pnCOM3);
     const int packet = in.Int(-2, 9000);
     const int timeout = in.Int(-1, 300);
@@ -164,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!d.Connected()) break;
     }
     d.Disconnect();
-    SetTickSource({});
     return 0;
 }

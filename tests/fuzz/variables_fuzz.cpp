@@ -46,27 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t raw = in.Word32();
     const std::string typed = in.Rest();
     fuzz::Calls().Note("Variables", comma, static_cast<unsigned>(raw), typed);
-    SetDecimalSeparator(comma ? "," : ".");
+    const std::string separator = comma ? "," : ".";
 
     for (const ConfigVariable& v : ConfigVariables()) {
         // Register value -> text -> register value.
-        const std::string shown = FormatVariable(v, raw);
+        const std::string shown = FormatVariable(v, raw, separator);
         ZYNTRA_FUZZ_CHECK(!shown.empty());
         if (WithinLimits(v, raw)) {
-            const EncodedValue back = EncodeVariable(v, shown);
+            const EncodedValue back = EncodeVariable(v, shown, separator);
             ZYNTRA_FUZZ_CHECK(back.InRange);
             ZYNTRA_FUZZ_CHECK(back.Raw == (raw & Mask(v)));
         }
         // Text -> register value -> text -> the same register value.
         EncodedValue taken;
         try {
-            taken = EncodeVariable(v, typed);
+            taken = EncodeVariable(v, typed, separator);
         } catch (const EConvertError&) {
             continue;
         }
         if (!taken.InRange) continue;
         ZYNTRA_FUZZ_CHECK(taken.Raw == (taken.Raw & Mask(v)));
-        const EncodedValue again = EncodeVariable(v, FormatVariable(v, taken.Raw));
+        const EncodedValue again = EncodeVariable(v, FormatVariable(v, taken.Raw, separator), separator);
         ZYNTRA_FUZZ_CHECK(again.InRange && again.Raw == taken.Raw);
     }
     return 0;

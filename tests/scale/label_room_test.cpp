@@ -29,8 +29,8 @@ std::vector<Box> LabelBoxes(const RecordingCanvas& canvas)
     std::vector<Box> boxes;
     for (const CanvasCall& c : canvas.CallsOf(CanvasCall::TextOut)) {
         const TPoint at = c.Points.front();
-        boxes.push_back({at.X, at.Y, at.X + MeasureTextWidth(c.Font, c.Text),
-                         at.Y + MeasureTextHeight(c.Font, c.Text), c.Text});
+        boxes.push_back({at.X, at.Y, at.X + canvas.Measurer().Width(c.Font, c.Text),
+                         at.Y + canvas.Measurer().Height(c.Font, c.Text), c.Text});
     }
     return boxes;
 }

@@ -105,9 +105,9 @@ std::vector<SvgChar> Words(const std::vector<SvgChar>& chars, double gap)
 TEST(ScaleMetafileTest, IndependentReaderFindsTicksAndLabelsInPlace)
 {
     if (!HaveReader()) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-    InstallQtTextMeasurer();
     const int W = 400, H = 300;
     WmfCanvas wmf(W, H);
+    wmf.UseMeasurer(QtTextMeasurer());
     wmf.Brush().Color = clWhite;
     wmf.FillRect({0, 0, W, H});
 
@@ -170,9 +170,9 @@ TEST(ScaleMetafileTest, IndependentReaderFindsTicksAndLabelsInPlace)
 TEST(ScaleMetafileTest, IndependentReaderFindsDateLabelsAndMessages)
 {
     if (!HaveReader()) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-    InstallQtTextMeasurer();
     const int W = 500, H = 400;
     WmfCanvas wmf(W, H);
+    wmf.UseMeasurer(QtTextMeasurer());
     wmf.Brush().Color = clWhite;
     wmf.FillRect({0, 0, W, H});
     TDTLabel format;
@@ -235,6 +235,7 @@ struct OpaquePicture
 
     OpaquePicture()
     {
+        wmf.UseMeasurer(QtTextMeasurer());
         wmf.Brush().Color = clTeal;
         wmf.FillRect({0, 0, 320, 140});
         axis.SetPaintLock(true);
@@ -257,7 +258,6 @@ struct OpaquePicture
 
 TEST(ScaleMetafileTest, OpaqueAxisIsRecordedAsVectorsInsideItsPlace)
 {
-    InstallQtTextMeasurer();
     OpaquePicture pic;
     testing::WmfFile f;
     std::string error;
@@ -306,7 +306,6 @@ bool FoundNear(const QImage& img, int x, int y, TColor c)
 TEST(ScaleMetafileTest, OpaqueAxisReadBackShowsFrameBackgroundTicksAndLabels)
 {
     if (std::system("command -v wmf2gd >/dev/null 2>&1") != 0) GTEST_SKIP() << "wmf2gd is not installed";
-    InstallQtTextMeasurer();
     OpaquePicture pic;
     char dir[] = "/tmp/zyntra-scale-opaque-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));

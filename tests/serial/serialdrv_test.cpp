@@ -51,24 +51,19 @@ class SerialDriverTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        SetTimerFactory([this] {
+        services.Timers = [this] {
             auto t = std::make_unique<ManualTimer>();
             timer = t.get();
             return t;
-        });
-    }
-    void TearDown() override
-    {
-        SetTimerFactory({});
-        SetTickSource({});
-        ResetPortMap();
+        };
     }
     ManualTimer* timer = nullptr;
+    Services services;
 };
 
 TEST_F(SerialDriverTest, DefaultsAreThoseOfTheComponent)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     EXPECT_EQ(d.Port(), pnCOM2);
     EXPECT_EQ(d.PortName(), "\\\\.\\COM2");
     EXPECT_EQ(d.BaudRate(), br9600);
@@ -110,7 +105,7 @@ class SetterRules : public SerialDriverTest, public ::testing::WithParamInterfac
 
 TEST_P(SetterRules, WhileClosed)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     GetParam().Act(d);
     GetParam().Check(d);
 }
@@ -236,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SerialDriverTest, StoredSettingsOfTheWindowGiveOnlyBinaryMode)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetHwFlow(hfNONE);
     d.SetEnableDTROnOpen(false);
     const TLineState s = d.LineState();
@@ -267,7 +262,7 @@ TEST_F(SerialDriverTest, StoredSettingsOfTheWindowGiveOnlyBinaryMode)
 
 TEST_F(SerialDriverTest, PacketTimeFollowsTheRate)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPacketSize(96);
     EXPECT_EQ(d.PacketTime(), 100u); // 96 bytes at 960 bytes per second
     d.SetBaudRate(br115200);
@@ -286,7 +281,7 @@ class ConnectedDriver : public SerialDriverTest
         SerialDriverTest::SetUp();
         std::string error;
         ASSERT_TRUE(box.Start(&error)) << error;
-        SetPortPath(3, box.DevicePath());
+        services.Ports.SetPath(3, box.DevicePath());
     }
     // Sends bytes from the box and waits until the host can read them all.
     void Send(const std::vector<std::uint8_t>& bytes, TSerialPortDriver& d)
@@ -302,7 +297,7 @@ class ConnectedDriver : public SerialDriverTest
 
 TEST_F(ConnectedDriver, ConnectOpensConfiguresAndPolls)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPort(pnCOM3);
     d.SetPollingDelay(20);
     ASSERT_TRUE(d.Connect());
@@ -350,7 +345,7 @@ TEST_F(ConnectedDriver, ConnectOpensConfiguresAndPolls)
 
 TEST_F(ConnectedDriver, ConnectFailsOnMissingOrHeldPort)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPortName("/dev/zyntra-no-such-port");
     EXPECT_FALSE(d.Connect());
     EXPECT_EQ(d.ComPort().LastError(), SerialError::Missing);
@@ -371,7 +366,7 @@ TEST_F(ConnectedDriver, ConnectFailsOnMissingOrHeldPort)
 
 TEST_F(ConnectedDriver, DataIsHandedOverAsItComes)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPort(pnCOM3);
     std::vector<std::uint8_t> got;
     d.OnReceiveData = [&](TSerialPortDriver* sender, const void* data, std::uint32_t size) {
@@ -391,8 +386,8 @@ TEST_F(ConnectedDriver, PacketsAreAssembledAndShortOnesTimedOut)
 {
     for (const TPacketMode mode : {pmPass, pmDiscard}) {
         std::uint32_t now = 1000;
-        SetTickSource([&now] { return now; });
-        TSerialPortDriver d;
+        services.Ticks = [&now] { return now; };
+        TSerialPortDriver d(services);
         d.SetPort(pnCOM3);
         d.SetPollingDelay(10);
         d.SetPacketSize(4);
@@ -439,7 +434,7 @@ TEST_F(ConnectedDriver, PacketsAreAssembledAndShortOnesTimedOut)
 
 TEST_F(ConnectedDriver, PollingAfterDisconnectInsideAHandlerStops)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPort(pnCOM3);
     d.SetPacketSize(2);
     int calls = 0;
@@ -458,7 +453,7 @@ TEST_F(ConnectedDriver, PollingAfterDisconnectInsideAHandlerStops)
 // cut to the new size, never read with the old one into the smaller buffer.
 TEST_F(ConnectedDriver, HandlerThatShrinksThePacketGetsTheNewSizeAtOnce)
 {
-    TSerialPortDriver d;
+    TSerialPortDriver d(services);
     d.SetPort(pnCOM3);
     d.SetPacketSize(1000);
     std::vector<std::uint32_t> sizes;

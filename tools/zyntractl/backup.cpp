@@ -99,7 +99,7 @@ class BackupJob : public Job
             o["written-to"] = Addresses(v, v.WriteAddress);
             o["registers"] = Registers(v, r.Value);
             o["raw"] = static_cast<qint64>(r.Value);
-            o["value"] = QString::fromStdString(FormatVariable(v, r.Value));
+            o["value"] = QString::fromStdString(FormatVariable(v, r.Value, kNumberSeparator));
             variables.append(o);
         }
         QJsonObject root;
@@ -149,7 +149,7 @@ class RestoreJob : public Job
                         Print("%s: not restored: it is read from register %u but written to %u; give "
                               "--tele-wide to write %s\n",
                               v.Key, v.ReadAddress, v.WriteAddress,
-                              FormatVariable(v, entries_[i].Raw).c_str());
+                              FormatVariable(v, entries_[i].Raw, kNumberSeparator).c_str());
                 }
                 continue;
             }
@@ -165,8 +165,9 @@ class RestoreJob : public Job
             // A box may hold what the window would not write (a factory
             // value); the restore does not write such a value either.
             if (!WritableRawValue(v, entries_[i].Raw))
-                refused += std::string("\n  ") + v.Key + " " + FormatVariable(v, entries_[i].Raw) +
-                           " (writing takes " + WriteLimitsText(v) + ")";
+                refused += std::string("\n  ") + v.Key + " " +
+                           FormatVariable(v, entries_[i].Raw, kNumberSeparator) + " (writing takes " +
+                           WriteLimitsText(v, kNumberSeparator) + ")";
             plan.push_back(i);
         }
         if (!refused.empty())
@@ -184,7 +185,7 @@ class RestoreJob : public Job
             const std::size_t i = plan[step];
             const ConfigVariable& v = *entries_[i].Variable;
             const std::uint32_t raw = entries_[i].Raw;
-            const std::string shown = FormatVariable(v, raw);
+            const std::string shown = FormatVariable(v, raw, kNumberSeparator);
             const LinkResult<void> w = WriteVariableRaw(link, v, raw);
             if (v.Index == kTeleWideRow) {
                 if (!w.Ok()) {
@@ -204,7 +205,7 @@ class RestoreJob : public Job
             if (w.Ok() && after.Ok() && after.Value == raw) {
                 if (!json_)
                     Print("%s := %s (was %s) written and checked\n", v.Key, shown.c_str(),
-                          FormatVariable(v, before_[i]).c_str());
+                          FormatVariable(v, before_[i], kNumberSeparator).c_str());
                 Written(v, raw, before_[i]);
                 continue;
             }
@@ -221,11 +222,12 @@ class RestoreJob : public Job
                 Written(v, raw, before_[i]);
             } else if (after.Value == before_[i]) {
                 if (w.Ok())
-                    why = "the box acknowledged the write but still holds " + FormatVariable(v, after.Value);
+                    why = "the box acknowledged the write but still holds " +
+                          FormatVariable(v, after.Value, kNumberSeparator);
                 notWritten_.append(v.Key);
             } else {
                 why += std::string(why.empty() ? "" : "; ") + "the box holds " +
-                       FormatVariable(v, after.Value) + " after writing " + shown;
+                       FormatVariable(v, after.Value, kNumberSeparator) + " after writing " + shown;
                 NotAsAsked(v, raw, after.Value, before_[i]);
                 status = kExitRefused;
             }
@@ -245,9 +247,9 @@ class RestoreJob : public Job
     {
         QJsonObject o;
         o["key"] = v.Key;
-        o["text"] = QString::fromStdString(FormatVariable(v, raw));
+        o["text"] = QString::fromStdString(FormatVariable(v, raw, kNumberSeparator));
         o["value"] = VariableValue(v, raw);
-        if (was) o["was"] = QString::fromStdString(FormatVariable(v, *was));
+        if (was) o["was"] = QString::fromStdString(FormatVariable(v, *was, kNumberSeparator));
         written_.append(o);
     }
 
@@ -255,9 +257,9 @@ class RestoreJob : public Job
     {
         QJsonObject o;
         o["key"] = v.Key;
-        o["asked"] = QString::fromStdString(FormatVariable(v, asked));
-        o["holds"] = QString::fromStdString(FormatVariable(v, holds));
-        o["was"] = QString::fromStdString(FormatVariable(v, was));
+        o["asked"] = QString::fromStdString(FormatVariable(v, asked, kNumberSeparator));
+        o["holds"] = QString::fromStdString(FormatVariable(v, holds, kNumberSeparator));
+        o["was"] = QString::fromStdString(FormatVariable(v, was, kNumberSeparator));
         notAsAsked_.append(o);
     }
 
@@ -265,7 +267,7 @@ class RestoreJob : public Job
     {
         QJsonObject o;
         o["key"] = v.Key;
-        o["asked"] = QString::fromStdString(FormatVariable(v, asked));
+        o["asked"] = QString::fromStdString(FormatVariable(v, asked, kNumberSeparator));
         o["error"] = QString::fromStdString(why);
         unknown_.append(o);
     }
@@ -390,7 +392,7 @@ std::optional<std::vector<Entry>> ReadBackup(const std::string& path, std::strin
         }
         const auto raw = static_cast<std::uint32_t>(rawNumber);
         if (!SameNumbers(o.value("registers"), Registers(v, raw)) ||
-            o.value("value").toString().toStdString() != FormatVariable(v, raw)) {
+            o.value("value").toString().toStdString() != FormatVariable(v, raw, kNumberSeparator)) {
             error = where + "its registers, register value and value disagree";
             return std::nullopt;
         }

@@ -1,14 +1,27 @@
 #include "zyntractl/chart_sink.h"
 
 #include "app/stored_settings.h"
+#include "platform/qt/qt_canvas.h"
 
+#include <QGuiApplication>
+
+#include <clocale>
 #include <ctime>
 #include <poll.h>
 #include <signal.h>
 
 namespace zyntra::ctl {
 
-ChartSink::ChartSink() : view_(chart_, false)
+Services CtlServices()
+{
+    Services services;
+    services.Timers = [] { return std::make_unique<LoopTimer>(); };
+    services.Text = QtTextMeasurer();
+    services.Locale.DecimalSeparator = ".";
+    return services;
+}
+
+ChartSink::ChartSink(const Services& services) : chart_(services), view_(chart_, false)
 {
     ApplyLinavo1Settings(chart_);
     chart_.SetBounds(kLinavo1Width, kLinavo1Height);
@@ -23,9 +36,20 @@ std::int64_t NowNs()
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// Qt warns on standard error when the per-user runtime directory is not set,
+// which a program started by a service or over ssh often lacks; the
+// offscreen drawing needs none.
+QtMessageHandler previousHandler = nullptr;
+
+void QuietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
 } // namespace
 
-void LoopTimer::Run(const std::function<bool()>& stop, volatile std::sig_atomic_t& flag)
+void RunTicks(IntervalTimer& timer, const std::function<bool()>& stop, volatile std::sig_atomic_t& flag)
 {
     sigset_t held, original;
     sigemptyset(&held);
@@ -36,9 +60,9 @@ void LoopTimer::Run(const std::function<bool()>& stop, volatile std::sig_atomic_
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigdelset(&waiting, sig);
 
-    const std::int64_t step = static_cast<std::int64_t>(interval_) * 1000000;
+    const std::int64_t step = static_cast<std::int64_t>(timer.Interval()) * 1000000;
     std::int64_t due = NowNs() + step;
-    while (enabled_ && !flag && !(stop && stop())) {
+    while (timer.Enabled() && !flag && !(stop && stop())) {
         const std::int64_t wait = due - NowNs();
         if (wait > 0) {
             const timespec t{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
@@ -46,12 +70,32 @@ void LoopTimer::Run(const std::function<bool()>& stop, volatile std::sig_atomic_
             ppoll(nullptr, 0, &t, &waiting);
             continue;
         }
-        if (OnTimer) OnTimer();
+        if (timer.OnTimer) timer.OnTimer();
         const std::int64_t now = NowNs();
         due += step;
         if (due <= now) due += ((now - due) / step + 1) * step;
     }
     sigprocmask(SIG_SETMASK, &original, nullptr);
 }
+
+struct PictureApplication::State
+{
+    int argc = 1;
+    char name[10] = "zyntractl";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+};
+
+PictureApplication::PictureApplication() : state_(std::make_unique<State>())
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(QuietRuntimeDirWarning);
+    state_->app = std::make_unique<QGuiApplication>(state_->argc, state_->argv);
+    // The application object takes the user's locale for the C library;
+    // what is printed keeps the full stop.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+PictureApplication::~PictureApplication() = default;
 
 } // namespace zyntra::ctl

@@ -1,10 +1,19 @@
 #pragma once
 // What the workflow needs besides the link when no window is shown: the
-// chart the measurement draws on, with the window's stored settings and size
-// (so that a picture of it is the window's picture), and a timer that ticks
-// on the program's own thread.
+// program's services (its own loop's timers, the console, the full stop, Qt's
+// text measurement once a picture's application object exists), the chart
+// the measurement draws on, with the window's stored settings and size (so
+// that a picture of it is the window's picture), and a way to deliver the
+// workflow timer's ticks on the program's own thread.
+//
+//   Services services = CtlServices();
+//   Session session(services);            // the program's one workflow
+//   session.Flow.Start();
+//   RunTicks(session.Flow.Timer(), stopWhen, stop.Flag());
+#include "app/core/workflow.h"
 #include "app/linavo_sync_chart.h"
 #include "chart/linavo.h"
+#include "platform/services.h"
 #include "platform/timer.h"
 
 #include <csignal>
@@ -13,10 +22,16 @@
 
 namespace zyntra::ctl {
 
+// zyntractl's services: LoopTimer timers, the console for questions, the full
+// stop as decimal separator, Qt's text measurement (an estimate until an
+// application object exists), the COM ports' default devices.
+Services CtlServices();
+
 class ChartSink
 {
   public:
-    ChartSink();
+    // Keeps Services by reference: they must outlive the sink.
+    explicit ChartSink(const Services& services);
     TLinavo& Chart() { return chart_; }
     // Leaves the range alone while samples come in; FitView fits it once.
     LinavoSyncChart& View() { return view_; }
@@ -27,10 +42,19 @@ class ChartSink
     LinavoSyncChart view_;
 };
 
-// An interval timer whose ticks are delivered by Run, on the calling thread,
-// at fixed times from the start (a late tick does not shift the later ones;
-// ticks that fall due during a long one are merged into one, as a window's
-// timer does).
+// zyntractl's one workflow and the chart its measurement draws on, built from
+// the program's services alone (kept by reference: they must outlive it).
+// The workflow has no poster: its exchanges run on this thread, each outcome
+// given before the call returns.
+struct Session
+{
+    explicit Session(Services& services) : Sink(services), Flow(services, Sink.View()) {}
+
+    ChartSink Sink;
+    Workflow Flow;
+};
+
+// An interval timer whose ticks RunTicks delivers on the calling thread.
 class LoopTimer : public IntervalTimer
 {
   public:
@@ -39,14 +63,32 @@ class LoopTimer : public IntervalTimer
     void SetEnabled(bool on) override { enabled_ = on; }
     bool Enabled() const override { return enabled_; }
 
-    // Delivers ticks while the timer is enabled and until Stop returns true
-    // or Flag is set. SIGINT, SIGTERM and SIGHUP are held back during a tick
-    // (an exchange is never cut off) and end the waiting between ticks.
-    void Run(const std::function<bool()>& stop, volatile std::sig_atomic_t& flag);
-
   private:
     std::uint32_t interval_ = 1000;
     bool enabled_ = false;
+};
+
+// Delivers Timer's ticks while it is enabled and until Stop returns true or
+// Flag is set, at fixed times from the start (a late tick does not shift the
+// later ones; ticks that fall due during a long one are merged into one, as
+// a window's timer does). SIGINT, SIGTERM and SIGHUP are held back during a
+// tick (an exchange is never cut off) and end the waiting between ticks.
+void RunTicks(IntervalTimer& timer, const std::function<bool()>& stop, volatile std::sig_atomic_t& flag);
+
+// Qt's application object for the pictures a job draws (no display is used),
+// made before the chart it draws is laid out, so that text is measured with
+// the fonts the picture will use.
+class PictureApplication
+{
+  public:
+    PictureApplication();
+    ~PictureApplication();
+    PictureApplication(const PictureApplication&) = delete;
+    PictureApplication& operator=(const PictureApplication&) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace zyntra::ctl

@@ -5,6 +5,8 @@
 // sends nothing; Run then works over the open link.
 #include "app/core/workflow.h"
 #include "device/box_link.h"
+#include "platform/services.h"
+#include "zyntractl/chart_sink.h"
 #include "zyntractl/stop_signals.h"
 
 #include <functional>
@@ -37,6 +39,10 @@ enum Exit : int
     kExitOutsideTolerance = 15, // measure: samples beyond --tolerance-us
     kExitSignal = 128,          // + the signal that stopped the job
 };
+
+// Output is for scripts and files: numbers take a full stop, whatever the
+// locale (the program's services carry it as their decimal separator).
+inline const std::string kNumberSeparator = ".";
 
 // The exit statuses, for every help text.
 const char* ExitStatusHelp();
@@ -71,9 +77,11 @@ int Stopped(int signal, const std::string& what);
 
 struct JobContext
 {
-    // The workflow that opened the port, and its link.
+    // The program's one workflow, which opened the port, and its link; the
+    // chart its measurement draws on.
     Workflow& Flow;
     BoxLink& Link;
+    ChartSink& Sink;
     std::string Device; // the port's path, for messages and backups
     StopSignals& Stop;
 };
@@ -83,9 +91,13 @@ class Job
   public:
     virtual ~Job() = default;
     virtual int Run(JobContext& context) = 0;
-    // A job that works on files alone runs without a port: RunAlone.
+    // A job that works on files alone runs without a port: RunAlone, with
+    // the program's services.
     virtual bool UsesPort() const { return true; }
-    virtual int RunAlone() { return kExitOther; }
+    virtual int RunAlone(const Services&) { return kExitOther; }
+    // Whether Run draws pictures: Qt's application object is then made
+    // before the program's chart (PictureApplication).
+    virtual bool DrawsPictures() const { return false; }
 };
 
 struct ParsedJob

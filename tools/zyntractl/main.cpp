@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,10 +155,6 @@ int main(int argc, char** argv)
     // Each line leaves as it is printed: a run that is stopped, or whose
     // output is a file, keeps the record of what it did.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // Output is for scripts and files: numbers with a full stop, whatever the
-    // locale (Qt's application object, made for pictures, adopts it).
-    SetDecimalSeparator(".");
-
     if (argc == 2 && std::string(argv[1]) == "--version") {
         Print("zyntractl %s\n", ZYNTRA_VERSION);
         return FinishOutput(kExitOk);
@@ -178,8 +175,11 @@ int main(int argc, char** argv)
             ParseJob(argv[args.JobAt], std::vector<std::string>(argv + args.JobAt + 1, argv + argc));
         if (!parsed.Work) return FinishOutput(parsed.Exit);
         job = std::move(parsed.Work);
-        if (!job->UsesPort()) return FinishOutput(job->RunAlone());
     }
+    // What the workflow and its chart are lent: this program's own timers,
+    // the console, the full stop, and where COM1 and COM2 lead.
+    Services services = CtlServices();
+    if (job && !job->UsesPort()) return FinishOutput(job->RunAlone(services));
 
     // Held back from here on, also in the simulated box's thread.
     StopSignals stop;
@@ -190,11 +190,14 @@ int main(int argc, char** argv)
         path = box.DevicePath();
     }
 
+    // Pictures are drawn by Qt, whose application object comes before the
+    // chart, so that its layout is measured in the picture's fonts.
+    std::optional<PictureApplication> pictures;
+    if (job && job->DrawsPictures()) pictures.emplace();
     // The port is chosen and opened as the window does it, through the
-    // workflow that owns the link; the jobs work over that link.
-    ChartSink sink;
-    // No poster: the exchanges run on this thread, each outcome given at once.
-    Workflow flow(sink.View(), Workflow::Poster{}, std::make_unique<LoopTimer>());
+    // program's one workflow, which owns the link; the jobs work over it.
+    Session session(services);
+    Workflow& flow = session.Flow;
     const zyntra::PortStatus opened = Now<zyntra::PortStatus>([&](auto done) {
         if (path.empty())
             flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0, PortOpening::Startup, done);
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
     BoxLink& link = flow.Link();
     int status = kExitOk;
     if (job) {
-        JobContext context{flow, link, device, stop};
+        JobContext context{flow, link, session.Sink, device, stop};
         status = job->Run(context);
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {

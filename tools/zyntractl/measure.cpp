@@ -9,16 +9,13 @@
 #include "app/core/workflow.h"
 #include "app/run_chart.h"
 #include "chart/qt/linavo_picture.h"
-#include "platform/qt/qt_canvas.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <optional>
 
@@ -86,43 +83,22 @@ std::string Us(double value, int decimals)
     return FormatFixed(value, decimals) + " us";
 }
 
-// Qt warns on standard error when the per-user runtime directory is not set,
-// which a program started by a service or over ssh often lacks; the
-// offscreen drawing needs none.
-QtMessageHandler previousHandler = nullptr;
-
-void QuietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
 class MeasureJob : public Job
 {
   public:
     explicit MeasureJob(MeasureOptions options) : o_(std::move(options)) {}
 
+    // Pictures are drawn by Qt, whose application object the program then
+    // makes before the chart.
+    bool DrawsPictures() const override { return !o_.Picture.empty(); }
+
     int Run(JobContext& context) override
     {
-        // Pictures are drawn by Qt, which needs its application object; no
-        // display is used.
-        std::optional<QGuiApplication> app;
-        if (!o_.Picture.empty()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            previousHandler = qInstallMessageHandler(QuietRuntimeDirWarning);
-            static int argc = 1;
-            static char name[] = "zyntractl";
-            static char* argv[] = {name, nullptr};
-            app.emplace(argc, argv);
-            // The application object takes the user's locale for the C
-            // library; what is printed keeps the full stop.
-            std::setlocale(LC_NUMERIC, "C");
-            InstallQtTextMeasurer();
-        }
-        ChartSink sink;
-        auto owned = std::make_unique<LoopTimer>();
-        LoopTimer& timer = *owned;
-        Workflow flow(context.Link, sink.View(), std::move(owned));
+        // The workflow that opened the port takes the samples, onto the
+        // program's chart, ticked by its own timer.
+        Workflow& flow = context.Flow;
+        ChartSink& sink = context.Sink;
+        IntervalTimer& timer = flow.Timer();
         timer.SetInterval(o_.IntervalMs);
         bool disconnected = false;
         // With '--dat -' standard output carries the measurement file alone.
@@ -141,7 +117,8 @@ class MeasureJob : public Job
         const auto start = std::chrono::steady_clock::now();
         const auto limit = std::chrono::duration<double>(o_.Seconds);
         flow.Start();
-        timer.Run(
+        RunTicks(
+            timer,
             [&] {
                 if (outputGone_) return true;
                 if (o_.Samples > 0 && flow.Measurement().SampleCount() >= o_.Samples) return true;
@@ -149,6 +126,7 @@ class MeasureJob : public Job
             },
             context.Stop.Flag());
         flow.Stop();
+        flow.OnSample = nullptr; // it captures this run's locals
 
         int status = kExitOk;
         bool datWritten = false, pictureWritten = false;
@@ -156,7 +134,7 @@ class MeasureJob : public Job
             const RunStore& run = flow.Measurement().Run();
             try {
                 run.ForEach(0, run.Count(), [](const SampleRecord& r) {
-                    if (r.Ok) Print("%s\r\n", MeasureLine(r.Number, r.Value).c_str());
+                    if (r.Ok) Print("%s\r\n", MeasureLine(r.Number, r.Value, kNumberSeparator).c_str());
                 });
             } catch (const std::exception& e) {
                 status = Fail(kExitOther, e.what());
@@ -237,7 +215,8 @@ class MeasureJob : public Job
             if (!e.Ok) o["cause"] = LinkErrorText(e.Error);
             Print("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
         } else if (e.Ok) {
-            Print("%d\t%s\t%s\tok\n", e.Number, time.c_str(), FormatGeneral(e.Value, ".").c_str());
+            Print("%d\t%s\t%s\tok\n", e.Number, time.c_str(),
+                  FormatGeneral(e.Value, kNumberSeparator).c_str());
         } else {
             Print("%d\t%s\t\tmissed: %s\n", e.Number, time.c_str(), LinkErrorText(e.Error));
         }

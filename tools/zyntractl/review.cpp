@@ -112,8 +112,8 @@ class StatsJob : public Job
     {
     }
     bool UsesPort() const override { return false; }
-    int Run(JobContext&) override { return RunAlone(); }
-    int RunAlone() override
+    int Run(JobContext& context) override { return RunAlone(context.Flow.Context()); }
+    int RunAlone(const Services&) override
     {
         const std::optional<RunReading> r = Load(path_);
         if (!r) return kExitBadRun;
@@ -174,8 +174,8 @@ class PlotJob : public Job
   public:
     explicit PlotJob(PlotOptions o) : o_(std::move(o)) {}
     bool UsesPort() const override { return false; }
-    int Run(JobContext&) override { return RunAlone(); }
-    int RunAlone() override
+    int Run(JobContext& context) override { return RunAlone(context.Flow.Context()); }
+    int RunAlone(const Services& services) override
     {
         const std::optional<RunReading> r = Load(o_.Run);
         if (!r) return kExitBadRun;
@@ -184,9 +184,8 @@ class PlotJob : public Job
         static char name[] = "zyntractl";
         static char* argv[] = {name, nullptr};
         QGuiApplication app(argc, argv);
-        InstallQtTextMeasurer();
 
-        ChartSink sink;
+        ChartSink sink(services);
         TLinavo& chart = sink.Chart();
         DrawRun(chart, r->Run.Records);
         const double from = o_.From ? static_cast<double>(*o_.From) : 0;

@@ -103,12 +103,12 @@ class VarsJob : public Job
                 const AcceptedRange accepted = AcceptedInput(v);
                 o["min"] = accepted.Min;
                 o["max"] = accepted.Max;
-                o["limits"] = QString::fromStdString(WriteLimitsText(v));
+                o["limits"] = QString::fromStdString(WriteLimitsText(v, kNumberSeparator));
                 o["confirm"] = v.Confirm;
                 array.append(o);
             } else {
                 Print("%d\t%s\t%s\t%s\t%s\t%s\n", v.Index, v.Key, v.Caption, r.Text.c_str(),
-                      WriteLimitsText(v).c_str(), Confirmation(v).c_str());
+                      WriteLimitsText(v, kNumberSeparator).c_str(), Confirmation(v).c_str());
             }
         }
         if (json_) Print("%s", JsonText(array).c_str());
@@ -198,7 +198,7 @@ class SetJob : public Job
         });
         if (o.Status == WriteStatus::OutOfRange) return Fail(kExitOutOfRange, RefusalText(v_));
         if (o.Status != WriteStatus::Stored && o.Status != WriteStatus::CommError) return kExitOther;
-        const std::string asked = FormatVariable(v_, o.Raw);
+        const std::string asked = FormatVariable(v_, o.Raw, kNumberSeparator);
         report["text"] = QString::fromStdString(asked);
         report["value"] = VariableValue(v_, o.Raw);
         report["raw"] = static_cast<qint64>(o.Raw);
@@ -217,7 +217,7 @@ class SetJob : public Job
     {
         std::string text = kValueOutOfRange;
         if (v.RefusalMessage) text += std::string(": ") + v.RefusalMessage;
-        return text + " (" + v.Key + " takes " + WriteLimitsText(v) + "); nothing was sent";
+        return text + " (" + v.Key + " takes " + WriteLimitsText(v, kNumberSeparator) + "); nothing was sent";
     }
 
   private:
@@ -354,7 +354,7 @@ ParsedJob ParseSet(const std::vector<std::string>& args)
     if (!v) return UsageFailure(error, kSetHelp);
     // What the window would refuse is refused before the port is opened.
     try {
-        const EncodedValue value = EncodeVariable(*v, words[1]);
+        const EncodedValue value = EncodeVariable(*v, words[1], kNumberSeparator);
         if (!value.InRange) return {nullptr, Fail(kExitOutOfRange, SetJob::RefusalText(*v))};
     } catch (const EConvertError& e) {
         return {nullptr, Fail(kExitUsage, std::string(e.what()) + "; nothing was sent")};

@@ -107,11 +107,11 @@ double VariableValue(const ConfigVariable& variable, std::uint32_t raw)
     return 0;
 }
 
-std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw)
+std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw, const std::string& separator)
 {
     if (variable.Display == VarDisplay::Hex)
         return FormatHex(variable.Width == 16 ? raw & 0xFFFFu : raw, variable.HexDigits);
-    return FormatGeneral(VariableValue(variable, raw));
+    return FormatGeneral(VariableValue(variable, raw), separator);
 }
 
 namespace {
@@ -163,7 +163,8 @@ AcceptedRange AcceptedInput(const ConfigVariable& variable)
     return range;
 }
 
-EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text)
+EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text,
+                            const std::string& separator)
 {
     EncodedValue out;
     const std::uint32_t widthMask = variable.Width == 32 ? 0xFFFFFFFFu : 0xFFFFu;
@@ -181,7 +182,7 @@ EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& t
         break;
     }
     case VarInput::Scaled: {
-        const double x = ParseFloat(text);
+        const double x = ParseFloat(text, separator);
         out.InRange = ScaledInRange(variable, x);
         if (out.InRange)
             out.Raw =
@@ -208,10 +209,10 @@ const ConfigVariable* FindConfigVariable(const std::string& keyOrRow)
 
 namespace {
 
-std::string LimitText(const ConfigVariable& variable, std::int64_t limit)
+std::string LimitText(const ConfigVariable& variable, std::int64_t limit, const std::string& separator)
 {
     if (variable.Display == VarDisplay::Hex) return FormatHex(static_cast<std::uint32_t>(limit), 1);
-    return FormatGeneral(static_cast<double>(limit) / variable.Scale);
+    return FormatGeneral(static_cast<double>(limit) / variable.Scale, separator);
 }
 
 // The register value as the signed or unsigned number the limits are set on.
@@ -224,10 +225,11 @@ std::int64_t LimitedValue(const ConfigVariable& variable, std::uint32_t raw)
 
 } // namespace
 
-std::string WriteLimitsText(const ConfigVariable& variable)
+std::string WriteLimitsText(const ConfigVariable& variable, const std::string& separator)
 {
     if (variable.Input == VarInput::IntegerWord) return "any 16-bit value";
-    return LimitText(variable, variable.Low) + ".." + LimitText(variable, variable.High);
+    return LimitText(variable, variable.Low, separator) + ".." +
+           LimitText(variable, variable.High, separator);
 }
 
 const char* VariableUnit(const ConfigVariable& variable)
@@ -246,10 +248,10 @@ const char* VariableUnit(const ConfigVariable& variable)
     return "";
 }
 
-std::string WriteLimitsWithUnit(const ConfigVariable& variable)
+std::string WriteLimitsWithUnit(const ConfigVariable& variable, const std::string& separator)
 {
     const std::string unit = VariableUnit(variable);
-    return WriteLimitsText(variable) + (unit.empty() ? "" : " " + unit);
+    return WriteLimitsText(variable, separator) + (unit.empty() ? "" : " " + unit);
 }
 
 bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw)

@@ -81,19 +81,19 @@ const ConfigVariable* FindConfigVariable(const std::string& keyOrRow);
 // The values writing accepts, in the operator's units ("$0..$F",
 // "0..399.9995", "any 16-bit value"): what a refusal's message does not
 // always say exactly.
-std::string WriteLimitsText(const ConfigVariable& variable);
+std::string WriteLimitsText(const ConfigVariable& variable, const std::string& separator);
 // The operator's unit of a variable's value ("ms", "us", "s"), empty for
 // register words and factors.
 const char* VariableUnit(const ConfigVariable& variable);
 // The limits with the unit: "0..399.9995 ms", "$0..$F", "any 16-bit value".
-std::string WriteLimitsWithUnit(const ConfigVariable& variable);
+std::string WriteLimitsWithUnit(const ConfigVariable& variable, const std::string& separator);
 
 // Whether a register value (both words for 32 bits) is one that writing the
 // variable can produce, that is one the window would send.
 bool WritableRawValue(const ConfigVariable& variable, std::uint32_t raw);
 
 // The text shown for a register value (both words for a 32-bit variable).
-std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw);
+std::string FormatVariable(const ConfigVariable& variable, std::uint32_t raw, const std::string& separator);
 // The number that text stands for, in the operator's units (a hexadecimal
 // value as its integer).
 double VariableValue(const ConfigVariable& variable, std::uint32_t raw);
@@ -118,7 +118,8 @@ struct EncodedValue
 // Converts the typed text into the register value and checks its limits on
 // the whole value, before it is cut to the register's width. Throws
 // EConvertError when the text is no number of the kind the variable takes.
-EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text);
+EncodedValue EncodeVariable(const ConfigVariable& variable, const std::string& text,
+                            const std::string& separator);
 
 // Exchanges over a link. A read takes the register (or pair) the variable is
 // read from; a write goes to the one it is written to.

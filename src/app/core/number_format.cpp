@@ -1,18 +1,10 @@
 #include "app/core/number_format.h"
 
-#include <clocale>
 #include <cmath>
-#include <optional>
 
 namespace zyntra {
 
 namespace {
-
-std::optional<std::string>& SeparatorSetting()
-{
-    static std::optional<std::string> separator;
-    return separator;
-}
 
 [[noreturn]] void InvalidInteger(const std::string& text)
 {
@@ -25,26 +17,6 @@ std::optional<std::string>& SeparatorSetting()
 }
 
 } // namespace
-
-const std::string& DecimalSeparator()
-{
-    auto& setting = SeparatorSetting();
-    if (!setting) {
-        const std::lconv* conv = std::localeconv();
-        setting = (conv && conv->decimal_point && *conv->decimal_point) ? conv->decimal_point : ".";
-    }
-    return *setting;
-}
-
-void SetDecimalSeparator(const std::string& separator)
-{
-    SeparatorSetting() = separator.empty() ? std::string(".") : separator;
-}
-
-std::string FormatGeneral(double value)
-{
-    return FormatGeneral(value, DecimalSeparator());
-}
 
 double RoundHalfEven(double value)
 {
@@ -71,9 +43,9 @@ std::int32_t ParseInteger(const std::string& text)
     return static_cast<std::int32_t>(n->Magnitude);
 }
 
-double ParseFloat(const std::string& text)
+double ParseFloat(const std::string& text, const std::string& separator)
 {
-    const auto value = ParseDecimal(text, DecimalSeparator());
+    const auto value = ParseDecimal(text, separator);
     if (!value) InvalidFloat(text);
     return *value;
 }

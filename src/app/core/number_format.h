@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the operator reads and types them: the general decimal format
-// with the locale's decimal separator, upper-case hexadecimal after "$", the
+// (platform/number_text.h's FormatGeneral, given the locale's decimal
+// separator from the program's services), upper-case hexadecimal after "$", the
 // integer and float parsers of the edit field, and rounding halves to even.
 #include "platform/number_text.h"
 
@@ -18,15 +19,6 @@ class EConvertError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// The decimal separator of the operator's locale. Until one is set it is taken
-// from the C library's numeric locale; the window sets the one its toolkit
-// reports, tests set their own.
-const std::string& DecimalSeparator();
-void SetDecimalSeparator(const std::string& separator);
-
-// The general format (platform/number_text.h) with the operator's separator.
-std::string FormatGeneral(double value);
-
 // To the nearest integer, halves to the even neighbour: 0.5 -> 0, 1.5 -> 2,
 // -2.5 -> -2. Values beyond the range of a double's integers pass unchanged.
 double RoundHalfEven(double value);
@@ -38,10 +30,10 @@ double RoundHalfEven(double value);
 std::int32_t ParseInteger(const std::string& text);
 
 // A decimal number in the locale: optional blanks around it, an optional sign,
-// digits with at most one decimal separator (the locale's, a full stop or a
-// comma, whatever the locale), an optional
+// digits with at most one decimal separator (Separator, the locale's from the
+// program's services, a full stop or a comma, whatever the locale), an optional
 // exponent "E" or "e" with optional sign. Anything else, and values too large
 // for a double, throw EConvertError "'<text>' is not a valid floating point value".
-double ParseFloat(const std::string& text);
+double ParseFloat(const std::string& text, const std::string& separator);
 
 } // namespace zyntra

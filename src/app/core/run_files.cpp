@@ -63,7 +63,7 @@ bool IsCsvName(const std::string& fileName)
            std::tolower(static_cast<unsigned char>(ext[3])) == 'v';
 }
 
-void SaveRunFile(const std::string& path, const RunStore& run)
+void SaveRunFile(const std::string& path, const RunStore& run, const std::string& separator)
 {
     const bool csv = IsCsvName(path);
     SaveFileAtomically(path, [&](const ByteSink& put) {
@@ -74,7 +74,7 @@ void SaveRunFile(const std::string& path, const RunStore& run)
             if (csv)
                 piece += CsvRow(r);
             else if (r.Ok)
-                piece += MeasureLine(r.Number, r.Value);
+                piece += MeasureLine(r.Number, r.Value, separator);
             else
                 return; // the measurement file has no line for a missed sample
             piece += "\r\n";

@@ -6,9 +6,8 @@
 // the run not yet saved, so that closing the program by accident, a crash or
 // a power loss does not cost the day's work (RunStore writes and reads it).
 //
-//   SaveRunFile("run.csv", measurement.Run());   // streamed from the run's file
-//   RunStore left;
-//   if (left.Open(DefaultRecoveryPath())) SaveRunFile(name, left);
+//   SaveRunFile("run.csv", measurement.Run(), services.Locale.DecimalSeparator);   // streamed from the run's
+//   file RunStore left; if (left.Open(DefaultRecoveryPath())) SaveRunFile(name, left, separator);
 #include "app/core/run_store.h"
 
 #include <cstdint>
@@ -36,7 +35,7 @@ bool IsCsvName(const std::string& fileName);
 // name the measurement file of the samples read), reading it from the run's
 // file piece by piece. Throws EFCreateError, or ERunStoreError when the run
 // cannot be read back, and keeps an earlier file at Path either way.
-void SaveRunFile(const std::string& path, const RunStore& run);
+void SaveRunFile(const std::string& path, const RunStore& run, const std::string& separator);
 
 // Where the recovery file lives: $XDG_STATE_HOME, else ~/.local/state, under
 // "zyntra-communicator". Empty when neither can be found.

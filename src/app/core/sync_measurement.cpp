@@ -127,16 +127,16 @@ double OffsetStatistics::StandardDeviation() const
     return count_ < 2 ? 0.0 : std::sqrt(m2_ / static_cast<double>(count_ - 1));
 }
 
-std::string MeasureLine(std::int32_t number, double value)
+std::string MeasureLine(std::int32_t number, double value, const std::string& separator)
 {
     // Offsets are whole microseconds; only another value needs the general
     // format's fractions.
     const bool whole = value == std::trunc(value) && std::abs(value) < 1e15;
     return std::to_string(number) + "\t" +
-           (whole ? std::to_string(static_cast<long long>(value)) : FormatGeneral(value));
+           (whole ? std::to_string(static_cast<long long>(value)) : FormatGeneral(value, separator));
 }
 
-std::string SampleReadout(const RunStore& run, double x, bool elapsed)
+std::string SampleReadout(const RunStore& run, double x, bool elapsed, const std::string& separator)
 {
     if (run.Count() == 0 || !std::isfinite(x)) return {};
     // Sample N lies at x = N: the nearest one is the rounded x, within the run.
@@ -153,7 +153,8 @@ std::string SampleReadout(const RunStore& run, double x, bool elapsed)
     } else {
         name = "Sample " + std::to_string(r.Number);
     }
-    return name + (r.Ok ? "   Offset " + FormatGeneral(r.Value) + " us" : std::string("   missed"));
+    return name +
+           (r.Ok ? "   Offset " + FormatGeneral(r.Value, separator) + " us" : std::string("   missed"));
 }
 
 } // namespace zyntra

@@ -135,7 +135,7 @@ class SyncMeasurement
 
 // One line of the measurement file: the sample number, a tab, the offset
 // (the file puts carriage return and line feed after each).
-std::string MeasureLine(std::int32_t number, double value);
+std::string MeasureLine(std::int32_t number, double value, const std::string& separator);
 
 // What the readout above the chart says for the pointer at X (in sample
 // numbers): the sample taken nearest to it and its measured value, or
@@ -143,6 +143,6 @@ std::string MeasureLine(std::int32_t number, double value);
 // X is no number). Elapsed names the sample by its time since the start
 // (h:mm:ss, hours beyond 24 as they come), as the X axis shows it then.
 //   "Sample 4   Offset -72 us", "Elapsed 0:00:04   missed"
-std::string SampleReadout(const RunStore& run, double x, bool elapsed);
+std::string SampleReadout(const RunStore& run, double x, bool elapsed, const std::string& separator);
 
 } // namespace zyntra

@@ -1,15 +1,15 @@
 #include "app/core/workflow.h"
 
-#include "platform/port_map.h"
-
 #include <chrono>
 #include <stdexcept>
 #include <utility>
 
 namespace zyntra {
 
-Workflow::Workflow(BoxLink& link, SyncChart& chart, std::unique_ptr<IntervalTimer> timer)
-    : link_(link), measurement_(chart), timer_(timer ? std::move(timer) : CreateTimer())
+Workflow::Workflow(Services& services, std::unique_ptr<BoxLink> link, SyncChart& chart, Poster poster,
+                   std::unique_ptr<IntervalTimer> timer)
+    : services_(services), link_(std::move(link)), measurement_(chart),
+      timer_(timer ? std::move(timer) : services.MakeTimer())
 {
     timer_->SetEnabled(false);
     timer_->SetInterval(1000);
@@ -19,18 +19,11 @@ Workflow::Workflow(BoxLink& link, SyncChart& chart, std::unique_ptr<IntervalTime
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
     };
+    if (poster) worker_ = std::make_unique<LinkWorker>(*link_, std::move(poster));
 }
 
-Workflow::Workflow(std::unique_ptr<BoxLink> link, SyncChart& chart, Poster poster,
-                   std::unique_ptr<IntervalTimer> timer)
-    : Workflow(*link, chart, std::move(timer))
-{
-    ownedLink_ = std::move(link);
-    if (poster) worker_ = std::make_unique<LinkWorker>(link_, std::move(poster));
-}
-
-Workflow::Workflow(SyncChart& chart, Poster poster, std::unique_ptr<IntervalTimer> timer)
-    : Workflow(std::make_unique<BoxLink>(), chart, std::move(poster), std::move(timer))
+Workflow::Workflow(Services& services, SyncChart& chart, Poster poster, std::unique_ptr<IntervalTimer> timer)
+    : Workflow(services, std::make_unique<BoxLink>(), chart, std::move(poster), std::move(timer))
 {
 }
 
@@ -44,7 +37,7 @@ Workflow::~Workflow()
 BoxLink& Workflow::Link()
 {
     if (worker_) throw std::logic_error("the link belongs to the workflow's worker");
-    return link_;
+    return *link_;
 }
 
 std::size_t Workflow::Pending() const
@@ -71,7 +64,7 @@ bool Workflow::Exchange(LinkWorker::Job job, bool asked)
         };
     }
     if (!worker_) {
-        if (LinkWorker::Continuation done = job(link_)) done();
+        if (LinkWorker::Continuation done = job(*link_)) done();
         return true;
     }
     if (worker_->Post(std::move(job))) return true;
@@ -88,7 +81,7 @@ int Workflow::ComNumberFor(int portIndex) const
 void Workflow::OpenPort(int portIndex, PortOpening how, Done<PortStatus> done)
 {
     comName_ = "Com" + std::to_string(ComNumberFor(portIndex));
-    OpenPath(MapPortName(comName_), how, std::move(done));
+    OpenPath(services_.Ports.MapName(comName_), how, std::move(done));
 }
 
 std::string Workflow::ComDeviceNameFor(int portIndex) const
@@ -98,11 +91,14 @@ std::string Workflow::ComDeviceNameFor(int portIndex) const
 
 void Workflow::OpenPath(const std::string& path, PortOpening how, Done<PortStatus> done)
 {
-    Exchange([this, path, how, done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
+    // The transport is made where the exchange runs; it reads its own copy of
+    // the tick source.
+    Exchange([this, path, how, ticks = services_.Ticks,
+              done = std::move(done)](BoxLink& link) -> LinkWorker::Continuation {
         // The old device is let go first, so that choosing the same port
         // again reopens it.
         link.Close();
-        auto serial = std::make_unique<SerialTransport>();
+        auto serial = std::make_unique<SerialTransport>(ticks);
         PortStatus status;
         status.Device = path;
         status.Ok = serial->Open(path, how == PortOpening::Startup);
@@ -134,7 +130,7 @@ void Workflow::ClosePort()
     timer_->SetEnabled(false);
     // Joined: the link is this thread's from here on.
     if (worker_) worker_->Stop();
-    link_.Close();
+    link_->Close();
     portOpen_ = false;
 }
 
@@ -152,7 +148,8 @@ void Workflow::ReadVariable(int row, Done<VariableReading> done)
             VariableReading reading;
             reading.Variable = variable;
             reading.Raw = raw;
-            reading.Text = raw.Ok() ? FormatVariable(*variable, raw.Value) : kReadError;
+            reading.Text = raw.Ok() ? FormatVariable(*variable, raw.Value, services_.Locale.DecimalSeparator)
+                                    : kReadError;
             if (done) done(reading);
         };
     });
@@ -165,7 +162,7 @@ void Workflow::WriteVariable(int row, const std::string& text, const Confirmatio
     outcome.Variable = FindConfigVariable(row);
     if (outcome.Variable) {
         const ConfigVariable& variable = *outcome.Variable;
-        const EncodedValue value = EncodeVariable(variable, text);
+        const EncodedValue value = EncodeVariable(variable, text, services_.Locale.DecimalSeparator);
         outcome.Raw = value.Raw;
         if (!value.InRange)
             outcome.Status = WriteStatus::OutOfRange;
@@ -284,7 +281,7 @@ void Workflow::TakeSample(int run, const LinkResult<std::uint16_t>& r)
 
 void Workflow::SaveMeasurements(const std::string& path)
 {
-    SaveRunFile(path, measurement_.Run());
+    SaveRunFile(path, measurement_.Run(), services_.Locale.DecimalSeparator);
     savedCount_ = measurement_.SampleCount();
     RemoveRecoveryIfSaved();
 }

@@ -14,7 +14,7 @@
 // every event reaches the front end on the owner's thread, and nothing of
 // the workflow is touched by the worker: it only uses the link.
 //
-//   Workflow flow(chartView, poster);          // owns its link and its worker
+//   Workflow flow(services, chartView, poster); // owns its link and its worker
 //   flow.OnStatus = [](const PortStatus& s) { ... };
 //   flow.OpenPort(0);                          // COM1 through the port map, or OpenPath(path)
 //   flow.ReadVariable(3, [](const VariableReading& r) { show(r.Text); });
@@ -31,6 +31,7 @@
 #include "device/box_link.h"
 #include "device/port_status.h"
 #include "device/serial_transport.h"
+#include "platform/services.h"
 #include "platform/timer.h"
 
 #include <cstdint>
@@ -100,14 +101,15 @@ class Workflow
     // Receives an operation's outcome, on the owner's thread.
     template <class T> using Done = std::function<void(const T&)>;
 
-    // Owns a link without a device until OpenPort or OpenPath. The timer
-    // comes from the installed timer factory unless one is given; it is
-    // stored disabled at 1000 ms and ticks call Tick.
-    explicit Workflow(SyncChart& chart, Poster poster = {}, std::unique_ptr<IntervalTimer> timer = nullptr);
-    Workflow(std::unique_ptr<BoxLink> link, SyncChart& chart, Poster poster = {},
+    // Owns a link without a device until OpenPort or OpenPath. Services
+    // (kept by reference: they must outlive the workflow) map the port names,
+    // give the locale's decimal separator, the tick counter of the link and
+    // the timer, unless one is given; it is stored disabled at 1000 ms and
+    // ticks call Tick.
+    Workflow(Services& services, SyncChart& chart, Poster poster = {},
              std::unique_ptr<IntervalTimer> timer = nullptr);
-    // Over a link the caller keeps, whose exchanges run on the caller's thread.
-    Workflow(BoxLink& link, SyncChart& chart, std::unique_ptr<IntervalTimer> timer = nullptr);
+    Workflow(Services& services, std::unique_ptr<BoxLink> link, SyncChart& chart, Poster poster = {},
+             std::unique_ptr<IntervalTimer> timer = nullptr);
     // Lets a running exchange finish; queued ones are dropped.
     ~Workflow();
     Workflow(const Workflow&) = delete;
@@ -117,6 +119,8 @@ class Workflow
     // (no poster): zyntractl's register commands. With a worker only the
     // worker may touch the link, and this throws std::logic_error.
     BoxLink& Link();
+    // The services it was given.
+    Services& Context() { return services_; }
     IntervalTimer& Timer() { return *timer_; }
     SyncMeasurement& Measurement() { return measurement_; }
     const SyncMeasurement& Measurement() const { return measurement_; }
@@ -231,8 +235,8 @@ class Workflow
     void TakeSample(int run, const LinkResult<std::uint16_t>& reading);
     void RemoveRecoveryIfSaved();
 
-    std::unique_ptr<BoxLink> ownedLink_;
-    BoxLink& link_;
+    Services& services_;
+    std::unique_ptr<BoxLink> link_;
     SerialTransport* serial_ = nullptr; // the transport the last open attached, owned by the link
     bool portOpen_ = false;
     std::string comName_;

@@ -74,7 +74,7 @@ class VectorCanvas : public QtCanvas
         if (count < 2 || !Ready()) return;
         if (brush_.Style == bsSolid && count >= 3) {
             painter_->setPen(Qt::NoPen);
-            painter_->setBrush(ToQColor(brush_.Color));
+            painter_->setBrush(ToQColor(brush_.Color, colours_));
             painter_->drawPolygon(Centres(points, count), Qt::OddEvenFill);
             painter_->setBrush(Qt::NoBrush);
         }
@@ -91,7 +91,8 @@ class VectorCanvas : public QtCanvas
         if (y1 > y2) std::swap(y1, y2);
         const int w = x2 - x1, h = y2 - y1;
         if (w <= 0 || h <= 0 || !Ready()) return;
-        if (brush_.Style == bsSolid) painter_->fillRect(QRectF(x1, y1, w, h), ToQColor(brush_.Color));
+        if (brush_.Style == bsSolid)
+            painter_->fillRect(QRectF(x1, y1, w, h), ToQColor(brush_.Color, colours_));
         if (w == 1 || h == 1) {
             const TPoint points[2] = {{x1, y1}, {w == 1 ? x1 : x2, w == 1 ? y2 : y1}};
             Stroke(points, 2, false);
@@ -109,12 +110,13 @@ class VectorCanvas : public QtCanvas
         const int w = x2 - x1, h = y2 - y1;
         if (w <= 0 || h <= 0) return;
         painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_->setBrush(brush_.Style == bsSolid ? QBrush(ToQColor(brush_.Color)) : QBrush(Qt::NoBrush));
+        painter_->setBrush(brush_.Style == bsSolid ? QBrush(ToQColor(brush_.Color, colours_))
+                                                   : QBrush(Qt::NoBrush));
         if (pen_.Style == psClear) {
             painter_->setPen(Qt::NoPen);
             painter_->drawEllipse(QRectF(x1, y1, w - 1, h - 1));
         } else {
-            painter_->setPen(StrokePen(ToQColor(pen_.Color), Thin()));
+            painter_->setPen(StrokePen(ToQColor(pen_.Color, colours_), Thin()));
             painter_->drawEllipse(QRectF(x1 + 0.5, y1 + 0.5, w - 1, h - 1));
         }
         painter_->setPen(Qt::NoPen);
@@ -178,10 +180,11 @@ class VectorCanvas : public QtCanvas
         const bool styled = !PenDashPattern(pen_.Style).empty();
         // An opaque background shows the gaps of a styled pen in the brush colour.
         if (styled && brush_.Style == bsSolid) {
-            painter_->setPen(QPen(ToQColor(brush_.Color), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            painter_->setPen(
+                QPen(ToQColor(brush_.Color, colours_), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
             closed ? painter_->drawPolygon(poly) : painter_->drawPolyline(poly);
         }
-        painter_->setPen(StrokePen(ToQColor(pen_.Color), true));
+        painter_->setPen(StrokePen(ToQColor(pen_.Color, colours_), true));
         closed ? painter_->drawPolygon(poly) : painter_->drawPolyline(poly);
         painter_->setPen(Qt::NoPen);
     }

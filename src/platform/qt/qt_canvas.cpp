@@ -27,6 +27,12 @@ QColor ToQColor(TColor c)
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
+QColor ToQColor(TColor c, const SystemPalette& colours)
+{
+    const TColor rgb = colours.Resolve(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
 TColor FromQRgb(unsigned int rgb)
 {
     return RGBColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
@@ -163,22 +169,11 @@ int QtTextHeight(const TFont& font, const std::string& text)
     return fm.ascent() + fm.descent();
 }
 
-void InstallQtTextMeasurer()
+TextMeasurer QtTextMeasurer()
 {
-    // Fonts can only be measured while the application object lives; before
-    // it exists and after it is gone the estimate stands in.
-    SetTextMeasurer({[](const TFont& f, const std::string& t) {
-                         return QGuiApplication::instance() ? QtTextWidth(f, t) : EstimateTextWidth(f, t);
-                     },
-                     [](const TFont& f, const std::string& t) {
-                         return QGuiApplication::instance() ? QtTextHeight(f, t) : EstimateTextHeight(f, t);
-                     }});
+    // QtTextWidth and QtTextHeight estimate while no application object lives.
+    return {QtTextWidth, QtTextHeight};
 }
-
-namespace {
-// Whoever links the Qt backend gets its measurement in pictures too.
-[[maybe_unused]] const bool measurerInstalled = (InstallQtTextMeasurer(), true);
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -248,9 +243,9 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
 {
     if (pen_.Style == psClear || count < 2) return;
     UseRop(p, true);
-    const QColor color = ToQColor(pen_.Color);
+    const QColor color = ToQColor(pen_.Color, colours_);
     const bool opaqueGaps = brush_.Style == bsSolid;
-    const QColor gap = ToQColor(brush_.Color);
+    const QColor gap = ToQColor(brush_.Color, colours_);
     const std::vector<int>& pattern = PenDashPattern(pen_.Style);
     int phase = 0;
     // Runs of a few pixels (dotted grids, ticks) cost far more through the
@@ -382,7 +377,7 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
         // Wide pens are solid on the desktop whatever their style, with
         // round ends and joins.
         RasterWidePolylineWith(points, count, pen_.Width, closed, clip,
-                               SpanWriter(*image, ToQColor(pen_.Color)), &shapes_);
+                               SpanWriter(*image, ToQColor(pen_.Color, colours_)), &shapes_);
         return;
     }
     UseRop(p, true);
@@ -390,7 +385,7 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
     // sharp turn, while Qt's round joins cost more than half the redraw of a
     // long live trace; there the bevel is drawn instead.
     const Qt::PenJoinStyle join = pen_.Width <= 2 ? Qt::BevelJoin : Qt::RoundJoin;
-    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, join);
+    QPen pen(ToQColor(pen_.Color, colours_), pen_.Width, Qt::SolidLine, Qt::RoundCap, join);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     QPolygonF poly;
@@ -442,7 +437,7 @@ void QtCanvas::Polygon(const TPoint* points, int count)
         for (int i = 0; i < count; ++i)
             poly << QPoint(points[i].X, points[i].Y);
         p->setPen(Qt::NoPen);
-        p->setBrush(ToQColor(brush_.Color));
+        p->setBrush(ToQColor(brush_.Color, colours_));
         p->drawPolygon(poly, Qt::OddEvenFill);
         p->setBrush(Qt::NoBrush);
     }
@@ -466,7 +461,7 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (brush_.Style == bsSolid) {
         // The desktop fills the outline's area too when there is none to
         // draw, but then stops one pixel short on the right and at the bottom.
-        const QColor c = ToQColor(brush_.Color);
+        const QColor c = ToQColor(brush_.Color, colours_);
         if (!outline)
             FillRun(*p, x1, y1, w - 1, h - 1, c);
         else if (ThinPen())
@@ -488,10 +483,10 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
     TRect clip;
     if (QImage* image = DirectImage(&clip)) {
         RasterWideFrame(x1, y1, x2, y2, pen_.Width, pen_.Style == psInsideFrame, clip,
-                        SpanWriter(*image, ToQColor(pen_.Color)));
+                        SpanWriter(*image, ToQColor(pen_.Color, colours_)));
         return;
     }
-    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen pen(ToQColor(pen_.Color, colours_), pen_.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
     QRectF r(x1 + 0.5, y1 + 0.5, w - 1, h - 1);
@@ -510,7 +505,7 @@ void QtCanvas::FillRect(const TRect& r)
     UseRop(*p, false);
     const int l = std::min(r.Left, r.Right);
     const int t = std::min(r.Top, r.Bottom);
-    FillRun(*p, l, t, std::abs(r.Width()), std::abs(r.Height()), ToQColor(brush_.Color));
+    FillRun(*p, l, t, std::abs(r.Width()), std::abs(r.Height()), ToQColor(brush_.Color, colours_));
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -521,7 +516,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (y1 > y2) std::swap(y1, y2);
     UseRop(*p, true);
     const bool outline = pen_.Style != psClear;
-    const QColor fill = ToQColor(brush_.Color);
+    const QColor fill = ToQColor(brush_.Color, colours_);
     const bool filled = brush_.Style == bsSolid;
     if (!outline) {
         if (filled)
@@ -535,7 +530,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
         if (filled)
             for (const RowSpan& row : inner)
                 FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, fill);
-        const QColor c = ToQColor(pen_.Color);
+        const QColor c = ToQColor(pen_.Color, colours_);
         for (const RowSpan& row : ring)
             FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, c);
         return;
@@ -543,7 +538,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (filled)
         for (const RowSpan& row : EllipseRows(x1, y1, x2, y2))
             FillRun(*p, row.Left, row.Y, row.Right - row.Left, 1, fill);
-    QPen pen(ToQColor(pen_.Color), pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(ToQColor(pen_.Color, colours_), pen_.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
     QRectF r(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1);
@@ -560,7 +555,7 @@ void QtCanvas::SetPixel(int x, int y, TColor color)
     QPainter* p = Active();
     if (!p) return;
     UseRop(*p, false);
-    FillRun(*p, x, y, 1, 1, ToQColor(color));
+    FillRun(*p, x, y, 1, 1, ToQColor(color, colours_));
 }
 
 TColor QtCanvas::GetPixel(int x, int y) const
@@ -583,9 +578,10 @@ void QtCanvas::TextOut(int x, int y, const std::string& text)
     const QString s = ToQString(text);
     UseRop(*p, false);
     if (brush_.Style == bsSolid)
-        FillRun(*p, x, y, fm.horizontalAdvance(s), fm.ascent() + fm.descent(), ToQColor(brush_.Color));
+        FillRun(*p, x, y, fm.horizontalAdvance(s), fm.ascent() + fm.descent(),
+                ToQColor(brush_.Color, colours_));
     p->setFont(f);
-    p->setPen(ToQColor(font_.Color));
+    p->setPen(ToQColor(font_.Color, colours_));
     p->setBrush(Qt::NoBrush);
     p->drawText(QPoint(x, y + fm.ascent()), s);
     p->setPen(Qt::NoPen);
@@ -771,9 +767,11 @@ TColor QtBitmap::PixelAt(int x, int y) const
     return canvas_.GetPixel(x, y);
 }
 
-std::unique_ptr<TBitmap> CreateBitmap(int width, int height)
+std::unique_ptr<TBitmap> CreateBitmap(int width, int height, const SystemPalette& colours)
 {
-    return std::make_unique<QtBitmap>(width, height);
+    auto bitmap = std::make_unique<QtBitmap>(width, height);
+    bitmap->GetCanvas().UseColours(colours);
+    return bitmap;
 }
 
 } // namespace zyntra

@@ -12,6 +12,7 @@
 // QPainter strokes them without antialiasing.
 #include "platform/canvas.h"
 #include "platform/rasterize.h"
+#include "platform/textmeasure.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,21 +26,21 @@ class QPaintDevice;
 
 namespace zyntra {
 
+// Through the light theme's palette, or through Colours.
 QColor ToQColor(TColor c);
+QColor ToQColor(TColor c, const SystemPalette& colours);
 TColor FromQRgb(unsigned int rgb);
 
 // The installed font that stands for a desktop font (looked up through the
 // font-name table) at the font's pixel height, without antialiasing.
 QFont ToQFont(const TFont& font);
-// Text measurement every Qt-backed canvas uses, and the one the metafile
-// writer is given by InstallQtTextMeasurer(), so that layouts computed for a
-// picture match the screen.
+// Text measurement every Qt-backed canvas uses, and the one a program hands
+// the metafile writer in its services (QtTextMeasurer()), so that layouts
+// computed for a picture match the screen. Before Qt's application object
+// exists (and after it is gone) they give the estimate.
 int QtTextWidth(const TFont& font, const std::string& text);
 int QtTextHeight(const TFont& font, const std::string& text);
-// Hands QtTextWidth/QtTextHeight to the Qt-free parts of the drawing layer.
-// Done when the program starts (whenever this backend is linked in); call it
-// again after ResetTextMeasurer() or another SetTextMeasurer().
-void InstallQtTextMeasurer();
+TextMeasurer QtTextMeasurer();
 
 class QtCanvas : public Canvas
 {

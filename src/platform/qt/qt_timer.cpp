@@ -54,9 +54,9 @@ void QtIntervalTimer::Apply()
         timer_->stop();
 }
 
-void InstallQtTimerFactory()
+TimerFactory QtTimerFactory()
 {
-    SetTimerFactory([] { return std::make_unique<QtIntervalTimer>(); });
+    return [] { return std::make_unique<QtIntervalTimer>(); };
 }
 
 } // namespace zyntra

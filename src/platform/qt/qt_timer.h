@@ -2,6 +2,8 @@
 // The interval timer on Qt's event loop: ticks arrive as events of the thread
 // that created the timer, so they never interrupt a running handler and are
 // still delivered while a modal dialog runs its own loop.
+//
+//   services.Timers = QtTimerFactory();
 #include "platform/timer.h"
 
 #include <memory>
@@ -27,7 +29,7 @@ class QtIntervalTimer final : public IntervalTimer
     bool enabled_ = false;
 };
 
-// Makes CreateTimer() hand out Qt timers.
-void InstallQtTimerFactory();
+// The factory of Qt timers, for a program's services.
+TimerFactory QtTimerFactory();
 
 } // namespace zyntra
