@@ -8,11 +8,15 @@
 // Handlers are public so that tests can drive the window as its events do.
 // Events from Qt reach them through Dispatch, which shows any error they
 // raise in the standard error box and lets the window carry on.
+#include "app/core/run_reader.h"
+#include "app/core/tolerance.h"
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
 #include "platform/serial_devices.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -138,7 +142,45 @@ class TForm1 : public QWidget
     void FitIntoScreen();
     const RememberedSettings& Remembered() const { return remembered_; }
 
+    // ---- saved runs under review (run_review.cpp) ----
+    // "Open measurements..." (Ctrl+O): the file dialog, then OpenRun.
+    void OpenMeasurementsClick();
+    // Shows the run saved in the file on the chart for review: a measurement
+    // file, a CSV of "Save measurements" or a recovery file. A file that is
+    // no run is refused with the reason; a last line cut short is left out
+    // and said. Not while a measurement runs; unsaved samples of the last
+    // run are asked for first. False when nothing was opened.
+    bool OpenRun(const std::string& path);
+    bool Reviewing() const { return review_.has_value(); }
+    const LoadedRun* ReviewedRun() const { return review_ ? &review_->Run : nullptr; }
+    // The chart's views: back to the view before the last zoom or pan, and
+    // the presets of the chart's menu.
+    enum class ChartPreset
+    {
+        LastFiveMinutes,
+        LastHour,
+        WholeRun,
+    };
+    void ShowPreset(ChartPreset preset);
+    void ZoomOutClick();
+    // The sync tolerance (+-LimitUs, 0: none): limit lines on the chart, the
+    // count outside in the numbers band, the warning colour while the latest
+    // sample is outside, a beep once per excursion when BeepOn. Remembered.
+    void SetToleranceUs(int limitUs);
+    int ToleranceUs() const { return remembered_.ToleranceUs; }
+    void SetToleranceBeep(bool on);
+    const ToleranceWatch& Tolerance() const { return tolerance_; }
+    // Whether the latest sample is outside the tolerance (caption and status
+    // in the warning colour).
+    bool ToleranceAlarm() const;
+    // Beeps sounded for excursions, for tests and the curious.
+    int ToleranceBeeps() const { return toleranceBeeps_; }
+    // Whether "Save picture" writes the run's summary under the caption.
+    void SetPictureSummary(bool on);
+
   protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -189,6 +231,15 @@ class TForm1 : public QWidget
     }
     // False when the job was not run.
     bool AwaitOnWorker(const std::function<void()>& job);
+    // Review: a live run about to start replaces the run under review.
+    bool MayReplaceReview();
+    void EndReview();
+    void AddReviewMenu();
+    // Counts the live sample against the tolerance, beeping as it says.
+    void WatchTolerance(const SampleEvent& sample);
+    void RecountTolerance();
+    // The lines under a run picture's caption, empty when none are wanted.
+    std::vector<std::string> PictureSummaryLines() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
@@ -223,7 +274,20 @@ class TForm1 : public QWidget
     int runId_ = 0; // a result of an earlier run is not taken into a new one
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
+
+    struct Review
+    {
+        std::string Name; // the file's name, for the caption
+        LoadedRun Run;
+    };
+    std::optional<Review> review_;
+    ToleranceWatch tolerance_;
+    int toleranceBeeps_ = 0;
 };
+
+// "Sync Graph: run.dat, 2026-12-12 14:02, 3,600 samples": the group's caption
+// while a saved run is under review.
+std::string ReviewCaption(const std::string& name, const LoadedRun& run);
 
 // The one window of the program while it exists.
 extern TForm1* Form1;

@@ -343,7 +343,10 @@ TEST_F(WindowDailyUse, TheXAxisShowsElapsedTimeOrSampleNumbersAsChosen)
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftNum);
     QMenu* menu = form->ChartMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    // The two choices lead the menu; the views and the tolerance follow.
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions()[0]->text().startsWith(QStringLiteral("X axis")));
+    EXPECT_TRUE(menu->actions()[1]->text().startsWith(QStringLiteral("X axis")));
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     menu->actions()[1]->trigger();
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftTime);
