@@ -10,6 +10,11 @@ namespace zyntra {
 void DrawRun(TCustomLinavo& chart, const std::vector<SampleRecord>& records)
 {
     chart.ClearData();
+    // Room for the whole run at once: grown in the stored steps of 1,000
+    // items, a week of samples would be copied over six hundred times.
+    const int step = chart.AllocSize();
+    chart.SetAllocSize(static_cast<int>(std::clamp<std::size_t>(records.size() + records.size() / 64 + 16,
+                                                                static_cast<std::size_t>(step), 1000000)));
     bool lineOpen = false;
     std::int64_t previous = -2;
     for (const SampleRecord& r : records) {
@@ -20,7 +25,10 @@ void DrawRun(TCustomLinavo& chart, const std::vector<SampleRecord>& records)
         if (!lineOpen) chart.MoveToPoint(r.Number, r.Value);
         chart.LineToPoint(r.Number, r.Value);
         lineOpen = true;
+        // Later items (a live run) grow by the stored step again.
+        if (chart.AllocSize() != step) chart.SetAllocSize(step);
     }
+    chart.SetAllocSize(step);
 }
 
 bool DataSpan(const TCustomLinavo& chart, double& first, double& last)

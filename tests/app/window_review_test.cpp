@@ -135,7 +135,7 @@ TEST_F(WindowReview, ToleranceCountsOutsideAlarmsOncePerExcursionAndIsRemembered
     test::WriteFileBytes(samples, "0\n60\n70\n0\n-80\n10\n");
     std::string error;
     ASSERT_TRUE(box.LoadSignalFile(samples, &error)) << error;
-    QSettings store(dir.File("settings.conf"), QSettings::IniFormat);
+    QSettings store(QString::fromStdString(dir.File("settings.conf")), QSettings::IniFormat);
     WindowSetup setup;
     setup.Store = &store;
     form = std::make_unique<TForm1>(nullptr, setup);

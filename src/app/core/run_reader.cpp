@@ -228,13 +228,24 @@ class Reader
         return {};
     }
 
-    static std::vector<std::string_view> Split(std::string_view line, char separator)
+    // The first fields of a line and how many it has in all, without a
+    // list per line: a week's file has 604,800 of them.
+    struct Fields
     {
-        std::vector<std::string_view> fields;
+        std::string_view At[3];
+        std::size_t Count = 0;
+        std::size_t size() const { return Count; }
+        std::string_view operator[](std::size_t i) const { return At[i]; }
+    };
+    static Fields Split(std::string_view line, char separator)
+    {
+        Fields fields;
         std::size_t start = 0;
         while (true) {
             const std::size_t at = line.find(separator, start);
-            fields.push_back(line.substr(start, at == std::string_view::npos ? at : at - start));
+            if (fields.Count < 3)
+                fields.At[fields.Count] = line.substr(start, at == std::string_view::npos ? at : at - start);
+            ++fields.Count;
             if (at == std::string_view::npos) break;
             start = at + 1;
         }
