@@ -1,16 +1,17 @@
 #include "app/main_window.h"
 
+#include "app/chart_palette.h"
 #include "app/core/atomic_file.h"
 #include "app/core/config_variables.h"
 #include "app/core/link_status.h"
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
+#include "app/core/short_forms.h"
 #include "app/linavo_sync_chart.h"
 #include "app/picture_saving.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
 #include "chart/qt/linavo_widget.h"
-#include "device/link_worker.h"
 #include "device/port_status.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -25,16 +26,13 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,8 +40,6 @@
 #include <vector>
 
 namespace zyntra {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -80,7 +76,7 @@ constexpr int kMinChartWidth = 240;
 constexpr int kLeftColumnBottom = 297;
 
 // The run in the recovery file, and the question before samples are dropped.
-std::string RunSummary(std::size_t samples, std::int64_t startMs)
+std::string RunSummary(std::int64_t samples, std::int64_t startMs)
 {
     return std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " measured from " +
            QDateTime::fromMSecsSinceEpoch(startMs)
@@ -93,14 +89,24 @@ std::string RunSummary(std::size_t samples, std::int64_t startMs)
 constexpr const char* kMeasurementFilter = "Dat files|*.dat|CSV files|*.csv|All files|*.*";
 constexpr int kCsvFilterIndex = 2;
 
+constexpr const char* kStatusRunNotOnDisk = "Status: Error - samples not written to disk";
+
 constexpr const char* kNothingToSave = "There are no measurements to save yet: start a measurement first.";
+
+// The event that has the window take the workflow's outcomes. It carries
+// nothing: the outcomes wait in the window's own queue, under a lock the
+// thread checker sees.
+QEvent::Type OutcomesEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent, WindowSetup setup)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), setup_(std::move(setup))
 {
-    Form1 = this;
     ui_->setupUi(this);
     pointerReadout_ = new QLabel(this);
     pointerReadout_->setObjectName(QStringLiteral("PointerReadout"));
@@ -111,20 +117,12 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
     linkState_ = new QLabel(this);
     linkState_->setObjectName(QStringLiteral("LinkState"));
     chartView_ = std::make_unique<LinavoSyncChart>(Linavo1());
-    workflow_ = std::make_unique<zyntra::Workflow>(*chartView_);
-    workflow_->OnStatus = [this](const PortStatus& status) {
-        // A port opens on the link's worker: its status is shown on this thread,
-        // before the opening handler goes on.
-        if (QThread::currentThread() == thread())
-            SetStatus(status.Text);
-        else
-            Posted([this, text = status.Text] { SetStatus(text); });
-    };
+    workflow_ = std::make_unique<zyntra::Workflow>(
+        *chartView_, [this](std::function<void()> outcome) { PostOutcome(std::move(outcome)); });
+    workflow_->OnStatus = [this](const PortStatus& status) { SetStatus(status.Text); };
     workflow_->SetRecoveryPath(setup_.RecoveryPath);
     reconnectTimer_ = CreateTimer();
     reconnectTimer_->SetInterval(1000);
-    linkWorker_ = std::make_unique<LinkWorker>(workflow_->Link(),
-                                               [this](LinkWorker::Continuation c) { Posted(std::move(c)); });
     serialPortDriver1_ = std::make_unique<TSerialPortDriver>();
     ApplyStoredSettings();
     ApplyRememberedSettings();
@@ -140,7 +138,6 @@ TForm1::TForm1(QWidget* parent, WindowSetup setup)
 TForm1::~TForm1()
 {
     if (!closed_) FormClose();
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::ApplyStoredSettings()
@@ -164,6 +161,7 @@ void TForm1::ApplyStoredSettings()
     editTypedLimit_ = ui_->Edit_E2PROM->maxLength();
 
     ApplyLinavo1Settings(Linavo1());
+    FollowChartPalette();
     ApplySerialPortDriver1Settings(*serialPortDriver1_);
     ApplyTimer1Settings(Timer1());
 }
@@ -217,10 +215,35 @@ void TForm1::PlaceChartBand()
     const int readoutWidth = std::min(200, chart.width() / 3);
     pointerReadout_->setGeometry(chart.right() - readoutWidth, 1, readoutWidth, chart.top() - 2);
     syncNumbers_->setGeometry(chart.left() + 2, 1, chart.width() - readoutWidth - 8, chart.top() - 2);
-    // Beside "Status: ...", to the end of the left column.
+    if (!syncNumbersLine_.isEmpty()) ShowFittedSyncNumbers();
+    PlaceStatusRow();
+}
+
+void TForm1::PlaceStatusRow()
+{
+    // Beside "Status: ...", to the end of the left column: the status keeps
+    // its words, the link state takes the fullest of its forms that fits
+    // the rest of the row.
+    if (!linkState_ || !workflow_) return;
     const QRect status = ui_->Label1->geometry();
-    const int left = status.right() + 6;
-    linkState_->setGeometry(left, status.top(), std::max(0, kChartLeft - 8 - left), status.height());
+    const int left = status.x() + ui_->Label1->sizeHint().width() + 6;
+    const int room = std::max(0, kChartLeft - 8 - left);
+    const QFontMetrics metrics = linkState_->fontMetrics();
+    const std::string shown =
+        FirstThatFits(workflow_->Status().ShortForms(), room,
+                      [&](const std::string& t) { return metrics.horizontalAdvance(Q(t)); });
+    linkState_->setText(metrics.horizontalAdvance(Q(shown)) <= room ? Q(shown) : QString());
+    linkState_->setGeometry(left, status.top(), room, status.height());
+}
+
+void TForm1::ShowFittedSyncNumbers()
+{
+    if (!syncNumbers_) return;
+    const QString full = syncNumbersLine_;
+    const QFontMetrics metrics = syncNumbers_->fontMetrics();
+    syncNumbers_->setText(
+        Q(FitFields(full.toStdString(), "   ", syncNumbers_->width(),
+                    [&](const std::string& t) { return metrics.horizontalAdvance(Q(t)); })));
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -245,6 +268,10 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange && !followingPalette_) {
         followingPalette_ = true;
         FollowPalette();
+        FollowChartPalette();
+        // The window hears of a new palette before its children have it.
+        QMetaObject::invokeMethod(
+            this, [this] { FollowChartPalette(); }, Qt::QueuedConnection);
         followingPalette_ = false;
     }
 }
@@ -267,10 +294,25 @@ void TForm1::FollowPalette()
     const QString sheet =
         QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 3px; margin-top: 6px; }"
                        "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
-                       "QGroupBox, QGroupBox QWidget, QLabel#Label1 { font-family: \"%2\"; font-size: 11px; }"
+                       "QGroupBox, QGroupBox QWidget, QLabel#Label1, QLabel#LinkState"
+                       " { font-family: \"%2\"; font-size: 11px; }"
                        "QLabel#Label1 { font-weight: bold; }")
             .arg(frame.name(), family);
     if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void TForm1::FollowChartPalette()
+{
+    // The window's palette as its sheet left it: the chart sits on it.
+    ensurePolished();
+    ApplyChartColours(Linavo1(), storedChartColours_ ? StoredChartColours() : ChartColoursFor(palette()));
+}
+
+void TForm1::SetChartInLayoutColours(bool stored)
+{
+    storedChartColours_ = stored;
+    if (storedColoursAction_) storedColoursAction_->setChecked(stored);
+    FollowChartPalette();
 }
 
 void TForm1::ApplyRememberedSettings()
@@ -379,6 +421,7 @@ void TForm1::WireEvents()
         WatchTolerance(sample);
         if (!sample.Ok || alarm != ToleranceAlarm()) ShowGroupCaption();
         ShowSyncNumbers();
+        ShowPointerReadout();
     };
     reconnectTimer_->OnTimer = [this] { Dispatch([this] { TryReconnect(); }); };
     Linavo1().OnDblClick = [this](TObject*) { Dispatch([this] { Linavo1DblClick(); }); };
@@ -386,7 +429,10 @@ void TForm1::WireEvents()
     Linavo1().OnMouseMoveInChart = [this](TObject*, bool inChart, TShiftState, double x, double y) {
         Linavo1MouseMoveInChart(inChart, x, y);
     };
-    Linavo1().OnMouseLeave = [this](TObject*) { pointerReadout_->clear(); };
+    Linavo1().OnMouseLeave = [this](TObject*) {
+        pointerInPlot_ = false;
+        pointerReadout_->clear();
+    };
 }
 
 void TForm1::Dispatch(const std::function<void()>& handler)
@@ -406,7 +452,7 @@ void TForm1::ShowLinkDetail()
     // The whole sentence (with the advice for a port that cannot be opened)
     // stays readable as the tooltip where the line is too short for it.
     linkState_->setToolTip(text);
-    linkState_->setText(linkState_->fontMetrics().elidedText(text, Qt::ElideRight, linkState_->width()));
+    PlaceStatusRow();
 }
 
 std::string TForm1::LinkStateText() const
@@ -429,17 +475,30 @@ void TForm1::ShowSyncNumbers()
         // Offsets are whole microseconds; a tenth is as far as a mean or
         // deviation means anything.
         auto tenth = [](double v) { return FormatGeneral(std::round(v * 10) / 10 + 0.0); };
-        const std::vector<SampleRecord>& records = m.Records();
-        const bool lastOk = !records.empty() && records.back().Ok;
-        text = "Latest " + (lastOk ? FormatGeneral(records.back().Value) + " us" : std::string("missed")) +
+        const std::optional<SampleRecord> last = m.Run().Last();
+        const bool lastOk = last && last->Ok;
+        text = "Latest " + (lastOk ? FormatGeneral(last->Value) + " us" : std::string("missed")) +
                "   Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
                FormatGeneral(s.Min()) + "   Max " + FormatGeneral(s.Max());
     }
     text += "   Missed " + std::to_string(review_ ? review_->Run.MissedCount : m.MissedCount());
     if (tolerance_.Active())
         text += "   " + ToleranceText(tolerance_.LimitUs(), tolerance_.Outside(), tolerance_.Counted());
-    syncNumbers_->setText(Q(text));
-    syncNumbers_->setToolTip(Q(text));
+    const std::string keeping = review_ ? std::string() : workflow_->RecoveryBrief();
+    if (!keeping.empty()) text = keeping + "   " + text;
+    // The whole line stays the tooltip; the band shows whole fields only.
+    syncNumbersLine_ = Q(text);
+    syncNumbers_->setToolTip(Q(keeping.empty() ? text : text + "\n" + workflow_->RecoveryError()));
+    ShowFittedSyncNumbers();
+    ShowRunKeeping();
+}
+
+void TForm1::ShowRunKeeping()
+{
+    const bool atRisk = Measurement().Run().Waiting() > 0;
+    if (atRisk == runAtRisk_) return;
+    runAtRisk_ = atRisk;
+    SetStatus(portStatus_);
 }
 
 std::string TForm1::SyncNumbersText() const
@@ -466,6 +525,12 @@ void TForm1::BuildChartMenu()
         const XAxisChoice choice = c.Choice;
         connect(action, &QAction::triggered, this, [this, choice] { SetXAxis(choice); });
     }
+    chartMenu_->addSeparator();
+    storedColoursAction_ = chartMenu_->addAction(QStringLiteral("Chart in the layout's colours"));
+    storedColoursAction_->setCheckable(true);
+    storedColoursAction_->setData(-1);
+    connect(storedColoursAction_, &QAction::triggered, this,
+            [this](bool on) { SetChartInLayoutColours(on); });
     // The chart leaves the right button to the window.
     ui_->Linavo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_->Linavo1, &QWidget::customContextMenuRequested, this,
@@ -481,29 +546,36 @@ void TForm1::SetXAxis(XAxisChoice choice)
     // the axis's time-of-day labels.
     Linavo1().Scale1X().SetLabelType(choice == XAxisChoice::ElapsedTime ? ftTime : ftNum);
     for (QAction* action : chartMenu_->actions())
-        action->setChecked(action->data().toInt() == static_cast<int>(choice));
+        if (action->isCheckable() && action->data().toInt() >= 0)
+            action->setChecked(action->data().toInt() == static_cast<int>(choice));
     if (remembered_.XAxis != choice) {
         remembered_.XAxis = choice;
         SaveRememberedSettings();
     }
+    if (pointerReadout_) ShowPointerReadout();
 }
 
 std::string TForm1::SuggestedName(const std::string& ext) const
 {
-    return "sync-" +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." +
-           ext;
+    // A run is named for when it began, however long after it is saved.
+    const RunStore& run = workflow_->Measurement().Run();
+    const QDateTime when =
+        run.IsOpen() ? QDateTime::fromMSecsSinceEpoch(run.StartMs()) : QDateTime::currentDateTime();
+    return "sync-" + when.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")).toStdString() + "." + ext;
 }
 
 bool TForm1::MayDropRun(const std::string& reason)
 {
     if (!workflow_->HasUnsavedSamples()) return true;
-    const std::string question =
-        "The measurement (" +
-        RunSummary(Measurement().Records().size(), Measurement().Records().front().WallMs) +
-        ") has not been saved.\n" + reason + "\n\nSave it first?";
+    const std::string question = "The measurement (" +
+                                 RunSummary(Measurement().Run().Count(), Measurement().Run().StartMs()) +
+                                 ") has not been saved.\n" + reason + "\n\nSave it first?";
     switch (AppDialogs().AskSaveDiscardCancel(question)) {
     case DialogAnswer::Save:
+        // The run ends with the answer, before the file dialog: the file gets
+        // every sample up to the save, however long the dialog stays open,
+        // and no run goes on measuring behind a window that was to close.
+        if (workflow_->Measuring()) StopMeasurement();
         return SaveRunWithDialog();
     case DialogAnswer::Discard:
         workflow_->DiscardRun();
@@ -518,13 +590,14 @@ bool TForm1::OfferRecoveredRun()
     const std::string& path = workflow_->RecoveryPath();
     // Once a run was started here, the file is that run's.
     if (path.empty() || workflow_->HasMeasurement()) return true;
-    const RecoveredRun run = ReadRecoveryFile(path);
-    if (!run.Found || run.Records.empty()) {
+    // Read from the file as it is saved: a week's run is never held whole.
+    RunStore run;
+    if (!run.Open(path) || run.Count() == 0) {
         RemoveRecoveryFile(path);
         return true;
     }
     const std::string question = "A measurement was not saved when the program last ended (" +
-                                 RunSummary(run.Records.size(), run.StartMs) + ").\n\nSave it now?";
+                                 RunSummary(run.Count(), run.StartMs()) + ").\n\nSave it now?";
     const DialogAnswer answer = AppDialogs().AskSaveDiscardCancel(question);
     if (answer == DialogAnswer::Discard) {
         RemoveRecoveryFile(path);
@@ -535,14 +608,14 @@ bool TForm1::OfferRecoveredRun()
     options.Filter = kMeasurementFilter;
     options.InitialDir = remembered_.MeasurementFolder;
     options.FileName = "sync-" +
-                       QDateTime::fromMSecsSinceEpoch(run.StartMs)
+                       QDateTime::fromMSecsSinceEpoch(run.StartMs())
                            .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
                            .toStdString() +
                        ".dat";
     SaveDialogResult chosen = AppDialogs().SaveFile(options);
     if (!chosen.Accepted || chosen.FileName.empty()) return false;
     if (chosen.FilterIndex == kCsvFilterIndex && !IsCsvName(chosen.FileName)) chosen.FileName += ".csv";
-    SaveFileAtomically(chosen.FileName, RunFileText(chosen.FileName, run.Records));
+    SaveRunFile(chosen.FileName, run);
     RemoveRecoveryFile(path);
     remembered_.MeasurementFolder = FolderOf(chosen.FileName);
     SaveRememberedSettings();
@@ -551,8 +624,12 @@ bool TForm1::OfferRecoveredRun()
 
 void TForm1::SetStatus(const std::string& text)
 {
-    ui_->Label1->setText(Q(text));
+    portStatus_ = text;
+    // Samples held in memory only are lost with the program: that outweighs
+    // what the port says until the disk takes them again.
+    ui_->Label1->setText(Q(runAtRisk_ ? std::string(kStatusRunNotOnDisk) : text));
     ui_->Label1->adjustSize();
+    PlaceStatusRow();
 }
 
 void TForm1::SetE2promStatus(const std::string& text)
@@ -567,74 +644,51 @@ void TForm1::SetEditText(const std::string& text)
     ui_->Edit_E2PROM->setText(q);
 }
 
-void TForm1::Posted(std::function<void()> continuation)
+void TForm1::PostOutcome(std::function<void()> outcome)
 {
-    bool first = false;
+    QEvent* announce = nullptr;
     {
-        std::lock_guard lock(postedMutex_);
-        first = posted_.empty();
-        posted_.push_back(std::move(continuation));
+        std::lock_guard lock(outcomesMutex_);
+        // One event takes everything queued until it is handled. It is made
+        // under the lock that customEvent takes before looking at it: Qt's
+        // queue hands it over too, but in code the thread checker cannot see.
+        if (outcomes_.empty()) announce = new QEvent(OutcomesEventType());
+        outcomes_.push_back(std::move(outcome));
     }
-    // One queued call takes everything posted until it runs.
-    if (first)
-        QMetaObject::invokeMethod(
-            this, [this] { RunPosted(); }, Qt::QueuedConnection);
+    if (announce) QCoreApplication::postEvent(this, announce);
 }
 
-bool TForm1::AwaitOnWorker(const std::function<void()>& job)
-{
-    if (awaitedExchange_ || closed_) return false;
-    // Shared with the continuation, which may be taken after this returns
-    // (the window closed while the exchange was pending).
-    struct Wait
-    {
-        bool ran = false;
-        bool done = false;
-        std::exception_ptr failure;
-        QEventLoop* loop = nullptr;
-    };
-    const auto wait = std::make_shared<Wait>();
-    QEventLoop loop;
-    wait->loop = &loop;
-    const bool posted = linkWorker_->Post([wait, &job](BoxLink&) -> LinkWorker::Continuation {
-        try {
-            job();
-        } catch (...) {
-            wait->failure = std::current_exception();
-        }
-        wait->ran = true;
-        return [wait] {
-            wait->done = true;
-            if (wait->loop) wait->loop->quit();
-        };
-    });
-    if (!posted) return false;
-    awaitedExchange_ = &loop;
-    if (!wait->done) loop.exec();
-    awaitedExchange_ = nullptr;
-    wait->loop = nullptr;
-    // Left early (the window closed, or the application quits): the job
-    // refers to this frame, so it must have finished or been dropped.
-    if (!wait->done) linkWorker_->WaitIdle();
-    if (wait->failure) std::rethrow_exception(wait->failure);
-    return wait->ran;
-}
-
-void TForm1::RunPosted()
+void TForm1::TakeOutcomes()
 {
     std::vector<std::function<void()>> now;
     {
-        std::lock_guard lock(postedMutex_);
-        now.swap(posted_);
+        std::lock_guard lock(outcomesMutex_);
+        now.swap(outcomes_);
     }
-    for (auto& c : now)
-        Dispatch(c);
+    for (const auto& outcome : now)
+        Dispatch(outcome);
+}
+
+void TForm1::customEvent(QEvent* event)
+{
+    bool outcomes = false;
+    {
+        std::lock_guard lock(outcomesMutex_);
+        outcomes = event->type() == OutcomesEventType();
+    }
+    if (outcomes)
+        TakeOutcomes();
+    else
+        QWidget::customEvent(event);
 }
 
 void TForm1::FinishExchanges()
 {
-    linkWorker_->WaitIdle();
-    RunPosted();
+    // An outcome may ask for another exchange.
+    do {
+        workflow_->WaitIdle();
+        TakeOutcomes();
+    } while (workflow_->Pending() != 0);
 }
 
 void TForm1::ShowLinkState(LinkError error)
@@ -655,15 +709,10 @@ void TForm1::ShowLinkState(LinkError error)
 
 void TForm1::TryReconnect()
 {
-    // A tick's exchange reconnects by itself; an open attempt costs next to nothing.
-    if (!showingDisconnected_ || reconnectInFlight_ || sampleInFlight_) return;
-    reconnectInFlight_ = true;
-    linkWorker_->Post([this](BoxLink& link) -> LinkWorker::Continuation {
-        const bool back = link.Reconnect();
-        return [this, back] {
-            reconnectInFlight_ = false;
-            if (back) ShowLinkState(LinkError::None);
-        };
+    // An open attempt costs next to nothing.
+    if (!showingDisconnected_) return;
+    workflow_->Reconnect([this](bool back) {
+        if (back) ShowLinkState(LinkError::None);
     });
 }
 
@@ -727,21 +776,24 @@ void TForm1::FormCreate()
     serialPortDriver1_->Connect();
     serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();
-    const std::optional<bool> opened =
-        RunOffUiThread([&] { return workflow_->OpenPort(index, PortOpening::Startup).Ok; });
-    if (!opened.value_or(false)) return;
-    Measurement().Reset();
-    Timer1().SetEnabled(false);
-    ShowGroupCaption();
+    workflow_->OpenPort(index, PortOpening::Startup, [this](const zyntra::PortStatus& status) {
+        // A run started meanwhile keeps its samples.
+        if (!status.Ok || workflow_->Measuring()) return;
+        Measurement().Reset();
+        Timer1().SetEnabled(false);
+        ShowGroupCaption();
+    });
 }
 
 void TForm1::RadioGroup1Click(int itemIndex)
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
     // The port's own status text replaces a disconnect's.
     showingDisconnected_ = false;
     reconnectTimer_->SetEnabled(false);
-    RunOffUiThread([&] { return workflow_->OpenPort(itemIndex, PortOpening::Change); });
+    // Kept at once, not only at a normal close: a crash must not forget it.
+    SaveRememberedSettings();
+    workflow_->OpenPort(itemIndex, PortOpening::Change);
 }
 
 void TForm1::FormClose()
@@ -750,9 +802,6 @@ void TForm1::FormClose()
     Timer1().SetEnabled(false);
     reconnectTimer_->SetEnabled(false);
     // A running exchange ends within its time-out; nothing queued runs after it.
-    linkWorker_->Stop();
-    // A handler waiting for its exchange returns once this one is done.
-    if (awaitedExchange_) awaitedExchange_->quit();
     workflow_->ClosePort();
     Measurement().ReleaseLines();
 }
@@ -773,27 +822,27 @@ void TForm1::closeEvent(QCloseEvent* event)
 // ---- configuration variables -----------------------------------------------
 
 // The three handlers of "Read/Write to E2PROM" forward to the workflow and
-// show its outcome. Their exchanges are short and needed at once; each waits
-// for the measurement's exchange, which never shares the line with it.
+// show its outcome when the exchange is done; the window goes on meanwhile
+// (the measurement ticks, it paints), but takes no second such click until
+// then. The workflow runs the exchanges between the measurement's.
 
 // The variable list: reads the chosen variable.
 void TForm1::ComboBox_E2PROMChange()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the choice is not read
+    if (workflow_->Busy()) return; // an exchange is pending: the choice is not read
     SetE2promStatus("");
-    const int row = ui_->ComboBox_E2PROM->currentIndex();
-    const std::optional<VariableReading> read = RunOffUiThread([&] { return workflow_->ReadVariable(row); });
-    if (!read || !read->Variable) return;
-    const VariableReading& reading = *read;
-    if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
-    SetEditText(reading.Text);
-    shownValue_ = reading.Text;
+    workflow_->ReadVariable(ui_->ComboBox_E2PROM->currentIndex(), [this](const VariableReading& reading) {
+        if (!reading.Variable) return;
+        if (reading.Variable->ReadNote) SetE2promStatus(reading.Variable->ReadNote);
+        SetEditText(reading.Text);
+        shownValue_ = reading.Text;
+    });
 }
 
 // "Write to E2PROM"
 void TForm1::Button_E2PROMClick()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
     SetE2promStatus("");
     const int row = ui_->ComboBox_E2PROM->currentIndex();
     const ConfigVariable* variable = FindConfigVariable(row);
@@ -803,10 +852,9 @@ void TForm1::Button_E2PROMClick()
     }
     const std::string text = ui_->Edit_E2PROM->text().toStdString();
     try {
-        // The confirmation is asked without holding the line, so that the
-        // measurement goes on while the dialog is open; the value is checked
-        // before it is put to the operator.
-        const WriteOutcome prepared = workflow_->PrepareWrite(row, text, [&](const ConfigVariable& v) {
+        // The value is checked before it is put to the operator; the
+        // measurement goes on while the question is open.
+        auto confirm = [&](const ConfigVariable& v) {
             // What is about to change, then the warning as it always read.
             const std::string unit = VariableUnit(v);
             const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
@@ -815,10 +863,9 @@ void TForm1::Button_E2PROMClick()
                 "\nValue now: " + (shownValue_.empty() ? std::string("not read") : shownValue_) +
                 "\nNew value: " + trimmed + (unit.empty() ? "" : " " + unit) + "\n\n" + kConfirmWrite;
             return AppDialogs().Confirm(question) == DialogAnswer::Yes;
-        });
-        const std::optional<WriteOutcome> outcome =
-            RunOffUiThread([&] { return workflow_->WritePrepared(prepared); });
-        if (outcome) ShowWriteOutcome(*outcome);
+        };
+        workflow_->WriteVariable(row, text, confirm,
+                                 [this](const WriteOutcome& outcome) { ShowWriteOutcome(outcome); });
     } catch (const EConvertError&) {
         // The error box says what is wrong with the text; the status line
         // what would be right. The typed text stays for mending.
@@ -832,7 +879,6 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
     switch (outcome.Status) {
     case WriteStatus::NoVariable:
     case WriteStatus::Declined:
-    case WriteStatus::Ready:
         return;
     case WriteStatus::OutOfRange:
         // Nothing was sent, so the line is not to blame.
@@ -854,11 +900,10 @@ void TForm1::ShowWriteOutcome(const WriteOutcome& outcome)
 // "E2PROM -> working"
 void TForm1::Button_WorkingClick()
 {
-    if (awaitedExchange_) return; // an exchange is pending: the click is ignored
-    const std::optional<bool> copied =
-        RunOffUiThread([this] { return workflow_->CopyE2promToWorking().Ok(); });
-    if (!copied) return;
-    SetE2promStatus(*copied ? kValuesCopied : kCommError);
+    if (workflow_->Busy()) return; // an exchange is pending: the click is ignored
+    workflow_->CopyE2promToWorking([this](const LinkResult<void>& copied) {
+        SetE2promStatus(copied.Ok() ? kValuesCopied : kCommError);
+    });
 }
 
 // ---- sync measurement ------------------------------------------------------
@@ -868,11 +913,7 @@ void TForm1::Button_SwitchClick()
 {
     // Alt+S presses the button whatever its caption says.
     if (workflow_->Measuring()) {
-        workflow_->Stop();
-        ShowSyncNumbers();
-        ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
-        // Nothing follows the data any more: the view is simply where it is.
-        HoldView(false);
+        StopMeasurement();
     } else {
         // A new run replaces the last one: its unsaved samples are asked for,
         // and a run an earlier program left unsaved is offered first (its
@@ -880,8 +921,7 @@ void TForm1::Button_SwitchClick()
         if (!MayReplaceReview() || !OfferRecoveredRun() || !MayDropRun("A new measurement replaces it."))
             return;
         HoldView(false);
-        ++runId_;
-        Linavo1().ClearViewHistory();
+        ForgetViews();
         tolerance_.SetLimitUs(remembered_.ToleranceUs);
         workflow_->Start();
         ShowSyncNumbers();
@@ -895,66 +935,77 @@ void TForm1::Button_SwitchClick()
     }
 }
 
-// The measurement timer's tick: one sample.
-void TForm1::Timer1Timer()
+void TForm1::StopMeasurement()
 {
-    // The read runs off the window's thread, which stays free to paint and
-    // take clicks. A tick that falls due while it runs is merged into it.
-    if (sampleInFlight_) return;
-    sampleInFlight_ = true;
-    const int run = runId_;
-    linkWorker_->Post([this, run](BoxLink& link) -> LinkWorker::Continuation {
-        const LinkResult<std::uint16_t> reading = zyntra::Workflow::ReadSample(link);
-        return [this, run, reading] { SampleTaken(run, reading); };
-    });
+    workflow_->Stop();
+    ShowSyncNumbers();
+    ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
+    // Nothing follows the data any more: the view is simply where it is.
+    HoldView(false);
 }
 
-void TForm1::SampleTaken(int run, LinkResult<std::uint16_t> reading)
+// The measurement timer's tick: one sample. The read runs off the window's
+// thread, which stays free to paint and take clicks; the workflow takes the
+// sample and raises OnSample when it is back.
+void TForm1::Timer1Timer()
 {
-    sampleInFlight_ = false;
-    ShowLinkState(reading.Error);
-    // A reading that comes back after its run was stopped or restarted is no sample of it.
-    if (run != runId_ || !workflow_->Measuring()) return;
-    workflow_->TakeSample(reading);
+    workflow_->Tick([this](LinkError error) { ShowLinkState(error); });
 }
 
 // Double click on the chart: fit the view to the data again.
 void TForm1::Linavo1DblClick()
 {
     HoldView(false);
-    Linavo1().ClearViewHistory();
+    ForgetViews();
     if (review_)
         ShowPreset(ChartPreset::WholeRun);
     else
         chartView_->Fit();
-    Linavo1().ClearViewHistory();
+    ForgetViews();
+    ShowPointerReadout();
 }
 
 // The operator zoomed or panned: during a run the view stays there.
 void TForm1::Linavo1ZoomPan()
 {
+    // Zoomed out step by step to where the operator began, the view follows
+    // the data once more; any other zoom or pan holds it.
+    const int depth = Linavo1().ViewHistoryDepth();
+    const bool backToStart = depth == 0 && viewDepth_ > 0;
+    viewDepth_ = depth;
     // Outside a run no fit moves the view, so there is nothing to hold.
-    // Zoomed all the way out again, the view follows the data once more.
     if (workflow_->Measuring()) {
-        const bool held = Linavo1().ViewHistoryDepth() > 0;
-        HoldView(held);
-        if (!held) chartView_->Fit();
+        HoldView(!backToStart);
+        if (backToStart) chartView_->Fit();
     }
+    ShowPointerReadout();
 }
 
 void TForm1::Linavo1MouseMoveInChart(bool inChart, double x, double y)
 {
-    if (!inChart || !std::isfinite(x) || !std::isfinite(y)) {
+    pointerInPlot_ = inChart && std::isfinite(x) && std::isfinite(y);
+    // Kept as a pixel: after a zoom, a pan or a new fit the same place of the
+    // plot stands for another sample.
+    if (pointerInPlot_) pointerPixel_ = Linavo1().WorldToPixel(1, x, y);
+    ShowPointerReadout();
+}
+
+void TForm1::ShowPointerReadout()
+{
+    if (!pointerInPlot_) {
         pointerReadout_->clear();
         return;
     }
-    // Samples are whole seconds and whole microseconds; a tenth shows where
-    // the pointer lies between two values of a deep zoom. Adding zero turns
-    // a negative zero into "0".
-    const double sample = std::round(x) + 0.0;
-    const double offset = std::round(y * 10) / 10 + 0.0;
-    pointerReadout_->setText(QString::fromStdString("Sample " + FormatGeneral(sample) + "   Offset " +
-                                                    FormatGeneral(offset) + " us"));
+    double x = 0, y = 0;
+    Linavo1().PixelToWorld(1, pointerPixel_.X, pointerPixel_.Y, x, y);
+    const bool elapsed = remembered_.XAxis == XAxisChoice::ElapsedTime;
+    if (review_) {
+        // The run under review, not the last live one, is what the chart shows.
+        const std::optional<SampleRecord> near = SampleNear(review_->Run, x);
+        pointerReadout_->setText(near ? Q(SampleReadout(*near, elapsed)) : QString());
+        return;
+    }
+    pointerReadout_->setText(Q(SampleReadout(Measurement().Run(), x, elapsed)));
 }
 
 // "Save measurements"

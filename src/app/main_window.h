@@ -7,12 +7,16 @@
 //
 // Handlers are public so that tests can drive the window as its events do.
 // Events from Qt reach them through Dispatch, which shows any error they
-// raise in the standard error box and lets the window carry on.
+// raise in the standard error box and lets the window carry on. The window
+// owns the workflow from its own thread: the workflow runs the exchanges on
+// its worker and the window receives each outcome as an event of its own
+// event loop, shown by the handler's continuation.
 #include "app/core/run_reader.h"
 #include "app/core/tolerance.h"
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
+#include "platform/graphics.h"
 #include "platform/serial_devices.h"
 
 #include <QDragEnterEvent>
@@ -21,17 +25,14 @@
 #include <QMenu>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 class QSettings;
-class QEventLoop;
 
 namespace Ui {
 class TForm1;
@@ -43,7 +44,6 @@ class IntervalTimer;
 class TLinavo;
 class TSerialPortDriver;
 class LinavoSyncChart;
-class LinkWorker;
 
 // What the program hands the window beyond its stored layout.
 struct WindowSetup
@@ -79,7 +79,7 @@ class TForm1 : public QWidget
     void Linavo1DblClick();
     // The operator zoomed or panned: during a run the view stays there.
     void Linavo1ZoomPan();
-    // Shows the sample number and offset under the pointer over the plot.
+    // Names the sample nearest to the pointer over the plot and its value.
     void Linavo1MouseMoveInChart(bool inChart, double x, double y);
     void Button1Click();
     void Button2Click();
@@ -99,12 +99,17 @@ class TForm1 : public QWidget
     SyncMeasurement& Measurement() { return workflow_->Measurement(); }
     // The view stays where the operator zoomed it until a double click.
     bool ViewHeld() const;
-    // The sample number and offset under the pointer, empty off the plot.
+    // The sample nearest to the pointer and its measured value (or
+    // "missed"), empty off the plot; it follows zooms, pans and new samples.
     std::string PointerReadout() const;
     // The device and the box's state, as the line beside "Status:" shows it.
     std::string LinkStateText() const;
     // The numbers beside the graph: latest offset and the run's statistics.
     std::string SyncNumbersText() const;
+    // The chart in the stored layout's own colours instead of the window's
+    // palette (its context menu).
+    void SetChartInLayoutColours(bool stored);
+    bool ChartInLayoutColours() const { return storedChartColours_; }
     // The chart's X axis as elapsed time or sample numbers (its context menu).
     void SetXAxis(XAxisChoice choice);
     XAxisChoice XAxis() const { return remembered_.XAxis; }
@@ -126,7 +131,7 @@ class TForm1 : public QWidget
     // Retries the open of a disconnected device once a second while it is away.
     IntervalTimer& ReconnectTimer() { return *reconnectTimer_; }
     // Waits until the exchanges running off the window's thread are done and
-    // hands their results to the window, as its event loop would.
+    // takes their outcomes, as the window's event loop would.
     void FinishExchanges();
 
     // The window drawn into an image of its own size, as it would appear on screen.
@@ -186,12 +191,16 @@ class TForm1 : public QWidget
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
   private:
     void ApplyStoredSettings();
     void ApplyRememberedSettings();
     void SaveRememberedSettings();
     void FollowPalette();
+    void FollowChartPalette();
+    void PlaceStatusRow();
+    void ShowFittedSyncNumbers();
     void WireEvents();
     void WireKeyboard();
     void ShowPortDevices();
@@ -205,41 +214,36 @@ class TForm1 : public QWidget
     // Feeds the port's open outcome to the link state.
     void ShowLinkDetail();
     void ShowSyncNumbers();
+    // The status line while samples of the run are held in memory only.
+    void ShowRunKeeping();
+    void ShowPointerReadout();
     void PlaceChartBand();
     void BuildChartMenu();
     // The save dialog of "Save measurements"; true when a file was written.
     bool SaveRunWithDialog();
-    // "sync-2026-12-12_14-02-31.<ext>" for now.
+    // Ends the run as "Stop Measurement" does; its samples stay for saving.
+    void StopMeasurement();
+    // "sync-2026-12-12_14-02-31.<ext>" for the run's start (now without a run).
     std::string SuggestedName(const std::string& ext) const;
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);
-    void SampleTaken(int run, LinkResult<std::uint16_t> reading);
     void TryReconnect();
-    // Continuations from the worker, taken on the window's thread.
-    void Posted(std::function<void()> continuation);
-    void RunPosted();
-    // Runs F() on the link's worker while this thread keeps taking events
-    // (the window paints, the measurement ticks), and returns its result
-    // once it is done. Nothing when another such exchange is already
-    // waiting (a second click is ignored, never nested) or the window is
-    // closed; an exception F throws is raised here.
-    template <class F> std::optional<std::invoke_result_t<F&>> RunOffUiThread(F&& f)
-    {
-        std::optional<std::invoke_result_t<F&>> result;
-        if (!AwaitOnWorker([&] { result.emplace(f()); })) return std::nullopt;
-        return result;
-    }
-    // False when the job was not run.
-    bool AwaitOnWorker(const std::function<void()>& job);
     // Review: a live run about to start replaces the run under review.
     bool MayReplaceReview();
     void EndReview();
+    // Empties the chart's zoom-out steps.
+    void ForgetViews();
     void AddReviewMenu();
     // Counts the live sample against the tolerance, beeping as it says.
     void WatchTolerance(const SampleEvent& sample);
     void RecountTolerance();
     // The lines under a run picture's caption, empty when none are wanted.
     std::vector<std::string> PictureSummaryLines() const;
+    // The workflow's poster (called on its worker): the outcome is queued
+    // and an event of this window's event loop has the window take it.
+    void PostOutcome(std::function<void()> outcome);
+    // Runs the queued outcomes, in order, on the window's thread.
+    void TakeOutcomes();
 
     std::unique_ptr<Ui::TForm1> ui_;
     // Above the chart's top right corner, in the band the layout leaves free.
@@ -256,24 +260,26 @@ class TForm1 : public QWidget
     // The value last read for the variable shown, for the confirmation.
     std::string shownValue_;
     bool quitKeepingRun_ = false;
+    std::string portStatus_; // the status line's text as the port gives it
+    bool runAtRisk_ = false;
+    bool pointerInPlot_ = false;
+    TPoint pointerPixel_{}; // where the pointer is over the chart
     bool closed_ = false;
     bool fittedOnShow_ = false;
     bool followingPalette_ = false;
+    bool storedChartColours_ = false;
+    // The numbers band's whole line, fitted to the band's width when shown.
+    QString syncNumbersLine_;
+    QAction* storedColoursAction_ = nullptr;
+    QAction* beepAction_ = nullptr;
+    QAction* summaryAction_ = nullptr;
     WindowSetup setup_;
     RememberedSettings remembered_;
 
-    // Register exchanges of the measurement and the reconnect run here; the
-    // window's own exchanges wait their turn through it.
-    std::unique_ptr<LinkWorker> linkWorker_;
     std::unique_ptr<IntervalTimer> reconnectTimer_;
-    bool sampleInFlight_ = false;
-    bool reconnectInFlight_ = false;
-    // The local event loop of RunOffUiThread while its exchange is pending.
-    QEventLoop* awaitedExchange_ = nullptr;
     bool showingDisconnected_ = false;
-    int runId_ = 0; // a result of an earlier run is not taken into a new one
-    std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
+    std::mutex outcomesMutex_;
+    std::vector<std::function<void()>> outcomes_;
 
     struct Review
     {
@@ -282,14 +288,14 @@ class TForm1 : public QWidget
     };
     std::optional<Review> review_;
     ToleranceWatch tolerance_;
+    // The chart's zoom-out steps at the last zoom or pan: a zoom-out that
+    // empties them returns a live view to following the data.
+    int viewDepth_ = 0;
     int toleranceBeeps_ = 0;
 };
 
 // "Sync Graph: run.dat, 2026-12-12 14:02, 3,600 samples": the group's caption
 // while a saved run is under review.
 std::string ReviewCaption(const std::string& name, const LoadedRun& run);
-
-// The one window of the program while it exists.
-extern TForm1* Form1;
 
 } // namespace zyntra

@@ -30,7 +30,8 @@ int ChosenPngScale(const SaveDialogResult& chosen);
 // and refused with the list of formats otherwise: never under another name.
 // Returns the name written, or an empty string when the operator cancels,
 // declines to replace a file or the name is refused. Errors of writing
-// propagate (EVexoError "Cannot create file <name>", "Stream write error").
+// propagate (EVexoError "Cannot create file <name>: <cause>", "Stream write
+// error: <name>: <cause>").
 // InfoLines, when given, go under the chart's caption on a taller picture,
 // and LimitUs draws the tolerance's lines there (see SaveRunPicture).
 std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir = {},

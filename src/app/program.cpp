@@ -3,6 +3,7 @@
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
 #include "app/main_window.h"
+#include "platform/atomic_write.h"
 #include "platform/graphics.h"
 #include "platform/port_map.h"
 #include "platform/qt/qt_canvas.h"
@@ -12,6 +13,7 @@
 #include "ui_form1.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QLocale>
@@ -99,7 +101,9 @@ void TakeThemeColours(const QPalette& palette)
 // operator would, without the question about an unsaved run (it stays for
 // recovery), so the port is closed (its exclusive flag cleared: left set on a
 // pseudo-terminal, it keeps every later user out) and the window's choices
-// are kept. The handler only writes a byte; the event loop reads it.
+// are kept. The handler only writes a byte; the event loop reads it. Calls
+// are not restarted after it, so a wait the program is in (an open, a read)
+// ends too instead of going on as if no signal had come.
 int stopPipe[2] = {-1, -1};
 
 extern "C" void OnStopSignal(int)
@@ -117,7 +121,7 @@ class StopSignals
         struct sigaction action = {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
+        action.sa_flags = 0;
         for (int sig : {SIGINT, SIGTERM, SIGHUP})
             sigaction(sig, &action, nullptr);
     }
@@ -130,6 +134,13 @@ class StopSignals
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
+
+    // Whether a stop signal came, for work done outside the event loop.
+    bool Arrived() const
+    {
+        char bytes[16];
+        return stopPipe[0] >= 0 && read(stopPipe[0], bytes, sizeof bytes) > 0;
+    }
 
     // Closes the window when a stop signal arrives (also one that came
     // before the event loop ran).
@@ -258,6 +269,15 @@ int RunProgram(int argc, char** argv)
         std::printf("%s\n", ProgramVersion().c_str());
         return 0;
     }
+    // Refused before anything is measured: a FIFO would block the write
+    // until a reader came, a device node would be replaced by a file.
+    if (!options->Screenshot.empty()) {
+        if (const std::string why = SaveTargetProblem(options->Screenshot); !why.empty()) {
+            std::fprintf(stderr, "zyntra-communicator: cannot write %s: %s\n", options->Screenshot.c_str(),
+                         why.c_str());
+            return 1;
+        }
+    }
     if (!options->Screenshot.empty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -304,12 +324,32 @@ int RunProgram(int argc, char** argv)
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
-            for (int i = 0; i < options->Samples; ++i)
-                form.Dispatch([&form] { form.Workflow().Tick(); });
-            const QImage picture = form.Snapshot();
-            if (!picture.save(QString::fromStdString(options->Screenshot), "PNG")) {
-                std::fprintf(stderr, "zyntra-communicator: cannot write %s\n", options->Screenshot.c_str());
+            bool stopped = false;
+            for (int i = 0; i < options->Samples && !(stopped = stopSignals.Arrived()); ++i) {
+                form.Dispatch([&form] { form.Timer1Timer(); });
+                form.FinishExchanges();
+            }
+            if (stopped) {
+                std::fprintf(stderr, "zyntra-communicator: stopped by a signal; no screenshot was written\n");
                 result = 1;
+            } else {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                try {
+                    if (!form.Snapshot().save(&buffer, "PNG")) {
+                        std::fprintf(stderr,
+                                     "zyntra-communicator: cannot write %s: the window could not be drawn\n",
+                                     options->Screenshot.c_str());
+                        result = 1;
+                    } else {
+                        WriteFileAtomically(options->Screenshot, png.constData(),
+                                            static_cast<std::size_t>(png.size()));
+                    }
+                } catch (const EFileWriteError& e) {
+                    std::fprintf(stderr, "zyntra-communicator: %s\n", e.what());
+                    result = 1;
+                }
             }
         } else {
             stopSignals.CloseOnSignal(form);

@@ -81,11 +81,11 @@ bool TForm1::OpenRun(const std::string& path)
     review_ =
         Review{QFileInfo(QString::fromStdString(path)).fileName().toStdString(), std::move(reading.Run)};
     TLinavo& chart = Linavo1();
-    chart.ClearViewHistory();
+    ForgetViews();
     DrawRun(chart, review_->Run.Records);
     RecountTolerance();
     ShowPreset(ChartPreset::WholeRun);
-    chart.ClearViewHistory();
+    ForgetViews();
     ShowGroupCaption();
     ShowSyncNumbers();
     if (!reading.Warning.empty()) AppDialogs().ShowMessage(reading.Warning);
@@ -106,7 +106,7 @@ bool TForm1::MayReplaceReview()
 void TForm1::EndReview()
 {
     review_.reset();
-    Linavo1().ClearViewHistory();
+    ForgetViews();
     tolerance_.Reset();
 }
 
@@ -121,12 +121,13 @@ void TForm1::ShowPreset(ChartPreset preset)
     }
     // While measuring, the last hour is the view that follows the data.
     if (preset == ChartPreset::LastHour && workflow_->Measuring()) {
-        chart.ClearViewHistory();
+        ForgetViews();
         HoldView(false);
         chartView_->Fit();
         return;
     }
     if (chart.ItemCount() > 0) chart.PushView();
+    viewDepth_ = chart.ViewHistoryDepth();
     switch (preset) {
     case ChartPreset::LastFiveMinutes:
         ShowSampleSpan(chart, std::max(first, last - 300), last);
@@ -139,6 +140,12 @@ void TForm1::ShowPreset(ChartPreset preset)
         break;
     }
     if (workflow_->Measuring()) HoldView(true);
+}
+
+void TForm1::ForgetViews()
+{
+    Linavo1().ClearViewHistory();
+    viewDepth_ = 0;
 }
 
 void TForm1::ZoomOutClick()
@@ -163,6 +170,7 @@ void TForm1::SetToleranceBeep(bool on)
 {
     if (remembered_.ToleranceBeep == on) return;
     remembered_.ToleranceBeep = on;
+    if (beepAction_) beepAction_->setChecked(on);
     SaveRememberedSettings();
 }
 
@@ -170,6 +178,7 @@ void TForm1::SetPictureSummary(bool on)
 {
     if (remembered_.PictureSummary == on) return;
     remembered_.PictureSummary = on;
+    if (summaryAction_) summaryAction_->setChecked(on);
     SaveRememberedSettings();
 }
 
@@ -181,9 +190,17 @@ bool TForm1::ToleranceAlarm() const
 void TForm1::RecountTolerance()
 {
     tolerance_.SetLimitUs(remembered_.ToleranceUs);
-    const std::vector<SampleRecord>& records = review_ ? review_->Run.Records : Measurement().Records();
-    for (const SampleRecord& r : records)
+    auto add = [this](const SampleRecord& r) {
         if (r.Ok) tolerance_.Add(r.Value);
+    };
+    if (review_) {
+        for (const SampleRecord& r : review_->Run.Records)
+            add(r);
+    } else {
+        // The live run is in its file: read back in pieces, not held whole.
+        const RunStore& run = Measurement().Run();
+        run.ForEach(0, run.Count(), add);
+    }
 }
 
 void TForm1::WatchTolerance(const SampleEvent& sample)
@@ -227,14 +244,14 @@ void TForm1::AddReviewMenu()
                                                remembered_.ToleranceUs, 0, kMaxToleranceUs, 1, &ok);
         if (ok) Dispatch([this, value] { SetToleranceUs(value); });
     });
-    QAction* beep = chartMenu_->addAction(QStringLiteral("Beep when the offset leaves the tolerance"));
-    beep->setCheckable(true);
-    beep->setChecked(remembered_.ToleranceBeep);
-    connect(beep, &QAction::toggled, this, [this](bool on) { SetToleranceBeep(on); });
-    QAction* summary = chartMenu_->addAction(QStringLiteral("Run summary under the caption in pictures"));
-    summary->setCheckable(true);
-    summary->setChecked(remembered_.PictureSummary);
-    connect(summary, &QAction::toggled, this, [this](bool on) { SetPictureSummary(on); });
+    beepAction_ = chartMenu_->addAction(QStringLiteral("Beep when the offset leaves the tolerance"));
+    beepAction_->setCheckable(true);
+    beepAction_->setChecked(remembered_.ToleranceBeep);
+    connect(beepAction_, &QAction::toggled, this, [this](bool on) { SetToleranceBeep(on); });
+    summaryAction_ = chartMenu_->addAction(QStringLiteral("Run summary under the caption in pictures"));
+    summaryAction_->setCheckable(true);
+    summaryAction_->setChecked(remembered_.PictureSummary);
+    connect(summaryAction_, &QAction::toggled, this, [this](bool on) { SetPictureSummary(on); });
     chartMenu_->addSeparator();
     QAction* open = chartMenu_->addAction(QStringLiteral("Open measurements...\tCtrl+O"));
     connect(open, &QAction::triggered, this, [this] { Dispatch([this] { OpenMeasurementsClick(); }); });

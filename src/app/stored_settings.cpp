@@ -63,6 +63,9 @@ void ApplyLinavo1Settings(TLinavo& chart)
     chart.SetRRim(20);
     chart.SetTRim(20);
     chart.SetBRim(40);
+    // Offsets reach six digits and a sign, or exponent labels: the left rim
+    // grows until the Y axis's widest label is read whole.
+    chart.SetLabelRoom(true);
     chart.SetShadowWidth(3);
     chart.SetShadowStyle(ssFlying);
     chart.SetShadowColor(clGrayText);

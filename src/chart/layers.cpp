@@ -75,11 +75,64 @@ bool TCustomLinavo::MouseLayers(int layer) const
     return layer >= 1 && layer <= NumLayers && mouseLayers_[layer];
 }
 
+// -------------------------------------------------------------- label room
+
+bool TCustomLinavo::FitLabelRoom()
+{
+    int left = lRimSet_, right = rRimSet_;
+    if (labelRoom_) {
+        // Measured in the axes' fonts on the frame bitmap, whatever canvas is
+        // drawn on next: the screen and every picture get the same rims.
+        Canvas& measure = frame_->GetCanvas();
+        const TFont keep = measure.Font();
+        for (int n = 1; n <= NumLayers; ++n) {
+            const TScalePropsVert& face = *scaleY_[n];
+            if (!face.Visible()) continue;
+            const int reach = axisY_[n]->LabelReach(measure);
+            if (reach <= 0) continue;
+            // Two pixels to spare at the control's edge, as horizontal labels keep.
+            const long long need = static_cast<long long>(face.ScalePos()) + reach + 2;
+            if (face.ScaleType() == sctYR)
+                left = static_cast<int>(std::clamp<long long>(need, left, 1 << 20));
+            else
+                right = static_cast<int>(std::clamp<long long>(need - shadowWidth_, right, 1 << 20));
+        }
+        measure.Font() = keep;
+        // The plot keeps the 80 pixels SetBounds promises; past that a label
+        // is left out by its axis rather than the plot squeezed away.
+        const int spare = width_ - shadowWidth_ - 80 - lRimSet_ - rRimSet_;
+        const int growLeft = left - lRimSet_, growRight = right - rRimSet_;
+        if (spare <= 0) {
+            left = lRimSet_;
+            right = rRimSet_;
+        } else if (growLeft + growRight > spare) {
+            const int keptLeft = std::min(growLeft, spare);
+            left = lRimSet_ + keptLeft;
+            right = rRimSet_ + std::min(growRight, spare - keptLeft);
+        }
+    }
+    const bool changed = left != lRim_ || right != rRim_;
+    lRim_ = left;
+    rRim_ = right;
+    return changed;
+}
+
+void TCustomLinavo::SetLabelRoom(bool value)
+{
+    if (labelRoom_ == value) return;
+    labelRoom_ = value;
+    GeometryChanged(false);
+}
+
 // ----------------------------------------------------------------- mapping
 
 void TCustomLinavo::UpdateMapping()
 {
     if (loading_) return;
+    if (FitLabelRoom()) {
+        ResizePlotBitmap();
+        SyncAllAxes();
+    }
     const int right = width_ - rRim_ - shadowWidth_;
     const int bottom = height_ - bRim_ - shadowWidth_;
     for (int n = 1; n <= NumLayers; ++n) {
@@ -303,13 +356,13 @@ void TCustomLinavo::GeometryChanged(bool isometricStep)
 
 void TCustomLinavo::SetLRim(int value)
 {
-    lRim_ = value;
+    lRim_ = lRimSet_ = value;
     GeometryChanged(true);
 }
 
 void TCustomLinavo::SetRRim(int value)
 {
-    rRim_ = value;
+    rRim_ = rRimSet_ = value;
     GeometryChanged(true);
 }
 
@@ -479,8 +532,8 @@ void TCustomLinavo::SetStandardLayout(TlvLayout value)
 {
     const LayoutPreset& p = Preset(value);
     SuspendPainting();
-    lRim_ = p.L;
-    rRim_ = p.R;
+    lRim_ = lRimSet_ = p.L;
+    rRim_ = rRimSet_ = p.R;
     tRim_ = p.T;
     bRim_ = p.B;
     captionPosX_ = p.CapX;

@@ -171,6 +171,8 @@ class TCustomLinavo : public TObject
     TCustomLinavo* DataUsers(int index) const;
 
     // ===== layers and mapping ================================================
+    // The rims in use. With LabelRoom the left and right ones may exceed
+    // what was set, as far as the vertical axes' labels need.
     int LRim() const { return lRim_; }
     int RRim() const { return rRim_; }
     int TRim() const { return tRim_; }
@@ -179,6 +181,13 @@ class TCustomLinavo : public TObject
     void SetRRim(int value);
     void SetTRim(int value);
     void SetBRim(int value);
+    // On: the left and right rims grow beyond the values set, while the plot
+    // keeps 80 pixels, until every label of the visible vertical axes lies
+    // wholly inside the control (a label that still does not fit is left
+    // out by its axis); they shrink back as the labels narrow. The screen and
+    // every picture share the rims. Off (the default): the rims stay as set.
+    bool LabelRoom() const { return labelRoom_; }
+    void SetLabelRoom(bool value);
     int ShadowWidth() const { return shadowWidth_; }
     // Clamped to 0..32.
     void SetShadowWidth(int value);
@@ -262,8 +271,9 @@ class TCustomLinavo : public TObject
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
-    // screen stays as it is. Throws EVexoError "Cannot create file <name>" or
-    // "Stream write error". See chart/linavo_export.h.
+    // screen stays as it is. Throws EVexoError "Cannot create file <name>:
+    // <cause>" or "Stream write error: <name>: <cause>". See
+    // chart/linavo_export.h.
     void SaveMetafile(const std::string& fileName, bool blackAndWhite);
 
     TShadowStyle ShadowStyle() const { return shadowStyle_; }
@@ -427,6 +437,8 @@ class TCustomLinavo : public TObject
     TScaleChartGeometry Geometry() const;
     void SyncAxis(int layer, bool xAxis);
     void SyncAllAxes();
+    // Recomputes the rims in use (see LabelRoom); true when they changed.
+    bool FitLabelRoom();
     void ApplyLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
     void StoreLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh);
     void MakeIsometric();
@@ -512,6 +524,10 @@ class TCustomLinavo : public TObject
     int rRim_ = 10;
     int tRim_ = 16;
     int bRim_ = 32;
+    // The left and right rims as set; lRim_ and rRim_ are those in use.
+    int lRimSet_ = 50;
+    int rRimSet_ = 10;
+    bool labelRoom_ = false;
     int shadowWidth_ = 0;
     bool isometric_ = false;
     int aspectX_ = 36;

@@ -226,6 +226,9 @@ std::vector<std::uint8_t> RenderMetafile(TCustomLinavo& chart, bool blackAndWhit
 void TCustomLinavo::SaveMetafile(const std::string& fileName, bool blackAndWhite)
 {
     const std::string name = MetafileName(fileName);
+    // Refused before the chart is drawn again for nothing.
+    if (const std::string problem = SaveTargetProblem(name); !problem.empty())
+        throw EVexoError("Cannot create file " + name + ": " + problem);
     const std::vector<std::uint8_t> bytes = RenderMetafile(*this, blackAndWhite);
     try {
         WriteFileAtomically(name, bytes);

@@ -157,6 +157,11 @@ void TCustomLinavo::PaintTextLabels(Canvas& canvas, int dx, int dy)
             break;
         }
 
+        // An opaque label's box is filled above, before its edge and
+        // underline; a text background written now would come after them,
+        // and metafile readers that fill a rectangle one pixel larger would
+        // paint over the underline and the box's edge.
+        canvas.Brush().Style = bsClear;
         if (n == 1) {
             canvas.TextOut(pix(px), pix(py - h), caption);
         } else {

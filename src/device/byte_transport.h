@@ -43,6 +43,10 @@ class ByteTransport
     // Waits at most Ms milliseconds for a byte, then takes what is waiting,
     // up to Size bytes. Count 0 without an error: nothing came in time.
     virtual TransportRead Read(std::uint8_t* data, std::size_t size, std::uint32_t ms) = 0;
+    // The same on a microsecond clock, which the link times its reply windows
+    // with: a monotonic count that does not wrap in a program's life.
+    virtual std::uint64_t NowUs() = 0;
+    virtual TransportRead ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us) = 0;
     // Sends all bytes.
     virtual LinkError Write(const std::uint8_t* data, std::size_t size) = 0;
     // Microseconds one byte takes on the line (start, data, parity, stop bits).

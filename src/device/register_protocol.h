@@ -10,8 +10,6 @@
 
 namespace zyntra {
 
-inline constexpr std::uint32_t kInterBytePauseMs = 10;
-inline constexpr std::uint32_t kReplyTimeoutMs = 200;
 inline constexpr std::uint8_t NextByteRequest = 101;
 inline constexpr std::uint8_t kAcknowledge = 1;
 inline constexpr std::uint8_t kWriteMarker = 128;

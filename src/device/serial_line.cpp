@@ -12,15 +12,6 @@ void Report(const StatusSink& status, bool ok)
     if (status) status(ok ? kStatusOk : kStatusError);
 }
 
-// Both paths leave the line at 9600 baud, 8 data bits, no parity, one stop
-// bit, without flow control. Start-up also drops DTR and RTS; a port change
-// keeps the modem lines as the device had them. A refused line state is not
-// reported: the program carries on with whatever state the port has.
-void SetLine9600(SerialPort& port, bool dropModemLines)
-{
-    SetBoxLine(port, dropModemLines);
-}
-
 // The open, the status text and the line settings, in the order both paths share.
 bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModemLines)
 {
@@ -31,7 +22,10 @@ bool OpenComName(SerialLineState& line, const StatusSink& status, bool dropModem
     line.PortOpened = true;
     LineLink().Restart();
     Report(status, true);
-    SetLine9600(line.PortHandle, dropModemLines);
+    // Start-up also drops DTR and RTS; a port change keeps the modem lines
+    // as the device had them. A refused line state is not reported: the
+    // program carries on with whatever state the port has.
+    SetBoxLine(line.PortHandle, dropModemLines);
     return true;
 }
 

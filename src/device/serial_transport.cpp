@@ -1,11 +1,14 @@
 #include "device/serial_transport.h"
 
+#include "platform/serial_baud.h"
 #include "platform/tick.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zyntra {
 
@@ -19,7 +22,7 @@ std::string RealPath(const std::string& path)
 
 std::uint32_t ByteTimeOf(const SerialLineSettings& s)
 {
-    if (s.BaudRate == 0) return 1042;
+    if (s.BaudRate == 0) return kBoxByteTimeUs;
     const std::uint32_t bits = 1 + static_cast<std::uint32_t>(s.DataBits) +
                                (s.Parity == SerialParity::None ? 0 : 1) +
                                (s.StopBits == SerialStopBits::One ? 1 : 2);
@@ -91,13 +94,25 @@ std::uint32_t SerialTransport::Now()
 
 TransportRead SerialTransport::Read(std::uint8_t* data, std::size_t size, std::uint32_t ms)
 {
+    return ReadUs(data, size, std::uint64_t{ms} * 1000);
+}
+
+std::uint64_t SerialTransport::NowUs()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+TransportRead SerialTransport::ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us)
+{
     if (!port_->IsOpen()) {
         // Nothing can arrive; the caller's time still passes, so no loop spins.
-        if (ms > 0) SleepMs(ms);
+        if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
         return {0, LinkError::NotOpen};
     }
     NoteDevice();
-    const SerialPort::BlockRead r = port_->ReadBlock(data, size, ms);
+    const SerialPort::BlockRead r = port_->ReadBlockUs(data, size, us);
     switch (r.Status) {
     case SerialPort::ReadStatus::Ok:
         return {r.Count, LinkError::None};
@@ -150,10 +165,9 @@ bool SerialTransport::Reopen()
         port_->SetLine(settings_);
     else
         SetBoxLine(*port_, false);
-    // Messages and the next reopen keep using the name the user chose.
-    const std::string identity = identity_;
+    // Messages and the next reopen keep using the name the user chose; the
+    // device's identity stays as noted.
     notedPath_ = port_->Path();
-    identity_ = identity;
     return true;
 }
 

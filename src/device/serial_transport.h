@@ -5,6 +5,7 @@
 // so that after an unplug it can open the adapter again even when it comes
 // back under another name.
 #include "device/byte_transport.h"
+#include "platform/serial_baud.h"
 #include "platform/serial_port.h"
 
 #include <memory>
@@ -40,6 +41,8 @@ class SerialTransport : public ByteTransport
 
     std::uint32_t Now() override;
     TransportRead Read(std::uint8_t* data, std::size_t size, std::uint32_t ms) override;
+    std::uint64_t NowUs() override;
+    TransportRead ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us) override;
     LinkError Write(const std::uint8_t* data, std::size_t size) override;
     std::uint32_t ByteTimeUs() const override;
     bool IsOpen() const override { return port_->IsOpen(); }
@@ -57,7 +60,7 @@ class SerialTransport : public ByteTransport
     std::string identity_;
     bool haveSettings_ = false;
     SerialLineSettings settings_;
-    std::uint32_t byteTimeUs_ = 1042;
+    std::uint32_t byteTimeUs_ = kBoxByteTimeUs;
 };
 
 } // namespace zyntra

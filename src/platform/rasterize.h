@@ -112,18 +112,28 @@ void RasterThinLineWith(TPoint a, TPoint b, const std::vector<int>& pattern, int
     if (minor == 0) {
         // Upright or level (grids, ticks, frames): a run per stretch of the
         // pattern, the same runs the walk below gives pixel by pixel.
+        std::size_t i = 0;
+        int into = 0; // pixels into stretch i
+        if (total > 0) {
+            into = localPhase % total;
+            while (into >= pattern[i]) {
+                into -= pattern[i];
+                ++i;
+            }
+        }
         for (int done = 0; done < major;) {
             int length = major - done;
             bool on = true;
             if (total > 0) {
-                int p = localPhase % total;
-                std::size_t i = 0;
-                while (p >= pattern[i]) {
-                    p -= pattern[i];
-                    ++i;
-                }
-                length = std::min(pattern[i] - p, length);
+                length = std::min(pattern[i] - into, length);
                 on = i % 2 == 0;
+                into += length;
+                // The next stretch, skipping empty ones.
+                while (into >= pattern[i]) {
+                    into = 0;
+                    i = i + 1 == pattern.size() ? 0 : i + 1;
+                    if (pattern[i] > 0) break;
+                }
             }
             PixelRun part{xMajor ? a.X + sx * done : a.X, xMajor ? a.Y : a.Y + sy * done, length, xMajor, on};
             if (xMajor && sx < 0) part.X -= length - 1;
@@ -272,23 +282,26 @@ template <class Put> void PutSpan(int y, double left, double right, const TRect&
 
 } // namespace raster_detail
 
-// The spans of wide-pen segments by their shape (the step from the first
-// point to the second, and the width), relative to the first point: the
-// segments of a dense trace take a few shapes over and over, and a shape
-// worked out once is then only placed. Owned by whoever draws (a canvas);
-// not shared between threads.
-class WideSegmentShapes
+// The spans (or runs) of segments by their shape (the step from the first
+// point to the second, and the pen's width), relative to the first point:
+// the segments of a dense trace take a few shapes over and over, and a
+// shape worked out once is then only placed. Owned by whoever draws (a
+// canvas); not shared between threads.
+//
+//     SegmentShapes<RowSpan> shapes;
+//     for (const RowSpan& s : shapes.Get(dx, dy, width, make)) put(placed(s));
+template <class Piece> class SegmentShapes
 {
   public:
     // The shapes kept are dropped whole beyond this many.
     static constexpr std::size_t MaxShapes = 4096;
     // Shapes of longer or wider segments are not kept.
-    static bool Keeps(int dx, int dy, int width)
+    static bool Keeps(long long dx, long long dy, int width)
     {
-        return dx >= -2 && dx <= 2 && dy >= -2048 && dy <= 2048 && width <= 16;
+        return dx >= -2 && dx <= 2 && dy >= -2048 && dy <= 2048 && width >= 0 && width <= 16;
     }
-    // The spans of the shape, made by `make` the first time.
-    template <class Make> const std::vector<RowSpan>& Get(int dx, int dy, int width, Make&& make)
+    // The pieces of the shape, made by `make` the first time.
+    template <class Make> const std::vector<Piece>& Get(int dx, int dy, int width, Make&& make)
     {
         const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx + 2)) << 40) |
                                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy + 2048)) << 8) |
@@ -296,14 +309,17 @@ class WideSegmentShapes
         const auto found = shapes_.find(key);
         if (found != shapes_.end()) return found->second;
         if (shapes_.size() >= MaxShapes) shapes_.clear();
-        std::vector<RowSpan>& spans = shapes_[key];
-        make(spans);
-        return spans;
+        std::vector<Piece>& pieces = shapes_[key];
+        make(pieces);
+        return pieces;
     }
 
   private:
-    std::unordered_map<std::uint64_t, std::vector<RowSpan>> shapes_;
+    std::unordered_map<std::uint64_t, std::vector<Piece>> shapes_;
 };
+
+using WideSegmentShapes = SegmentShapes<RowSpan>;
+using ThinSegmentShapes = SegmentShapes<PixelRun>;
 
 namespace raster_detail {
 
@@ -360,8 +376,7 @@ void RasterWidePolylineWith(const TPoint* points, int count, int width, bool clo
             b.Y = high;
         }
         const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
-        if (!shapes || !WideSegmentShapes::Keeps(static_cast<int>(std::clamp(dx, -4LL, 4LL)),
-                                                 static_cast<int>(std::clamp(dy, -4096LL, 4096LL)), width)) {
+        if (!shapes || !WideSegmentShapes::Keeps(dx, dy, width)) {
             raster_detail::WideSegment(a, b, r, clip, put);
             continue;
         }

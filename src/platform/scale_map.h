@@ -15,9 +15,11 @@ class TScaleMap
   public:
     // Maps lo onto loPixel and hi onto hiPixel, by the values or by their
     // natural logarithms. A range that cannot be mapped (equal ends, an end
-    // not above zero on a logarithmic axis, infinities) is refused: the
-    // factor and offset stay as they were and false is returned, while the
-    // kind of axis follows the setting, as the axis's own flag does.
+    // not above zero on a logarithmic axis, infinities, a span too narrow
+    // for a finite factor) is refused: the factor and offset stay as they
+    // were and false is returned, while the kind of axis follows the
+    // setting, as the axis's own flag does. What was refused has no pixels:
+    // a caller must not place that range's values by the old map.
     bool SetRange(double lo, double hi, bool logarithmic, double loPixel, double hiPixel)
     {
         logarithmic_ = logarithmic;
@@ -30,7 +32,10 @@ class TScaleMap
         const double span = b - a;
         if (!(span != 0) || !std::isfinite(span)) return false;
         const double factor = (hiPixel - loPixel) / span;
-        const double offset = (loPixel * b - hiPixel * a) / span;
+        double offset = (loPixel * b - hiPixel * a) / span;
+        // Ends near the largest double overflow the products; the same
+        // offset from the quotients, which the span keeps small.
+        if (!std::isfinite(offset)) offset = loPixel * (b / span) - hiPixel * (a / span);
         if (!std::isfinite(factor) || !std::isfinite(offset)) return false;
         factor_ = factor;
         offset_ = offset;

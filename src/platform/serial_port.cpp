@@ -3,10 +3,12 @@
 #include "platform/serial_baud.h"
 #include "platform/tick.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -100,17 +102,33 @@ bool IsPseudoTerminal(dev_t rdev)
     return major(rdev) >= 136 && major(rdev) <= 143;
 }
 
-// One poll for input that sleeps through signals; the poll's result.
-int PollInput(int fd, std::uint32_t ms, short& revents)
+bool IsPseudoTerminalFd(int fd)
+{
+    struct stat st
+    {
+    };
+    return fstat(fd, &st) == 0 && IsPseudoTerminal(st.st_rdev);
+}
+
+// One poll for input that sleeps through signals, for at most Us
+// microseconds; the poll's result.
+int PollInputUs(int fd, std::uint64_t us, short& revents)
 {
     pollfd p{fd, POLLIN, 0};
-    const int timeout = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
+    constexpr std::uint64_t kMaxUs = std::uint64_t{0x7FFFFFFF} * 1000;
+    us = std::min(us, kMaxUs);
+    const timespec timeout{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     int r;
     do {
-        r = ::poll(&p, 1, timeout);
+        r = ::ppoll(&p, 1, &timeout, nullptr);
     } while (r < 0 && errno == EINTR);
     revents = p.revents;
     return r;
+}
+
+int PollInput(int fd, std::uint32_t ms, short& revents)
+{
+    return PollInputUs(fd, std::uint64_t{ms} * 1000, revents);
 }
 
 bool IsNumber(const char* s)
@@ -302,7 +320,12 @@ bool SerialPort::Open(const std::string& path)
         ioctl(fd, TIOCNXCL);
     }
 #endif
-    if (ioctl(fd, TIOCEXCL) != 0) {
+    // The advisory lock carries the exclusivity; it dies with its process.
+    // The terminal's own flag does too on a real port (the terminal is gone
+    // with its last holder), but on a pseudo-terminal it outlives a killed
+    // program while the other side stays open, and then keeps out every
+    // user but root: there the lock alone must do.
+    if (!IsPseudoTerminalFd(fd) && ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);
         return Fail(SerialError::Other, err, path);
@@ -326,8 +349,8 @@ void SerialPort::Close()
     if (fd_ < 0) return;
     // The exclusive flag belongs to the terminal, not to our handle: left set,
     // it would keep other users out after we are gone while anybody else still
-    // holds the device open.
-    ioctl(fd_, TIOCNXCL);
+    // holds the device open. A pseudo-terminal's flag is not ours to clear.
+    if (!IsPseudoTerminalFd(fd_)) ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
 }
@@ -529,9 +552,14 @@ std::size_t SerialPort::BytesWaiting() const
 
 SerialPort::BlockRead SerialPort::ReadBlock(void* data, std::size_t size, std::uint32_t ms)
 {
+    return ReadBlockUs(data, size, std::uint64_t{ms} * 1000);
+}
+
+SerialPort::BlockRead SerialPort::ReadBlockUs(void* data, std::size_t size, std::uint64_t us)
+{
     if (fd_ < 0) return {0, ReadStatus::Closed};
     short revents = 0;
-    const int r = PollInput(fd_, ms, revents);
+    const int r = PollInputUs(fd_, us, revents);
     if (r < 0) {
         readErrno_ = errno;
         return {0, ReadStatus::Failed};

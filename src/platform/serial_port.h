@@ -3,17 +3,18 @@
 // read/write and close operations of the device link and the serial port
 // component.
 //
-// The open is exclusive: TIOCEXCL keeps other users out, and an advisory
-// flock(LOCK_EX|LOCK_NB) keeps out a second opener that TIOCEXCL lets through
-// (root, or this same process); a port that another program holds with
-// TIOCEXCL alone is busy for root too. It opens with O_NOCTTY and O_NONBLOCK, so a
-// read attempt returns at once when nothing is waiting, and a port never
-// becomes the program's controlling terminal.
+// The open is exclusive: an advisory flock(LOCK_EX|LOCK_NB) keeps out every
+// program that locks as we do (root, and this same process, too), and dies
+// with its process, so a killed program leaves nothing behind. On a real port
+// TIOCEXCL also keeps out programs that do not lock; its flag goes with the
+// terminal's last holder. A pseudo-terminal's flag outlives a killed program
+// while the other side is open, so there the lock alone is used. It opens
+// with O_NOCTTY and O_NONBLOCK, so a read attempt returns at once when nothing
+// is waiting, and a port never becomes the program's controlling terminal.
 //
-// The exclusive flag outlives a program killed without closing the port on a
-// pseudo-terminal (the terminal stays while its other side is open). Open
-// therefore trusts the flag only while some process has the device open, as
-// fuser would find it; a flag that nobody holds is cleared.
+// A flag set by a program that does not lock refuses the open while some
+// process has the device open, as fuser would find it (root passes the flag
+// and checks that itself); a flag that nobody holds is cleared.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -127,6 +128,8 @@ class SerialPort
         ReadStatus Status = ReadStatus::Ok;
     };
     BlockRead ReadBlock(void* data, std::size_t size, std::uint32_t ms);
+    // The same with the wait in microseconds.
+    BlockRead ReadBlockUs(void* data, std::size_t size, std::uint64_t us);
     // One write, telling a hung-up line apart as ReadBlock does.
     ReadStatus WriteAll(const void* data, std::size_t size);
     int LastReadErrno() const { return readErrno_; }

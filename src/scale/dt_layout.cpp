@@ -121,8 +121,13 @@ std::vector<TCalendarTick> ClockTicks(TClockUnit unit, const TCalendarRange& r)
 
     // Ticks are counted in whole units from midnight of RangeLow's day; every
     // major step divides a day, so the count never needs to restart.
+    // The ends take in a tick a thousandth of a step outside them, as the
+    // time-of-day axes do: a fixed slack in days is most of a hundredth of a
+    // second and puts ticks well off a long axis.
+    const double slack = std::min(EndTolerance, 1e-3 * static_cast<double>(step) / upd);
+    const TCalendarRange ends{r.Low - slack, r.High + slack, r.MinTicks, r.ShortTicks};
     const std::int64_t day0 = FloorDay(r.Low);
-    const double fromMidnight = (r.Low - static_cast<double>(day0)) * upd - EndTolerance * upd;
+    const double fromMidnight = (ends.Low - static_cast<double>(day0)) * upd;
     // The first major tick at or after RangeLow, moved back by short steps
     // as far as they still lie in the range: the first multiple of the walk's
     // step there, since every major step is a multiple of its short step.
@@ -131,8 +136,8 @@ std::vector<TCalendarTick> ClockTicks(TClockUnit unit, const TCalendarRange& r)
     std::vector<TCalendarTick> ticks;
     for (int n = 0; n < MaxWalk; ++n, j += step) {
         const double v = static_cast<double>(day0) + static_cast<double>(j) / upd;
-        if (!NotPastHigh(v, r)) break;
-        if (AtOrAfterLow(v, r)) ticks.push_back({v, j % major == 0});
+        if (!(v <= ends.High)) break;
+        if (v >= ends.Low) ticks.push_back({v, j % major == 0});
     }
     return ticks;
 }

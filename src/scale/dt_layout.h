@@ -39,7 +39,7 @@ struct TCalendarRange
 };
 
 // One generator per level. Each returns, in ascending order, the ticks from
-// RangeLow to RangeHigh (both within 1e-8 day), every one of them to be drawn
+// RangeLow to RangeHigh (both within a thousandth of a step, at most 1e-8 day), every one of them to be drawn
 // and listed; a tick that is not labelled is a short one. Ranges a date axis
 // refuses (reversed, not finite, outside the calendar) get none.
 std::vector<TCalendarTick> ClockTicks(TClockUnit unit, const TCalendarRange& r);

@@ -276,14 +276,16 @@ void TScale::UpdateScaleMapping()
         horizontal ? width_ - marginLeft_ - marginRight_ - 1 : height_ - marginTop_ - marginBottom_ - 1;
     if (n <= 0) {
         map_.SetConstant((horizontal ? width_ : height_) / 2.0);
+        mapsRange_ = true;
         return;
     }
     // RangeLow lands on the left margin or above the bottom margin, RangeHigh
-    // n pixels further on; an unmappable range keeps the old map.
+    // n pixels further on; an unmappable range keeps the old map, and the
+    // axis draws no ticks until it has one.
     if (horizontal)
-        map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginLeft_, marginLeft_ + n);
+        mapsRange_ = map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginLeft_, marginLeft_ + n);
     else
-        map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginTop_ + n, marginTop_);
+        mapsRange_ = map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginTop_ + n, marginTop_);
 }
 
 int TScale::ValueToPixel(double value) const
@@ -360,6 +362,7 @@ void TScale::Assign(const TScale& src)
     OnScaleTickDrawn = src.OnScaleTickDrawn;
     logarithmic_ = src.logarithmic_;
     map_ = src.map_;
+    mapsRange_ = src.mapsRange_;
     rangeLow_ = src.rangeLow_;
     rangeHigh_ = src.rangeHigh_;
     shortTicks_ = src.shortTicks_;

@@ -19,6 +19,7 @@ namespace zyntra {
 
 class TScale;
 struct TTickLayout;
+struct TTickLayoutSettings;
 
 // After each drawn tick. The canvas is passed by reference: a handler that
 // replaces it redirects the rest of the axis.
@@ -178,6 +179,13 @@ class TScale : public TObject
     void DrawVertical(Canvas*& canvas, int baseX);
     void DrawHorizontal(Canvas*& canvas, int baseY);
 
+    // How far the labels the axis would draw now reach from its base line,
+    // away from the plot (the widest label of a vertical axis with its gap,
+    // the label rows of a horizontal one), measured on `canvas` in the axis
+    // font; 0 without labels. A chart that leaves its axes this much room
+    // shows every label whole. Sets the canvas's font.
+    int LabelReach(Canvas& canvas);
+
     // --- notifications --------------------------------------------------
     TScaleTickDrawnEvent OnScaleTickDrawn;
     TScaleRenderedEvent OnBeforeScaleRendered;
@@ -194,6 +202,7 @@ class TScale : public TObject
     void PaintOpaque(Canvas& surface);
     void DrawAxis(Canvas*& canvas, int offsetX, int offsetY);
     void DrawTicks(Canvas*& canvas, int base, bool vertical);
+    TTickLayoutSettings LayoutSettings(bool vertical) const;
     void DrawCaption(Canvas* canvas, int base, bool vertical);
     // Left edge of a horizontal label of the given width on a tick.
     int HorizontalLabelStart(int tickX, int textWidth) const;
@@ -245,6 +254,11 @@ class TScale : public TObject
     TDTLabel dateFormat_;
 
     TScaleMap map_;
+    // Whether map_ maps the current range: a range the map refused (too
+    // narrow or too wide for a finite factor, not above zero on a
+    // logarithmic axis) keeps the old factor, which would put that range's
+    // ticks where another range's values belong.
+    bool mapsRange_ = true;
     std::array<double, MaxTickValues> tickValues_{};
     int numTicks_ = 0;
 
@@ -254,6 +268,10 @@ class TScale : public TObject
     int targetX_ = 0;
     int targetY_ = 0;
     Canvas* ownCanvas_ = nullptr;
+    // Where the control lies on the canvas being drawn on (the target
+    // offsets while Paint draws), so that no label is drawn across its edge.
+    int drawOffsetX_ = 0;
+    int drawOffsetY_ = 0;
 };
 
 } // namespace zyntra

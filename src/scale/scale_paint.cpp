@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zyntra {
 
@@ -18,6 +19,44 @@ int ClampToInt(long long v)
     return static_cast<int>(
         std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+// Labels already drawn on one axis. A label is drawn only where it lies
+// wholly inside the control and clear of every label before it: a label cut
+// at the edge or written over its neighbour reads as another number (a cut
+// "-11997.0" reads "1997.0"), so it is left out whole and its tick stays.
+class LabelRoom
+{
+  public:
+    // On the printer labels keep their point size while the axis keeps its
+    // control pixels: their boxes say nothing about the paper, so every
+    // label is drawn as placed.
+    LabelRoom(TRect control, int gap, bool printer) : control_(control), gap_(gap), printer_(printer) {}
+    // ownLast: the label belongs to the tick of the label taken last (a date
+    // above its time), which it may touch.
+    bool Take(int left, int top, int width, int height, bool ownLast = false)
+    {
+        if (printer_) return true;
+        const long long right = static_cast<long long>(left) + width;
+        const long long bottom = static_cast<long long>(top) + height;
+        if (left < control_.Left || top < control_.Top || right > control_.Right || bottom > control_.Bottom)
+            return false;
+        for (std::size_t i = 0; i < taken_.size(); ++i) {
+            if (ownLast && i + 1 == taken_.size()) continue;
+            const TRect& r = taken_[i];
+            if (left < static_cast<long long>(r.Right) + gap_ && r.Left < right + gap_ && top < r.Bottom &&
+                r.Top < bottom)
+                return false;
+        }
+        taken_.push_back({left, top, static_cast<int>(right), static_cast<int>(bottom)});
+        return true;
+    }
+
+  private:
+    TRect control_;
+    int gap_;
+    bool printer_;
+    std::vector<TRect> taken_;
+};
 
 void SetLinePen(Canvas& canvas, TColor color)
 {
@@ -83,6 +122,9 @@ void TScale::PaintOpaque(Canvas& surface)
 
 void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
 {
+    // The control's rectangle on the canvas, for the labels' room.
+    drawOffsetX_ = offsetX;
+    drawOffsetY_ = offsetY;
     switch (scaleType_) {
     case sctXB:
     case sctXT: {
@@ -105,6 +147,8 @@ void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
         break;
     }
     }
+    drawOffsetX_ = 0;
+    drawOffsetY_ = 0;
 }
 
 void TScale::PrepareCanvasFont(Canvas& canvas)
@@ -138,9 +182,41 @@ void TScale::DrawHorizontal(Canvas*& canvas, int baseY)
     DrawCaption(canvas, baseY, false);
 }
 
-void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
+int TScale::LabelReach(Canvas& canvas)
 {
-    ClearTicks();
+    // A range the map refused draws no labels.
+    if (!mapsRange_) return 0;
+    const bool vertical = !IsHorizontal(scaleType_);
+    canvas.Font() = font_;
+    PrepareCanvasFont(canvas);
+    const TTickLayout layout = LayoutTicks(LayoutSettings(vertical));
+    long long reach = 0;
+    if (vertical) {
+        // Labels start 8 pixels from the base line, message lines 2.
+        for (const TTickMark& mark : layout.Marks) {
+            if (!mark.Label.empty()) reach = std::max<long long>(reach, canvas.TextWidth(mark.Label) + 8LL);
+            if (!mark.DateLabel.empty())
+                reach = std::max<long long>(reach, canvas.TextWidth(mark.DateLabel) + 8LL);
+        }
+        for (const std::string& line : layout.Message)
+            reach = std::max<long long>(reach, canvas.TextWidth(line) + 2LL);
+    } else {
+        // Labels stand 7 pixels from the base line, a date one line further.
+        for (const TTickMark& mark : layout.Marks) {
+            if (!mark.Label.empty()) {
+                long long r = canvas.TextHeight(mark.Label) + 7LL;
+                if (!mark.DateLabel.empty()) r += canvas.TextHeight(mark.DateLabel);
+                reach = std::max(reach, r);
+            }
+        }
+        for (const std::string& line : layout.Message)
+            reach = std::max<long long>(reach, canvas.TextHeight(line) + 7LL);
+    }
+    return ClampToInt(reach);
+}
+
+TTickLayoutSettings TScale::LayoutSettings(bool vertical) const
+{
     TTickLayoutSettings settings;
     settings.RangeLow = rangeLow_;
     settings.RangeHigh = rangeHigh_;
@@ -153,7 +229,17 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     settings.UserTickText = userTickText_;
     settings.ScaleInscript = scaleInscript_;
     settings.DateFormat = dateFormat_.Settings();
-    const TTickLayout layout = LayoutTicks(settings);
+    return settings;
+}
+
+void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
+{
+    ClearTicks();
+    // Ticks of a range the map refused would land where the previous
+    // range's values belong (or at the ends of the int range): an empty axis
+    // says less, but nothing wrong.
+    if (!mapsRange_) return;
+    const TTickLayout layout = LayoutTicks(LayoutSettings(vertical));
     if (!layout.Message.empty()) {
         DrawMessage(*canvas, layout, base, vertical);
         return;
@@ -173,22 +259,29 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
                        ? ClampToInt(static_cast<long long>(base) - canvas->TextWidth(text) - 8)
                        : ClampToInt(static_cast<long long>(base) + 8);
         };
+        // Along the axis the labels keep the control's own coordinates.
+        LabelRoom room({drawOffsetX_, 0, drawOffsetX_ + width_, height_}, 0, canvas->IsPrinter());
         for (const TTickMark& mark : layout.Marks) {
             const int y = ValueToPixel(mark.Value);
             canvas->MoveTo(base, y);
             canvas->LineTo(base + dir * mark.Length, y);
             if (mark.Listed) AppendTick(mark.Value);
             if (!dated && OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
+            bool labelShown = false;
             if (!mark.Label.empty()) {
                 const int h = dated ? canvas->TextHeight(mark.Label) : numberHeight;
-                canvas->TextOut(labelX(mark.Label), ClampToInt(static_cast<long long>(y) - h / 2),
-                                mark.Label);
+                const int x = labelX(mark.Label);
+                const int top = ClampToInt(static_cast<long long>(y) - h / 2);
+                labelShown = room.Take(x, top, canvas->TextWidth(mark.Label), h);
+                if (labelShown) canvas->TextOut(x, top, mark.Label);
             }
-            if (!mark.DateLabel.empty()) {
+            if (!mark.DateLabel.empty() && labelShown) {
                 // Just above the time label.
                 const int h = canvas->TextHeight(mark.DateLabel);
-                canvas->TextOut(labelX(mark.DateLabel), ClampToInt(static_cast<long long>(y) - 3 * (h / 2)),
-                                mark.DateLabel);
+                const int x = labelX(mark.DateLabel);
+                const int top = ClampToInt(static_cast<long long>(y) - 3 * (h / 2));
+                if (room.Take(x, top, canvas->TextWidth(mark.DateLabel), h, true))
+                    canvas->TextOut(x, top, mark.DateLabel);
             }
             if (dated && OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, base, y);
         }
@@ -196,6 +289,10 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     }
 
     const int dir = scaleType_ == sctXT ? 1 : -1;
+    // Neighbours keep at least a blank's width apart, so that two clock
+    // times never read as one.
+    LabelRoom room({0, drawOffsetY_, width_, drawOffsetY_ + height_}, std::max(2, canvas->TextWidth(" ")),
+                   canvas->IsPrinter());
     for (const TTickMark& mark : layout.Marks) {
         const int x = ValueToPixel(mark.Value);
         canvas->MoveTo(x, base);
@@ -203,16 +300,21 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
         if (mark.Listed) AppendTick(mark.Value);
         if (!mark.Label.empty()) {
             const int h = canvas->TextHeight(mark.Label);
+            const int w = canvas->TextWidth(mark.Label);
             const long long top =
                 scaleType_ == sctXT ? static_cast<long long>(base) + 7 : static_cast<long long>(base) - h - 7;
-            canvas->TextOut(HorizontalLabelStart(x, canvas->TextWidth(mark.Label)), ClampToInt(top),
-                            mark.Label);
-            if (!mark.DateLabel.empty()) {
-                // One line further from the base line than the time label.
-                const int hd = canvas->TextHeight(mark.DateLabel);
-                const long long dateTop = scaleType_ == sctXT ? top + h : top - hd;
-                canvas->TextOut(HorizontalLabelStart(x, canvas->TextWidth(mark.DateLabel)),
-                                ClampToInt(dateTop), mark.DateLabel);
+            const int start = HorizontalLabelStart(x, w);
+            if (room.Take(start, ClampToInt(top), w, h)) {
+                canvas->TextOut(start, ClampToInt(top), mark.Label);
+                if (!mark.DateLabel.empty()) {
+                    // One line further from the base line than the time label.
+                    const int hd = canvas->TextHeight(mark.DateLabel);
+                    const int wd = canvas->TextWidth(mark.DateLabel);
+                    const long long dateTop = scaleType_ == sctXT ? top + h : top - hd;
+                    const int dateStart = HorizontalLabelStart(x, wd);
+                    if (room.Take(dateStart, ClampToInt(dateTop), wd, hd))
+                        canvas->TextOut(dateStart, ClampToInt(dateTop), mark.DateLabel);
+                }
             }
         }
         if (OnScaleTickDrawn) OnScaleTickDrawn(this, canvas, scaleType_, mark.Value, x, base);

@@ -17,11 +17,18 @@ constexpr int MaxCandidates = 100000;
 
 double Pow10(double exponent)
 {
+    // A range too narrow for a double's exponent asks for 10^-inf.
+    if (std::isnan(exponent)) return exponent;
+    if (std::isinf(exponent)) return exponent > 0 ? HUGE_VAL : 0.0;
     // Dividing by an exact power of ten gives the correctly rounded 0.01,
     // where pow(10, -2) may be one unit off. Below 1e-300 the divisor would
-    // overflow to infinity and the step to 0, so those go in two parts.
-    if (exponent < -300) return Pow10(exponent + 300) * 1e-300;
-    return exponent >= 0 ? std::pow(10.0, exponent) : 1.0 / std::pow(10.0, -exponent);
+    // overflow to infinity and the step to 0, so those go in parts.
+    double scale = 1.0;
+    while (exponent < -300 && scale != 0.0) {
+        exponent += 300;
+        scale *= 1e-300;
+    }
+    return scale * (exponent >= 0 ? std::pow(10.0, exponent) : 1.0 / std::pow(10.0, -exponent));
 }
 
 std::string CutLabel(std::string text)
@@ -189,6 +196,8 @@ TTickStep FindTickStep(int minTicks, double rangeHigh, double rangeLow)
     const double sign = L < H ? 1.0 : -1.0;
 
     double d = std::log10(std::fabs(H - L) / m);
+    // A width below the smallest double once divided (0..5e-324) has no step.
+    if (!std::isfinite(d)) return {L, 0.0, 1};
     double e = d - std::trunc(d);
     if (std::fabs(e) < 1e-10 || std::fabs(e) > 0.9999999999) {
         d = std::round(d);

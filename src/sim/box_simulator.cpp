@@ -38,6 +38,12 @@ using Clock = std::chrono::steady_clock;
 // request for a read of register 101 and hand the host a wrong high byte.
 constexpr auto kFrameGap = std::chrono::milliseconds(1000);
 
+// The longest gap drawn between random stray bytes, and the longest single
+// wait of the serving thread (it looks again after it): both keep the
+// arithmetic of times within what the clock and poll() take.
+constexpr double kLongestStrayGapSeconds = 86400;
+constexpr std::int64_t kLongestPollMs = 60000;
+
 constexpr std::uint8_t kNextByteRequest = 101;
 constexpr std::uint8_t kTeleWideWrite = 98;
 constexpr std::uint8_t kTeleWideRead = 102;
@@ -116,12 +122,22 @@ bool ForEachDataLine(const std::string& path, std::string* error,
         if (error) *error = path + ": " + why;
         return false;
     };
+    // Opened without waiting: a FIFO would otherwise block the open until a
+    // writer came, and no signal would end that wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st
     {
     };
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot read");
+    if (::fstat(fd, &st) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a directory, not a file");
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISFIFO(st.st_mode) ? "is a FIFO, not a file" : "is a device or socket, not a file");
     std::string line, why;
     std::size_t total = 0;
     int number = 1;
@@ -133,8 +149,12 @@ bool ForEachDataLine(const std::string& path, std::string* error,
         return false;
     };
     char block[4096];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        const auto n = static_cast<std::size_t>(in.gcount());
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::string("read error: ") + std::strerror(errno));
+        if (got == 0) break;
+        const auto n = static_cast<std::size_t>(got);
         total += n;
         if (total > kMaxDataFileSize)
             return fail("larger than " + std::to_string(kMaxDataFileSize) + " bytes; not a data file");
@@ -152,7 +172,6 @@ bool ForEachDataLine(const std::string& path, std::string* error,
             }
         }
     }
-    if (in.bad()) return fail("read error");
     return takeLine();
 }
 
@@ -208,7 +227,9 @@ struct BoxSimulator::Impl
     std::mt19937_64 faultRng{1};
     Clock::time_point nextStray = Clock::time_point::max();
     Clock::time_point lastByte{};
-    int exchanges = 0;
+    // Per exchange begun, which a host flooding the line begins with every
+    // byte: 2^31 of them come in about 206 s at full speed on a pseudo-terminal.
+    std::int64_t exchanges = 0;
     int completed = 0;
     int storedWrites = 0; // writes stored since Start, for NakWritesAfter
     bool hangUpPending = false;
@@ -382,11 +403,12 @@ struct BoxSimulator::Impl
             if (!outgoing.empty()) {
                 const auto wait =
                     std::chrono::ceil<std::chrono::milliseconds>(outgoing.begin()->first - Clock::now());
-                timeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+                timeout = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, kLongestPollMs));
             }
             if (nextStray != Clock::time_point::max()) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextStray - Clock::now());
-                const int strayTimeout = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
+                const int strayTimeout =
+                    static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, kLongestPollMs));
                 timeout = timeout < 0 ? strayTimeout : std::min(timeout, strayTimeout);
             }
             if (hangUpPending) timeout = 2; // look again soon whether the host took the last reply
@@ -446,7 +468,10 @@ struct BoxSimulator::Impl
     Clock::duration StrayGap()
     {
         std::exponential_distribution<double> gap(faults.GarbageRate);
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap(faultRng)));
+        // A rate of 1e-12 per second draws gaps of 1e12 s, past what the
+        // clock's nanoseconds hold; a day is as good as never for a run.
+        const double seconds = std::min(gap(faultRng), kLongestStrayGapSeconds);
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
 
     void Wake()
@@ -735,7 +760,7 @@ bool BoxSimulator::WaitForLog(std::size_t count, std::chrono::milliseconds timeo
     return impl_->logChanged.wait_for(lock, timeout, [&] { return impl_->log.size() >= count; });
 }
 
-int BoxSimulator::Exchanges() const
+std::int64_t BoxSimulator::Exchanges() const
 {
     std::lock_guard lock(impl_->m);
     return impl_->exchanges;

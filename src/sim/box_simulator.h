@@ -17,6 +17,8 @@
 //   box.Stop(); // also done by the destructor
 //
 // All member functions are safe to call from any thread while it runs.
+#include "platform/serial_baud.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,7 @@ inline constexpr int kRegisterCount = 128;
 inline constexpr std::uint8_t kSignalRegister = 103;
 // A pseudo-terminal has no baud rate; with ByteTime on, every reply byte
 // leaves after the time it takes on a 9600-baud line (ten bits).
-inline constexpr std::chrono::microseconds kByteTime9600{1042};
+inline constexpr std::chrono::microseconds kByteTime9600{kBoxByteTimeUs};
 
 inline constexpr std::size_t kDefaultLogCapacity = 65536;
 // A quarter of a second at 9600 baud: a request flood leaves replies that
@@ -167,7 +169,7 @@ class BoxSimulator
     // Reply bytes dropped because MaxQueuedReplies were already waiting.
     std::uint64_t DroppedReplies() const;
     // Exchanges begun since Start.
-    int Exchanges() const;
+    std::int64_t Exchanges() const;
 
   private:
     struct Impl;

@@ -1,6 +1,8 @@
 #include "app/core/atomic_file.h"
+#include "platform/atomic_write.h"
 
 #include "no_dac_override.h"
+#include "support/special_files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,34 @@ TEST(AtomicSave, AFailedSaveLeavesTheEarlierFileAndNamesFileAndCause)
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(path), "earlier\r\n");
     EXPECT_EQ(EntriesIn(dir.Path()), 1);
+}
+
+// A rename over a FIFO or a device node would swap the node for a file; as
+// root, saving to /dev/null would replace the system's.
+TEST(AtomicSave, RefusesWhatIsNotARegularFileAndLeavesItAsItWas)
+{
+    TempDir dir;
+    test::SpecialFiles special(dir.Path());
+    ASSERT_GE(special.All().size(), 2u);
+    const int entries = EntriesIn(dir.Path());
+    for (const test::SpecialFile& f : special.All()) {
+        EXPECT_FALSE(SaveTargetProblem(f.Path).empty()) << f.Name;
+        try {
+            SaveFileAtomically(f.Path, "0\t1\r\n");
+            ADD_FAILURE() << f.Name << " was written";
+        } catch (const EFCreateError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Cannot create file " + f.Path + ": not a regular file", 0), 0u)
+                << message;
+        }
+        EXPECT_TRUE(f.StillThere()) << f.Name;
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), entries) << "no temporary file left beside them";
+    // A regular file, a link to one and a new name are fine.
+    WriteFileBytes(dir.File("real.dat"), "old");
+    fs::create_symlink(dir.File("real.dat"), dir.File("real-link.dat"));
+    for (const char* name : {"real.dat", "real-link.dat", "new.dat"})
+        EXPECT_EQ(SaveTargetProblem(dir.File(name)), "") << name;
 }
 
 TEST(AtomicSave, RefusesADirectoryAndAMissingFolder)

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
+#include "support/special_files.h"
 #include "temp_dir.h"
 
 #include <QImage>
@@ -125,6 +126,27 @@ TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
         for (int x = 256; x < 937; ++x)
             navy += picture.pixelColor(x, y) == QColor(0, 0, 128);
     EXPECT_GT(navy, 50);
+}
+
+// A FIFO would block the write until a reader came, with no signal ending
+// the wait; a device node would be replaced by a file. Each is refused at
+// once, before the simulated run, and stays as it was.
+TEST(ProgramScreenshot, WhatIsNotARegularFileIsRefusedAtOnce)
+{
+    test::TempDir dir;
+    test::SpecialFiles special(dir.Path());
+    ASSERT_GE(special.All().size(), 2u);
+    for (const test::SpecialFile& f : special.All()) {
+        const auto start = std::chrono::steady_clock::now();
+        int status = -1;
+        const std::string err = Output("QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
+                                           "' --simulate --screenshot '" + f.Path + "' --samples 5 2>&1",
+                                       status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << f.Name << ": " << err;
+        EXPECT_NE(err.find("cannot write " + f.Path + ": not a regular file"), std::string::npos) << err;
+        EXPECT_TRUE(f.StillThere()) << f.Name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << f.Name;
+    }
 }
 
 TEST(ProgramScreenshot, QtsOwnOptionsReachTheApplication)

@@ -13,8 +13,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace zyntra {
 namespace {
@@ -105,6 +108,21 @@ TEST(QtDialogsBoxes, ConfirmationIsYesOnlyWhenYesIsChosen)
     });
     dialogs.ShowError("Cannot create file x");
     EXPECT_EQ(title, "Zyntra Communicator");
+}
+
+TEST(QtDialogsBoxes, EachAnswerToTheSaveQuestionHasItsAltKey)
+{
+    QtDialogs dialogs(nullptr, "Zyntra Communicator");
+    std::map<QMessageBox::StandardButton, QKeySequence> keys;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        for (QMessageBox::StandardButton b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+            keys[b] = QKeySequence::mnemonic(box.button(b)->text());
+        box.button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialogs.AskSaveDiscardCancel("Save it first?"), DialogAnswer::Cancel);
+    EXPECT_EQ(keys[QMessageBox::Save], QKeySequence(Qt::ALT | Qt::Key_S));
+    EXPECT_EQ(keys[QMessageBox::Discard], QKeySequence(Qt::ALT | Qt::Key_D));
+    EXPECT_EQ(keys[QMessageBox::Cancel], QKeySequence(Qt::ALT | Qt::Key_C));
 }
 
 TEST(QtDialogsBoxes, SaveDialogTakesTheStoredSettingsAndReturnsTheChosenFile)

@@ -1,7 +1,9 @@
-// The files a run is kept in besides the measurement file: the CSV's bytes,
-// and the recovery file, which must survive the program dying mid-run.
+// The files a run is saved in (the measurement file's and the CSV's bytes,
+// streamed from the run's own file), and the recovery file, which must
+// survive the program dying mid-run.
 #include "app/core/run_files.h"
 
+#include "run_lines.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,38 +29,88 @@ std::vector<SampleRecord> ARun()
             {4, kStart + 4000, true, -32768}};
 }
 
-TEST(RunFiles, IsoTimesAreUtcWithMilliseconds)
+// A run in a store, as the measurement keeps it.
+class StoredRun
+{
+  public:
+    explicit StoredRun(const std::vector<SampleRecord>& records)
+    {
+        run.Begin("", kStart);
+        for (const SampleRecord& r : records)
+            run.Append(r);
+    }
+    std::string Saved(const std::string& name)
+    {
+        const std::string path = dir.File(name);
+        SaveRunFile(path, run);
+        return test::ReadFileBytes(path);
+    }
+    RunStore run;
+    test::TempDir dir;
+};
+
+TEST(RunFiles, TimesAreUtcWithMilliseconds)
 {
     const struct
     {
         std::int64_t Ms;
-        const char* Text;
-    } cases[] = {{0, "1970-01-01T00:00:00.000Z"},
-                 {-1, "1969-12-31T23:59:59.999Z"},
-                 {kStart, "2026-12-12T14:02:31.250Z"},
-                 {951782400000, "2000-02-29T00:00:00.000Z"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatIsoTimeUtc(c.Ms), c.Text) << c.Ms;
+        const char* Iso;
+        const char* Csv; // the form spreadsheets read as a date and time
+    } cases[] = {{0, "1970-01-01T00:00:00.000Z", "1970-01-01 00:00:00.000"},
+                 {-1, "1969-12-31T23:59:59.999Z", "1969-12-31 23:59:59.999"},
+                 {kStart, "2026-12-12T14:02:31.250Z", "2026-12-12 14:02:31.250"},
+                 {951782400000, "2000-02-29T00:00:00.000Z", "2000-02-29 00:00:00.000"},
+                 // The ends of what a file's times can hold.
+                 {INT64_MAX, "292278994-08-17T07:12:55.807Z", "292278994-08-17 07:12:55.807"},
+                 {INT64_MIN, "-292275055-05-16T16:47:04.192Z", "-292275055-05-16 16:47:04.192"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatIsoTimeUtc(c.Ms), c.Iso) << c.Ms;
+        EXPECT_EQ(FormatCsvTimeUtc(c.Ms), c.Csv) << c.Ms;
+    }
 }
 
 TEST(RunFiles, CsvHasAHeaderTimesAndEmptyValuesForMissedSamples)
 {
-    EXPECT_EQ(MeasurementCsvText(ARun()), "sample,time_utc,offset_us\r\n"
-                                          "0,2026-12-12T14:02:31.250Z,-12\r\n"
-                                          "1,2026-12-12T14:02:32.250Z,8\r\n"
-                                          "2,2026-12-12T14:02:33.251Z,\r\n"
-                                          "3,2026-12-12T14:02:34.250Z,32767\r\n"
-                                          "4,2026-12-12T14:02:35.250Z,-32768\r\n");
-    EXPECT_EQ(MeasurementCsvText({}), "sample,time_utc,offset_us\r\n");
+    EXPECT_EQ(StoredRun(ARun()).Saved("run.csv"), "sample,time_utc,offset_us\r\n"
+                                                  "0,2026-12-12 14:02:31.250,-12\r\n"
+                                                  "1,2026-12-12 14:02:32.250,8\r\n"
+                                                  "2,2026-12-12 14:02:33.251,\r\n"
+                                                  "3,2026-12-12 14:02:34.250,32767\r\n"
+                                                  "4,2026-12-12 14:02:35.250,-32768\r\n");
+    EXPECT_EQ(StoredRun({}).Saved("run.csv"), "sample,time_utc,offset_us\r\n");
+    EXPECT_EQ(StoredRun({}).Saved("run.dat"), "");
 }
 
 TEST(RunFiles, TheNameChoosesCsvOrTheMeasurementFile)
 {
+    StoredRun stored(ARun());
+    std::filesystem::create_directories(stored.dir.File("a.csv"));
+    std::filesystem::create_directories(stored.dir.File("dir"));
     const std::string dat = "0\t-12\r\n1\t8\r\n3\t32767\r\n4\t-32768\r\n";
-    for (const char* name : {"run.dat", "run", "run.csv.dat", "/a.csv/run.txt"})
-        EXPECT_EQ(RunFileText(name, ARun()), dat) << name;
-    for (const char* name : {"run.csv", "RUN.CSV", "dir/run.Csv"})
-        EXPECT_EQ(RunFileText(name, ARun()), MeasurementCsvText(ARun())) << name;
+    for (const char* name : {"run.dat", "run", "run.csv.dat", "a.csv/run.txt"})
+        EXPECT_EQ(stored.Saved(name), dat) << name;
+    const std::string csv = stored.Saved("run.csv");
+    EXPECT_EQ(csv.substr(0, 27), "sample,time_utc,offset_us\r\n");
+    for (const char* name : {"RUN.CSV", "dir/run.Csv"})
+        EXPECT_EQ(stored.Saved(name), csv) << name;
+}
+
+// A long run is saved in pieces: every line whole, none lost or doubled at
+// the seams between pieces.
+TEST(RunFiles, ALongRunIsSavedWhole)
+{
+    std::vector<SampleRecord> records;
+    for (std::int32_t n = 0; n < 20000; ++n)
+        records.push_back(
+            {n, kStart + 1000LL * n, n % 9 != 4, static_cast<double>(n % 9 != 4 ? n - 10000 : 0)});
+    StoredRun stored(records);
+    std::string dat, csv = "sample,time_utc,offset_us\r\n";
+    for (const SampleRecord& r : records) {
+        if (r.Ok) dat += std::to_string(r.Number) + "\t" + std::to_string(r.Number - 10000) + "\r\n";
+        csv += CsvRow(r) + "\r\n";
+    }
+    EXPECT_EQ(stored.Saved("long.dat"), dat);
+    EXPECT_EQ(stored.Saved("long.csv"), csv);
 }
 
 TEST(RunFiles, RecoveryFileGivesBackTheRunWritten)
@@ -67,8 +119,8 @@ TEST(RunFiles, RecoveryFileGivesBackTheRunWritten)
     const std::string path = dir.File("state/zyntra/unsaved-run.txt"); // folders made as needed
     std::string error;
     {
-        RecoveryWriter writer;
-        ASSERT_TRUE(writer.Open(path, kStart, error)) << error;
+        RunStore writer;
+        ASSERT_TRUE(writer.Begin(path, kStart, &error)) << error;
         for (const SampleRecord& r : ARun())
             ASSERT_TRUE(writer.Append(r));
         // Read while the writer still holds it: nothing waits in a buffer of ours.
@@ -91,9 +143,8 @@ TEST(RunFiles, ACrashMidRunLeavesEverySampleWritten)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        RecoveryWriter writer;
-        std::string error;
-        if (!writer.Open(path, kStart, error)) _exit(2);
+        RunStore writer;
+        if (!writer.Begin(path, kStart)) _exit(2);
         for (int i = 0; i < 25; ++i)
             writer.Append({i, kStart + i * 1000, i % 7 != 3, static_cast<double>(i - 12)});
         std::abort(); // no destructor, no close, no flush
@@ -157,11 +208,14 @@ TEST(RunFiles, AnUnwritableFolderIsReportedNotFatal)
 {
     test::TempDir dir;
     test::WriteFileBytes(dir.File("file"), "x");
-    RecoveryWriter writer;
+    RunStore writer;
     std::string error;
-    EXPECT_FALSE(writer.Open(dir.File("file/unsaved-run.txt"), kStart, error));
+    EXPECT_FALSE(writer.Begin(dir.File("file/unsaved-run.txt"), kStart, &error));
     EXPECT_NE(error.find("file/unsaved-run.txt"), std::string::npos) << error;
-    EXPECT_FALSE(writer.Append(ARun()[0]));
+    // The run goes on in a temporary file and can still be saved.
+    EXPECT_TRUE(writer.Append(ARun()[0]));
+    EXPECT_EQ(test::AllRecords(writer), std::vector<SampleRecord>{ARun()[0]});
+    EXPECT_NE(writer.Problem().find(error), std::string::npos) << writer.Problem();
 }
 
 } // namespace

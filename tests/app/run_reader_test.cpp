@@ -27,19 +27,27 @@ struct MeasuredRun
     test::FakeSyncChart chart;
     SyncMeasurement m{chart};
 
-    explicit MeasuredRun(int samples)
+    // The run's samples go to RunFile (the recovery file) begun at StartMs;
+    // without one, to a temporary file.
+    explicit MeasuredRun(int samples, const std::string& runFile = {}, std::int64_t startMs = kStart)
     {
-        m.Start();
+        m.Start(runFile, startMs);
         for (int n = 0; n < samples; ++n) {
             const bool missed = n == 0 || n % 7 == 3 || n == samples - 1;
             const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>((n * 37) % 2001 - 1000));
             m.Sample(!missed, raw, kStart + n * 1000 + (n % 3));
         }
     }
+    std::vector<SampleRecord> Records() const
+    {
+        std::vector<SampleRecord> records;
+        m.Run().ForEach(0, m.Run().Count(), [&](const SampleRecord& r) { records.push_back(r); });
+        return records;
+    }
     std::vector<SampleRecord> Drawn() const
     {
         std::vector<SampleRecord> drawn;
-        for (const SampleRecord& r : m.Records())
+        for (const SampleRecord& r : Records())
             if (r.Ok) drawn.push_back(r);
         return drawn;
     }
@@ -61,7 +69,7 @@ TEST(RunReader, MeasurementFileOpensToTheDrawnSamplesAndTheirStatistics)
         SCOPED_TRACE(samples);
         MeasuredRun run(samples);
         const std::string path = dir.File("run.dat");
-        SaveFileAtomically(path, MeasurementFileText(run.m.MeasureLines()));
+        SaveRunFile(path, run.m.Run());
         const RunReading r = ReadRunFile(path);
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.Warning, "");
@@ -89,12 +97,12 @@ TEST(RunReader, CsvOpensToEverySampleWithItsTime)
     test::TempDir dir;
     MeasuredRun run(500);
     const std::string path = dir.File("run.csv");
-    SaveFileAtomically(path, MeasurementCsvText(run.m.Records()));
+    SaveRunFile(path, run.m.Run());
     const RunReading r = ReadRunFile(path);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Run.Kind, RunFileKind::Csv);
     EXPECT_TRUE(r.Run.HasTimes);
-    EXPECT_EQ(r.Run.Records, run.m.Records());
+    EXPECT_EQ(r.Run.Records, run.Records());
     EXPECT_EQ(r.Run.StartMs, kStart);
     EXPECT_EQ(r.Run.SampleCount, run.m.SampleCount());
     EXPECT_EQ(r.Run.MissedCount, run.m.MissedCount());
@@ -104,18 +112,13 @@ TEST(RunReader, CsvOpensToEverySampleWithItsTime)
 TEST(RunReader, RecoveryFileOpensToTheRunItKept)
 {
     test::TempDir dir;
-    MeasuredRun run(300);
     const std::string path = dir.File("unsaved-run.txt");
-    std::string error;
-    RecoveryWriter writer;
-    ASSERT_TRUE(writer.Open(path, kStart - 1000, error)) << error;
-    for (const SampleRecord& rec : run.m.Records())
-        ASSERT_TRUE(writer.Append(rec));
+    MeasuredRun run(300, path, kStart - 1000);
     // Read while still being written, as after a crash.
     const RunReading r = ReadRunFile(path);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Run.Kind, RunFileKind::Recovery);
-    EXPECT_EQ(r.Run.Records, run.m.Records());
+    EXPECT_EQ(r.Run.Records, run.Records());
     EXPECT_EQ(r.Run.StartMs, kStart - 1000);
     EXPECT_EQ(r.Run.MissedCount, run.m.MissedCount());
     ExpectSameStatistics(r.Run.Statistics, run.m.Statistics());
@@ -192,7 +195,7 @@ TEST(RunReader, FilesThatAreNoRunAreRefusedWithTheLineAndTheReason)
         {"sample,time_utc,offset\r\n0,2026-12-12T14:02:31.250Z,1\r\n",
          "run.dat, line 1: the CSV header is 'sample,time_utc,offset', not 'sample,time_utc,offset_us'"},
         {"sample,time_utc,offset_us\r\n0,2026-13-12T14:02:31.250Z,1\r\n1,2026-12-12T14:02:32.250Z,1\r\n",
-         "run.dat, line 2: the time '2026-13-12T14:02:31.250Z' is not of the form 2026-12-12T14:02:31.250Z"},
+         "run.dat, line 2: the time '2026-13-12T14:02:31.250Z' is not of the form 2026-12-12 14:02:31.250"},
         {"sample,time_utc,offset_us\r\n0,2026-12-12T14:02:31.250Z\r\n1,2026-12-12T14:02:32.250Z,1\r\n",
          "run.dat, line 2: 2 fields where a CSV row (sample,time_utc,offset_us) has 3"},
         {"sample,time_utc,offset_us\r\n", "run.dat: the file holds no samples"},
@@ -281,7 +284,9 @@ TEST(RunReader, IsoTimesReadBackAsWritten)
     for (std::int64_t ms : {std::int64_t{0}, kStart, std::int64_t{951782400000}, std::int64_t{-1},
                             std::int64_t{4102444799999}}) {
         EXPECT_EQ(ParseIsoTimeUtc(FormatIsoTimeUtc(ms)), ms) << ms;
+        EXPECT_EQ(ParseIsoTimeUtc(FormatCsvTimeUtc(ms)), ms) << ms;
     }
+    EXPECT_EQ(ParseIsoTimeUtc("2026-12-12 14:02:31"), kStart - 250);
     EXPECT_EQ(ParseIsoTimeUtc("2026-12-12T14:02:31Z"), kStart - 250);
     EXPECT_EQ(ParseIsoTimeUtc("2026-12-12T14:02:31.2Z"), kStart - 50);
     for (const char* bad :

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class ScriptedDialogs : public Dialogs
         }
         const SaveDialogResult r = SaveAnswers.front();
         SaveAnswers.pop_front();
+        // The operator takes his time: what goes on meanwhile happens here.
+        if (WhileSaveDialogOpen) WhileSaveDialogOpen();
         return r;
     }
 
@@ -81,6 +84,8 @@ class ScriptedDialogs : public Dialogs
     void WillSaveAs(const std::string& path) { SaveAnswers.push_back({true, path, 1}); }
     void WillCancelSave() { SaveAnswers.push_back({}); }
 
+    // Runs while the next file dialog is open (ticks of the window's timer).
+    std::function<void()> WhileSaveDialogOpen;
     std::deque<DialogAnswer> Answers;
     std::deque<DialogAnswer> SaveQuestionAnswers;
     std::vector<std::string> SaveQuestions;

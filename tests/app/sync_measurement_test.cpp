@@ -1,6 +1,7 @@
 #include "app/core/sync_measurement.h"
 
 #include "fake_sync_chart.h"
+#include "run_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ class SyncMeasurementTest : public ::testing::Test
         }
     }
 
+    std::vector<std::string> Lines() const { return test::DatLines(m.Run()); }
+
     FakeSyncChart chart;
     SyncMeasurement m{chart};
 };
@@ -52,8 +55,8 @@ TEST_F(SyncMeasurementTest, FirstAndSecondTickFitTheView)
     EXPECT_FALSE(chart.Items[1].Move);
     EXPECT_EQ(chart.Items[0].X, 0);
     EXPECT_EQ(chart.Items[1].Y, -12);
-    ASSERT_EQ(m.MeasureLines().size(), 1u);
-    EXPECT_EQ(m.MeasureLines()[0], "0\t-12");
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0], "0\t-12");
     ExpectRange(0, -12.11L, 1, -11.89L);
     EXPECT_EQ(chart.Redraws, 1);
     EXPECT_EQ(m.SampleCount(), 1);
@@ -61,7 +64,7 @@ TEST_F(SyncMeasurementTest, FirstAndSecondTickFitTheView)
     m.Sample(true, Raw(8));
     EXPECT_EQ(chart.Items.size(), 3u);
     ExpectRange(0, -13, 1, 9); // height 20, margin 1
-    EXPECT_EQ(m.MeasureLines()[1], "1\t8");
+    EXPECT_EQ(Lines()[1], "1\t8");
 }
 
 TEST_F(SyncMeasurementTest, ReadingsAreSigned16Bit)
@@ -71,7 +74,7 @@ TEST_F(SyncMeasurementTest, ReadingsAreSigned16Bit)
     m.Sample(true, 0x7FFF);
     EXPECT_EQ(chart.Items[1].Y, -32768);
     EXPECT_EQ(chart.Items[2].Y, 32767);
-    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t-32768", "1\t32767"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t-32768", "1\t32767"}));
 }
 
 TEST_F(SyncMeasurementTest, FailedReadingsAreGapsNotZeros)
@@ -84,7 +87,7 @@ TEST_F(SyncMeasurementTest, FailedReadingsAreGapsNotZeros)
     m.Sample(true, Raw(9));
     EXPECT_EQ(m.SampleCount(), 5);
     EXPECT_EQ(m.MissedCount(), 2);
-    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t5", "3\t7", "4\t9"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t5", "3\t7", "4\t9"}));
     // The line breaks: the sample after the gap starts a new one.
     ASSERT_EQ(chart.Items.size(), 5u);
     EXPECT_TRUE(chart.Items[2].Move);
@@ -103,7 +106,7 @@ TEST_F(SyncMeasurementTest, SilentBoxFromTheStartDrawsNothing)
     for (int i = 0; i < 5; ++i)
         m.Sample(false, 0);
     EXPECT_TRUE(chart.Items.empty());
-    EXPECT_TRUE(m.MeasureLines().empty());
+    EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(m.MissedCount(), 5);
     // The missed samples 0 to 4 show as empty space.
     ExpectRange(0, -0.11L, 4, 0.11L);
@@ -123,7 +126,7 @@ TEST_F(SyncMeasurementTest, MissesAtTheEndStayInView)
     ExpectRange(0, 9, 4, 31);
     chart.Fit(); // as a double click does
     ExpectRange(0, 9, 4, 31);
-    EXPECT_EQ(m.MeasureLines(), (std::vector<std::string>{"0\t10", "1\t30"})); // the file is unchanged
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\t10", "1\t30"})); // the file is unchanged
 }
 
 // Equal bounds would leave the axis nothing to label: samples of no height
@@ -159,7 +162,7 @@ TEST_F(SyncMeasurementTest, ChartKeepsTheLast3601SampleNumbers)
         m.Sample(true, Raw(i));
     EXPECT_EQ(chart.Items.size(), 3601u);
     ExpectChartWindow();
-    EXPECT_EQ(m.MeasureLines().size(), 3652u); // the log grows on
+    EXPECT_EQ(Lines().size(), 3652u); // the log grows on
 }
 
 TEST_F(SyncMeasurementTest, TrimmingCountsSampleNumbersAcrossGaps)
@@ -180,15 +183,30 @@ TEST_F(SyncMeasurementTest, TrimmingCountsSampleNumbersAcrossGaps)
     EXPECT_EQ(chart.XLow, 399);
 }
 
-TEST_F(SyncMeasurementTest, LogStopsAfterSample100000ButDrawingGoesOn)
+// The run keeps every sample, far past the 100,000 that a list of lines in
+// memory once held, while the chart keeps only the last hour.
+TEST_F(SyncMeasurementTest, TheRunKeepsEverySampleButTheChartOnlyTheLastHour)
 {
     m.Start();
     for (int i = 0; i <= 100001; ++i)
-        m.Sample(true, Raw(i & 0xFF));
-    ASSERT_EQ(m.MeasureLines().size(), 100001u);
-    EXPECT_EQ(m.MeasureLines().back(), "100000\t" + std::to_string(100000 & 0xFF));
-    EXPECT_EQ(chart.Items.back().X, 100001);
+        m.Sample(i % 1000 != 999, Raw(i & 0xFF), 1000LL * i);
     EXPECT_EQ(m.SampleCount(), 100002);
+    ASSERT_EQ(m.Run().Count(), 100002);
+    EXPECT_EQ(m.Run().Waiting(), 0);
+    EXPECT_EQ(chart.Items.back().X, 100001);
+    EXPECT_LE(chart.Items.size(), static_cast<std::size_t>(SyncMeasurement::ChartSpan) + 2);
+    // Sample by sample from the file, the records are the readings in order.
+    std::int32_t next = 0, wrong = 0;
+    m.Run().ForEach(0, m.Run().Count(), [&](const SampleRecord& r) {
+        const bool ok = next % 1000 != 999;
+        if (!(r == SampleRecord{next, 1000LL * next, ok, ok ? static_cast<double>(next & 0xFF) : 0})) ++wrong;
+        ++next;
+    });
+    EXPECT_EQ(next, 100002);
+    EXPECT_EQ(wrong, 0);
+    for (std::int64_t n : {0, 100000, 100001, 99999, 1023, 1024})
+        EXPECT_EQ(m.Run().At(n).Number, n);
+    EXPECT_EQ(m.Statistics().Count(), 100002 - 100);
 }
 
 TEST_F(SyncMeasurementTest, StopKeepsTheRunAndStartReplacesIt)
@@ -201,15 +219,15 @@ TEST_F(SyncMeasurementTest, StopKeepsTheRunAndStartReplacesIt)
     m.Stop();
     EXPECT_FALSE(m.Measuring());
     EXPECT_EQ(m.SampleCount(), 2);
-    EXPECT_EQ(m.MeasureLines().size(), 2u);
+    EXPECT_EQ(Lines().size(), 2u);
     EXPECT_EQ(chart.Items.size(), 3u);
 
     m.Start();
     EXPECT_EQ(m.SampleCount(), 0);
     EXPECT_TRUE(m.HasLines());
-    EXPECT_TRUE(m.MeasureLines().empty());
+    EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(chart.Items.empty());
-    EXPECT_EQ(MeasurementFileText(m.MeasureLines()), "");
+    EXPECT_EQ(m.Run().Count(), 0);
 }
 
 TEST_F(SyncMeasurementTest, FitWithoutSamplesShowsTheUnitView)
@@ -253,6 +271,41 @@ TEST_F(SyncMeasurementTest, StatisticsCoverTheRunsGoodSamplesOnly)
     EXPECT_EQ(m.Statistics().StandardDeviation(), 0);
 }
 
+// The readout names a sample and the value measured for it, never a value
+// read off the pointer's height.
+TEST_F(SyncMeasurementTest, TheReadoutNamesTheNearestSampleAndItsValue)
+{
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no run";
+    m.Start();
+    EXPECT_EQ(SampleReadout(m.Run(), 0, false), "") << "no sample yet";
+    for (int v : {-70, -72, 15})
+        m.Sample(true, Raw(v));
+    m.Sample(false, 0);
+    m.Sample(true, Raw(-32768));
+    const struct
+    {
+        double X;
+        bool Elapsed;
+        const char* Text;
+    } cases[] = {
+        {1, false, "Sample 1   Offset -72 us"},
+        {1.4, false, "Sample 1   Offset -72 us"},
+        {1.6, false, "Sample 2   Offset 15 us"},
+        {3, false, "Sample 3   missed"},
+        {-40, false, "Sample 0   Offset -70 us"},
+        {99, false, "Sample 4   Offset -32768 us"},
+        {2, true, "Elapsed 0:00:02   Offset 15 us"},
+        {3.2, true, "Elapsed 0:00:03   missed"},
+        {std::nan(""), false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SampleReadout(m.Run(), c.X, c.Elapsed), c.Text) << c.X;
+    for (int i = 5; i < 3 * 3600 + 125; ++i)
+        m.Sample(true, Raw(i % 100));
+    EXPECT_EQ(SampleReadout(m.Run(), 3 * 3600 + 124, true), "Elapsed 3:02:04   Offset 24 us");
+    EXPECT_EQ(SampleReadout(m.Run(), 3, false), "Sample 3   missed") << "also before the chart's last hour";
+}
+
 TEST(OffsetStatisticsTest, StayPreciseFarFromZero)
 {
     // A naive sum of squares loses the spread of values near a large offset.
@@ -261,12 +314,6 @@ TEST(OffsetStatisticsTest, StayPreciseFarFromZero)
         s.Add(30000 + (i % 2 == 0 ? 0.5 : -0.5));
     EXPECT_NEAR(s.Mean(), 30000, 1e-9);
     EXPECT_NEAR(s.StandardDeviation(), std::sqrt(0.25 * 100000 / 99999), 1e-9);
-}
-
-TEST(MeasurementFile, EveryLineEndsWithCarriageReturnAndLineFeed)
-{
-    EXPECT_EQ(MeasurementFileText({"0\t-12", "1\t-10", "2\t3"}), "0\t-12\r\n1\t-10\r\n2\t3\r\n");
-    EXPECT_EQ(MeasurementFileText({}), "");
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QSettings>
 
+#include <algorithm>
+#include <cctype>
+
 #include <cmath>
-#include <regex>
 #include <set>
 
 namespace zyntra {
@@ -34,6 +37,7 @@ class WindowDailyUse : public WindowFixture
         setup.RecoveryPath = recovery;
         setup.Store = store;
         form = std::make_unique<TForm1>(nullptr, setup);
+        test::Settle(*form);
         std::int64_t* now = &now_;
         form->Workflow().WallClock = [now] { return *now += 1000; };
         // Shown as the program shows it: a run left behind is offered then.
@@ -113,8 +117,13 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
         // Kept for recovery exactly while the samples are neither saved nor discarded.
         EXPECT_EQ(ReadRecoveryFile(recovery).Found,
                   !c.goesOn || (!c.fileWritten && c.answer != DialogAnswer::Discard));
-        if (!c.goesOn) {
+        // Cancel leaves the run going; Save ends it with the answer, also
+        // when the file dialog is then cancelled.
+        if (c.answer == DialogAnswer::Cancel) {
             EXPECT_TRUE(form->Workflow().Measuring()) << "a cancelled close must not stop the run";
+        }
+        if (c.answer == DialogAnswer::Save) {
+            EXPECT_FALSE(form->Workflow().Measuring());
         }
         form.reset();
         RemoveRecoveryFile(recovery);
@@ -124,6 +133,28 @@ TEST_F(WindowDailyUse, ClosingWithAnUnsavedRunAsksSaveDiscardCancel)
     dialogs.SaveQuestions.clear();
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(dialogs.SaveQuestions.empty());
+}
+
+// The operator answers Save and leaves the file dialog open a long while:
+// ticks fall due meanwhile, but the run ended with the answer, so the file
+// holds every sample up to the save and the window closes.
+TEST_F(WindowDailyUse, CloseThenSaveWithTheDialogOpenLongClosesWithEverySample)
+{
+    box.SetSignalValues({5, 6, 7, 8, 9, 10});
+    OpenWithRecovery();
+    Ui().Button_Switch->click();
+    Tick(3);
+    dialogs.SaveQuestionAnswers.push_back(DialogAnswer::Save);
+    const std::string file = dir.File("closing.dat");
+    dialogs.WillSaveAs(file);
+    dialogs.WhileSaveDialogOpen = [this] { Tick(3); }; // three seconds of the dialog
+    EXPECT_TRUE(form->close());
+    dialogs.WhileSaveDialogOpen = nullptr;
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Workflow().Measuring());
+    EXPECT_EQ(form->Measurement().SampleCount(), 3);
+    EXPECT_EQ(ReadFileBytes(file), "0\t5\r\n1\t6\r\n2\t7\r\n");
+    EXPECT_FALSE(ReadRecoveryFile(recovery).Found) << "saved whole: nothing left to recover";
 }
 
 TEST_F(WindowDailyUse, StartingANewRunOverAnUnsavedOneAsks)
@@ -184,13 +215,16 @@ TEST_F(WindowDailyUse, ARunLeftByACrashIsOfferedBackAtTheNextStart)
     dialogs.SaveAnswers.push_back({true, dir.File("recovered"), 2}); // the CSV filter
     OpenWithRecovery();
     ASSERT_EQ(dialogs.SaveRequests.size(), 1u);
-    EXPECT_TRUE(std::regex_match(dialogs.SaveRequests[0].FileName,
-                                 std::regex(R"(sync-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dat)")))
-        << dialogs.SaveRequests[0].FileName;
+    // Named for when the run began, in local time.
+    EXPECT_EQ(dialogs.SaveRequests[0].FileName, "sync-" +
+                                                    QDateTime::fromMSecsSinceEpoch(kStart - 1000)
+                                                        .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+                                                        .toStdString() +
+                                                    ".dat");
     EXPECT_EQ(ReadFileBytes(dir.File("recovered.csv")), "sample,time_utc,offset_us\r\n"
-                                                        "0,2026-12-12T14:02:31.250Z,100\r\n"
-                                                        "1,2026-12-12T14:02:32.250Z,101\r\n"
-                                                        "2,2026-12-12T14:02:33.250Z,99\r\n");
+                                                        "0,2026-12-12 14:02:31.250,100\r\n"
+                                                        "1,2026-12-12 14:02:32.250,101\r\n"
+                                                        "2,2026-12-12 14:02:33.250,99\r\n");
     EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
     form.reset();
 
@@ -260,21 +294,28 @@ TEST_F(WindowDailyUse, TheLinkStateSaysWhatTheBoxDoes)
     box.SetFaults(faults);
     Select(1);
     EXPECT_EQ(PortStatus(), "Status: OK") << "the specified text stays";
-    EXPECT_TRUE(std::regex_match(form->LinkStateText(),
-                                 std::regex(std::regex_replace(device, std::regex("/"), "\\/") +
-                                            R"(: box not answering since \d\d:\d\d:\d\d)")))
-        << form->LinkStateText();
+    // "<device>: box not answering since hh:mm:ss"
+    const std::string since = device + ": box not answering since ";
+    const std::string state = form->LinkStateText();
+    const std::string clock = state.substr(std::min(state.size(), since.size()));
+    EXPECT_TRUE(state.compare(0, since.size(), since) == 0 && clock.size() == 8 && clock[2] == ':' &&
+                clock[5] == ':' &&
+                std::all_of(clock.begin(), clock.end(), [](char c) { return c == ':' || std::isdigit(c); }))
+        << state;
     box.SetFaults({});
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(form->LinkStateText(), device + ": box answering");
 
     // COM2 does not exist: the cause, in words, beside "Status: Error".
     Ui().RadioGroup1_COM2->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: Error");
     EXPECT_EQ(form->LinkStateText(), "/nonexistent/zyntra-com2: device missing (no such serial port)");
     Select(0);
     EXPECT_EQ(form->LinkStateText(), "/nonexistent/zyntra-com2: device missing (no such serial port)");
     Ui().RadioGroup1_COM1->click();
+    test::Settle(*form);
     EXPECT_EQ(form->LinkStateText(), device + ": port open, box not asked yet");
 }
 
@@ -291,9 +332,12 @@ TEST_F(WindowDailyUse, SaveDialogsSuggestADatedNameInTheLastFolder)
     Ui().Button2->click();
     ASSERT_EQ(dialogs.SaveRequests.size(), 2u);
     EXPECT_EQ(dialogs.SaveRequests[0].Filter, "Dat files|*.dat|CSV files|*.csv|All files|*.*");
-    const std::regex dated(R"(sync-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.(dat|wmf))");
-    for (const SaveDialogOptions& o : dialogs.SaveRequests)
-        EXPECT_TRUE(std::regex_match(o.FileName, dated)) << o.FileName;
+    // Named for when the run began, in local time, not for when it is saved.
+    const std::string began = "sync-" + QDateTime::fromMSecsSinceEpoch(kStart - 1000)
+                                            .toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+                                            .toStdString();
+    EXPECT_EQ(dialogs.SaveRequests[0].FileName, began + ".dat");
+    EXPECT_EQ(dialogs.SaveRequests[1].FileName, began + ".wmf");
     EXPECT_EQ(ReadFileBytes(folder + "/day.csv").substr(0, 27), "sample,time_utc,offset_us\r\n");
     EXPECT_TRUE(std::filesystem::exists(folder + "/day.svg"));
     form->close();
@@ -343,10 +387,10 @@ TEST_F(WindowDailyUse, TheXAxisShowsElapsedTimeOrSampleNumbersAsChosen)
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftNum);
     QMenu* menu = form->ChartMenu();
     ASSERT_NE(menu, nullptr);
-    // The two choices lead the menu; the views and the tolerance follow.
+    // The two choices of the X axis come first; the views, the tolerance and
+    // the colours follow them.
     ASSERT_GE(menu->actions().size(), 2);
-    EXPECT_TRUE(menu->actions()[0]->text().startsWith(QStringLiteral("X axis")));
-    EXPECT_TRUE(menu->actions()[1]->text().startsWith(QStringLiteral("X axis")));
+    ASSERT_EQ(menu->actions()[1]->actionGroup(), menu->actions()[0]->actionGroup());
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     menu->actions()[1]->trigger();
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftTime);

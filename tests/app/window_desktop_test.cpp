@@ -127,6 +127,7 @@ TEST_F(WindowFixture, StatusTextsAndFramesFollowThePalette)
         Open();
         if (c.switchedWhileOpen) QApplication::setPalette(c.palette);
         Ui().Button_Working->click(); // a text in the group's status line
+        test::Settle(*form);
         for (QLabel* label : {Ui().Label1, Ui().Label_E2PROM}) {
             SCOPED_TRACE(label->objectName().toStdString());
             EXPECT_EQ(label->foregroundRole(), QPalette::WindowText);
@@ -214,6 +215,7 @@ TEST_F(KeyboardFixture, ReturnAndEnterPressTheFocusedButton)
     }
     Ui().Button_Working->setFocus();
     QTest::keyClick(Ui().Button_Working, Qt::Key_Return);
+    test::Settle(*form);
     EXPECT_EQ(E2promStatus(), kValuesCopied);
 }
 
@@ -267,6 +269,25 @@ TEST(RememberedSettings, RoundTripAndFallBackOnWhatCannotBeRead)
     EXPECT_EQ(fresh.XAxis, XAxisChoice::SampleNumber);
 }
 
+// A crash gives the window no close to remember things in: the port chosen
+// is on disk from the click.
+TEST_F(WindowFixture, ThePortChosenIsOnDiskAtOnce)
+{
+    test::TempDir dir;
+    const QString file = QString::fromStdString(dir.File("settings.conf"));
+    QSettings store(file, QSettings::IniFormat);
+    WindowSetup setup;
+    setup.Store = &store;
+    form = std::make_unique<TForm1>(nullptr, setup);
+    for (QAbstractButton* radio : {static_cast<QAbstractButton*>(Ui().RadioGroup1_COM2),
+                                   static_cast<QAbstractButton*>(Ui().RadioGroup1_COM1)}) {
+        Settle(); // the open before it is back, as at an operator's pace
+        radio->click();
+        QSettings onDisk(file, QSettings::IniFormat); // what another process would read
+        EXPECT_EQ(LoadRememberedSettings(onDisk).PortIndex, radio == Ui().RadioGroup1_COM2 ? 1 : 0);
+    }
+}
+
 TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
 {
     test::TempDir dir;
@@ -282,9 +303,12 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     setup.DeviceRoots = sys.Roots();
 
     form = std::make_unique<TForm1>(nullptr, setup);
+
+    test::Settle(*form);
     // "Device...": the adapter, as COM2.
     dialogs.DeviceAnswers.push_back({true, 1, 2});
     Ui().Button_Device->click();
+    test::Settle(*form);
     ASSERT_EQ(dialogs.DeviceRequests.size(), 1u);
     EXPECT_EQ(dialogs.DeviceRequests[0].Items,
               (std::vector<std::string>{"ttyS0 - built-in serial port",
@@ -310,6 +334,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
 
     ResetPortMap();
     form = std::make_unique<TForm1>(nullptr, setup);
+    test::Settle(*form);
     EXPECT_TRUE(Ui().RadioGroup1_COM2->isChecked());
     EXPECT_EQ(PortPath(2), byId);
     EXPECT_EQ(form->geometry(), QRect(300, 200, 1000, 420));
@@ -331,6 +356,7 @@ TEST_F(WindowFixture, TheWindowRemembersPortDeviceGeometryAndFolderBetweenRuns)
     SetPortPath(2, "/dev/ttyACM7");
     setup.Com2Given = true;
     form = std::make_unique<TForm1>(nullptr, setup);
+    test::Settle(*form);
     EXPECT_EQ(PortPath(2), "/dev/ttyACM7");
 }
 

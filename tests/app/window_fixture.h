@@ -16,10 +16,24 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace zyntra::test {
+
+// Lets the window take events, as its event loop does, until every exchange
+// asked for has come back and its outcome is shown.
+inline void Settle(TForm1& form)
+{
+    QCoreApplication::processEvents();
+    while (form.Workflow().Pending() != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
+    form.FinishExchanges();
+}
 
 class WindowFixture : public ::testing::Test
 {
@@ -41,8 +55,10 @@ class WindowFixture : public ::testing::Test
     TForm1& Open()
     {
         form = std::make_unique<TForm1>();
+        Settle(); // the port is open
         return *form;
     }
+    void Settle() { test::Settle(*form); }
     Ui::TForm1& Ui() { return form->Controls(); }
 
     // Chooses a variable as the operator does, in the list's pop-up, so that
@@ -57,11 +73,13 @@ class WindowFixture : public ::testing::Test
         QApplication::sendEvent(list, &enter);
         ASSERT_FALSE(list->isVisible()) << "the pop-up did not take the choice";
         ASSERT_EQ(combo->currentIndex(), row);
+        Settle();
     }
     void TypeAndWrite(const std::string& text)
     {
         Ui().Edit_E2PROM->setText(QString::fromStdString(text));
         Ui().Button_E2PROM->click();
+        Settle();
     }
     std::string Field() { return Ui().Edit_E2PROM->text().toStdString(); }
     std::string E2promStatus() { return Ui().Label_E2PROM->text().toStdString(); }

@@ -2,6 +2,7 @@
 // thread, an unplugged device shown in the status line and reopened on its
 // own, against simulated boxes on pseudo-terminals.
 #include "device/port_status.h"
+#include "run_lines.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -75,7 +76,8 @@ TEST_F(WindowLink, UnpluggedDeviceIsShownCountedAndReopenedWhenBack)
     EXPECT_FALSE(form->ReconnectTimer().Enabled());
     Tick();
     KeepSnapshot("reconnected");
-    EXPECT_EQ(form->Measurement().MeasureLines(), (std::vector<std::string>{"0\t-40", "1\t25", "4\t60"}));
+    EXPECT_EQ(test::DatLines(form->Measurement().Run()),
+              (std::vector<std::string>{"0\t-40", "1\t25", "4\t60"}));
     EXPECT_EQ(Title(), "Sync Graph (2 samples missed)");
 }
 
@@ -96,7 +98,7 @@ TEST_F(WindowLink, TickReopensTheDeviceWithoutWaitingForTheRetry)
     second.SetSignalValues({9});
     Tick();
     EXPECT_EQ(PortStatus(), "Status: OK");
-    EXPECT_EQ(form->Measurement().MeasureLines(), std::vector<std::string>{"1\t9"});
+    EXPECT_EQ(test::DatLines(form->Measurement().Run()), std::vector<std::string>{"1\t9"});
 }
 
 // A silent box holds the read for more than 200 ms; the window's thread

@@ -4,6 +4,7 @@
 #include "chart/linavo.h"
 #include "device/port_status.h"
 #include "no_dac_override.h"
+#include "run_lines.h"
 #include "temp_dir.h"
 #include "window_fixture.h"
 
@@ -44,7 +45,7 @@ class WindowMeasurement : public WindowFixture
         EXPECT_NEAR(chart.ScaleY(1).RangeLow(), yLow, 1e-9);
         EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), yHigh, 1e-9);
     }
-    const std::vector<std::string>& Lines() { return form->Measurement().MeasureLines(); }
+    std::vector<std::string> Lines() { return test::DatLines(form->Measurement().Run()); }
 };
 
 TEST_F(WindowMeasurement, StartAndStopCaptionsAndTimer)
@@ -238,18 +239,39 @@ TEST_F(WindowZoom, HeldViewIsSaidBesideMissedSamplesAndEndsWithTheRun)
     EXPECT_EQ(Caption(), "Sync Graph (1 sample missed)");
 }
 
-TEST_F(WindowZoom, PointerReadoutShowsSampleAndOffsetOverThePlotOnly)
+// The readout names the sample nearest to the pointer and the value measured
+// for it, not the pointer's height, and follows the view without a move.
+TEST_F(WindowZoom, PointerReadoutNamesTheNearestSampleAndItsValue)
 {
-    box.SetSignalValues({0, 100});
+    box.SetSignalValues({0, 100, -72});
     Ui().Button_Switch->click();
-    Tick(2); // x 0..1, y -5..105
+    Tick(3);
     TLinavo& chart = form->Linavo1();
-    const TPoint p = chart.WorldToPixel(1, 1, 50);
+    const TPoint p = chart.WorldToPixel(1, 1, 50); // halfway below sample 1
     Mouse(QEvent::MouseMove, {p.X, p.Y}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(form->PointerReadout(), "Sample 1   Offset 50 us");
-    const TPoint q = chart.WorldToPixel(1, 0, 0);
+    EXPECT_EQ(form->PointerReadout(), "Sample 1   Offset 100 us");
+    const TPoint q = chart.WorldToPixel(1, 1.8, -60);
     Mouse(QEvent::MouseMove, {q.X, q.Y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->PointerReadout(), "Sample 2   Offset -72 us");
+
+    // The same pixel over another view names another sample at once.
+    chart.SetLayerRange(0, -1, -100, 0.5, 100);
+    form->Linavo1ZoomPan();
     EXPECT_EQ(form->PointerReadout(), "Sample 0   Offset 0 us");
+    form->Linavo1DblClick();
+    EXPECT_EQ(form->PointerReadout(), "Sample 2   Offset -72 us");
+    // A missed sample: the view follows it, and the readout with it.
+    boxsim::Faults faults;
+    faults.Silent = true;
+    box.SetFaults(faults);
+    Tick();
+    const TPoint r = chart.WorldToPixel(1, 3, 0);
+    Mouse(QEvent::MouseMove, {r.X, r.Y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->PointerReadout(), "Sample 3   missed");
+    form->SetXAxis(XAxisChoice::ElapsedTime);
+    EXPECT_EQ(form->PointerReadout(), "Elapsed 0:00:03   missed");
+    form->SetXAxis(XAxisChoice::SampleNumber);
+
     Mouse(QEvent::MouseMove, {10, 100}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(form->PointerReadout(), "") << "over the rim";
     Mouse(QEvent::MouseMove, {p.X, p.Y}, Qt::NoButton, Qt::NoButton);
@@ -331,6 +353,7 @@ TEST_F(WindowMeasurement, PortChangeDuringAMeasurementGoesOnOverTheNewPort)
     Ui().Button_Switch->click();
     Tick();
     Ui().RadioGroup1_COM2->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: OK");
     EXPECT_TRUE(form->Timer1().Enabled());
     EXPECT_TRUE(form->Measurement().Measuring());

@@ -37,11 +37,11 @@ class WindowReview : public WindowFixture
     // sample 10 missed.
     std::string TwoHourCsv()
     {
-        std::vector<SampleRecord> records;
+        std::string text = std::string(kCsvHeader) + "\r\n";
         for (int n = 0; n < 7200; ++n)
-            records.push_back({n, kStart + n * 1000, n != 10, n < 3600 ? 0.0 : 100.0});
+            text += CsvRow({n, kStart + n * 1000, n != 10, n < 3600 ? 0.0 : 100.0}) + "\r\n";
         const std::string path = dir.File("run.csv");
-        test::WriteFileBytes(path, MeasurementCsvText(records));
+        test::WriteFileBytes(path, text);
         return path;
     }
     std::string Caption() { return Ui().GroupBox1->title().toStdString(); }
@@ -196,11 +196,12 @@ TEST_F(WindowReview, TheChartMenuOffersTheViewsAndTheToleranceAndKeepsItsChecks)
     std::vector<std::string> captions;
     for (QAction* a : form->ChartMenu()->actions())
         if (!a->isSeparator()) captions.push_back(a->text().toStdString());
-    EXPECT_EQ(captions, (std::vector<std::string>{
-                            "X axis: sample numbers", "X axis: elapsed time (hh:mm:ss)",
-                            "Zoom out\tBackspace", "Last 5 minutes", "Last hour", "Whole run", "Tolerance...",
-                            "Beep when the offset leaves the tolerance",
-                            "Run summary under the caption in pictures", "Open measurements...\tCtrl+O"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"X axis: sample numbers", "X axis: elapsed time (hh:mm:ss)",
+                                                  "Chart in the layout's colours", "Zoom out\tBackspace",
+                                                  "Last 5 minutes", "Last hour", "Whole run", "Tolerance...",
+                                                  "Beep when the offset leaves the tolerance",
+                                                  "Run summary under the caption in pictures",
+                                                  "Open measurements...\tCtrl+O"}));
     // Choosing the X axis leaves the other checks as they are.
     form->SetXAxis(XAxisChoice::ElapsedTime);
     form->SetXAxis(XAxisChoice::SampleNumber);

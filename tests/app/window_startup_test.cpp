@@ -24,7 +24,6 @@ TEST_F(WindowFixture, StartsWithTheStoredLayoutAndAnOpenPort)
     Open();
     EXPECT_EQ(form->windowTitle().toStdString(), "Zyntra Communicator V 0.20");
     EXPECT_EQ(form->objectName().toStdString(), "Form1");
-    EXPECT_EQ(Form1, form.get());
     EXPECT_EQ(PortStatus(), "Status: OK");
     EXPECT_EQ(form->Workflow().ComName(), "Com1");
     EXPECT_FALSE(form->HasSerialPortDriver1()); // used to prime the port, then gone
@@ -200,17 +199,20 @@ TEST_F(WindowFixture, StartsWithoutAnyPortAndRecoversOnAPortChange)
     EXPECT_TRUE(Ui().Button_Switch->isEnabled());
     EXPECT_TRUE(Ui().Button1->isEnabled());
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(Ui().Label_E2PROM->text().toStdString(), "Comm error");
 
     // The operator plugs the box in and clicks the port already chosen.
     SetPortPath(1, box.DevicePath());
     box.SetRegister(19, 45);
     Ui().RadioGroup1_COM1->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: OK");
     Select(18);
     EXPECT_EQ(Field(), "1.5");
 
     Ui().RadioGroup1_COM2->click();
+    test::Settle(*form);
     EXPECT_EQ(PortStatus(), "Status: Error");
 }
 

@@ -207,6 +207,7 @@ TEST_F(WindowVariables, SilentBoxShowsErrorAfterTheReplyTimeOut)
     TypeAndWrite("1");
     EXPECT_EQ(E2promStatus(), "Comm error");
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(E2promStatus(), "Comm error");
 }
 
@@ -285,6 +286,7 @@ TEST_F(WindowVariables, ClicksDuringAPendingExchangeAreIgnored)
     }
     // Once the read is done, the same click works again.
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(E2promStatus(), "Comm error");
 }
 
@@ -302,6 +304,7 @@ TEST_F(WindowVariables, ClosingDuringAPendingReadIsSafe)
     EXPECT_TRUE(Field() == "ERROR" || Field() == "0") << Field(); // read or dropped
     // Later clicks find the window closed and do nothing.
     Ui().Button_Working->click();
+    test::Settle(*form);
     form.reset();
 }
 
@@ -335,6 +338,7 @@ TEST_F(WindowVariables, CopyCommandWritesZeroToRegister101)
 {
     box.ClearLog();
     Ui().Button_Working->click();
+    test::Settle(*form);
     EXPECT_EQ(E2promStatus(), "E2PROM values are copied!");
     std::vector<std::uint8_t> sent;
     for (const auto& b : box.Log())
@@ -359,6 +363,7 @@ TEST_F(WindowVariables, BothSeparatorsAndEnterWrite)
         Ui().Edit_E2PROM->setText(c.Text);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(Ui().Edit_E2PROM, &enter);
+        Settle();
         EXPECT_EQ(E2promStatus(), "Value Stored");
         EXPECT_EQ(box.Register(3), 25000);
     }

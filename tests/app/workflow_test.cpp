@@ -8,13 +8,31 @@
 #include "fake_sync_chart.h"
 #include "manual_timer.h"
 #include "platform/port_map.h"
+#include "run_lines.h"
 #include "sim/box_simulator.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace zyntra {
 namespace {
+
+// The outcome of an operation of a workflow without a poster, which gives it
+// before the call returns.
+template <class T, class Operation> T Now(Operation&& operation)
+{
+    std::optional<T> outcome;
+    operation(Workflow::Done<T>([&outcome](const T& given) { outcome = given; }));
+    EXPECT_TRUE(outcome) << "no outcome before the call returned";
+    return outcome.value_or(T{});
+}
 
 class WorkflowTest : public ::testing::Test
 {
@@ -28,9 +46,21 @@ class WorkflowTest : public ::testing::Test
         ASSERT_TRUE(serial->Open(box.DevicePath()));
         auto timer = std::make_unique<test::ManualTimer>();
         timer_ = timer.get();
-        flow =
-            std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(serial)), chart, std::move(timer));
+        flow = std::make_unique<Workflow>(std::make_unique<BoxLink>(std::move(serial)), chart,
+                                          Workflow::Poster{}, std::move(timer));
         flow->OnSample = [this](const SampleEvent& e) { samples.push_back(e); };
+    }
+    VariableReading Read(int row)
+    {
+        return Now<VariableReading>([&](auto done) { flow->ReadVariable(row, done); });
+    }
+    WriteOutcome Write(int row, const std::string& text, const Workflow::Confirmation& confirm)
+    {
+        return Now<WriteOutcome>([&](auto done) { flow->WriteVariable(row, text, confirm, done); });
+    }
+    LinkResult<void> Copy()
+    {
+        return Now<LinkResult<void>>([&](auto done) { flow->CopyE2promToWorking(done); });
     }
 
     boxsim::BoxSimulator box;
@@ -61,7 +91,7 @@ TEST_F(WorkflowTest, WritesAreCheckedBeforeTheConfirmationAndSendNothingRefused)
         SCOPED_TRACE(testing::Message() << "row " << c.row << " '" << c.text << "'");
         bool asked = false;
         const int exchanges = box.Exchanges();
-        const WriteOutcome o = flow->WriteVariable(c.row, c.text, [&](const ConfigVariable&) {
+        const WriteOutcome o = Write(c.row, c.text, [&](const ConfigVariable&) {
             asked = true;
             return c.confirmAnswer;
         });
@@ -76,23 +106,22 @@ TEST_F(WorkflowTest, WritesAreCheckedBeforeTheConfirmationAndSendNothingRefused)
     EXPECT_EQ(box.Register(4), 0);
 }
 
-TEST_F(WorkflowTest, APreparedWriteSendsNothingUntilItIsWritten)
+TEST_F(WorkflowTest, ADeclinedWriteSendsNothingAndAStoredOneTheEncodedValue)
 {
     const int exchanges = box.Exchanges();
-    const WriteOutcome ready = flow->PrepareWrite(18, "1.5", nullptr);
-    EXPECT_EQ(ready.Status, WriteStatus::Ready);
-    EXPECT_EQ(ready.Raw, 45u);
-    const WriteOutcome declined = flow->PrepareWrite(0, "1", [](const ConfigVariable&) { return false; });
-    EXPECT_EQ(flow->WritePrepared(declined).Status, WriteStatus::Declined);
+    const WriteOutcome declined = Write(0, "1", [](const ConfigVariable&) { return false; });
+    EXPECT_EQ(declined.Status, WriteStatus::Declined);
     EXPECT_EQ(box.Exchanges(), exchanges);
-    EXPECT_EQ(flow->WritePrepared(ready).Status, WriteStatus::Stored);
+    const WriteOutcome stored = Write(18, "1.5", nullptr);
+    EXPECT_EQ(stored.Status, WriteStatus::Stored);
+    EXPECT_EQ(stored.Raw, 45u);
     EXPECT_EQ(box.Register(19), 45);
 }
 
 TEST_F(WorkflowTest, UnparsableTextThrowsBeforeAnythingIsSent)
 {
     const int exchanges = box.Exchanges();
-    EXPECT_THROW(flow->WriteVariable(4, "1,5x", nullptr), EConvertError);
+    EXPECT_THROW(flow->WriteVariable(4, "1,5x", nullptr, {}), EConvertError);
     EXPECT_EQ(box.Exchanges(), exchanges);
 }
 
@@ -101,10 +130,10 @@ TEST_F(WorkflowTest, ARefusedWriteIsACommErrorThatSaysWhy)
     boxsim::Faults faults;
     faults.NakWrites = true;
     box.SetFaults(faults);
-    const WriteOutcome o = flow->WriteVariable(18, "1", nullptr);
+    const WriteOutcome o = Write(18, "1", nullptr);
     EXPECT_EQ(o.Status, WriteStatus::CommError);
     EXPECT_EQ(o.Error, LinkError::WriteRefused);
-    EXPECT_FALSE(flow->CopyE2promToWorking().Ok());
+    EXPECT_FALSE(Copy().Ok());
 }
 
 TEST_F(WorkflowTest, ReadsShowTheWindowsTextOrError)
@@ -112,16 +141,16 @@ TEST_F(WorkflowTest, ReadsShowTheWindowsTextOrError)
     box.SetRegister(3, 0x3500);
     box.SetRegister(4, 0x000C);
     box.SetRegister(102, 0x7);
-    EXPECT_EQ(flow->ReadVariable(3).Text, "400");
-    const VariableReading teleWide = flow->ReadVariable(17);
+    EXPECT_EQ(Read(3).Text, "400");
+    const VariableReading teleWide = Read(17);
     EXPECT_EQ(teleWide.Text, "$07");
     EXPECT_EQ(teleWide.Raw.Value, 7u);
-    EXPECT_EQ(flow->ReadVariable(19).Variable, nullptr);
+    EXPECT_EQ(Read(19).Variable, nullptr);
 
     boxsim::Faults faults;
     faults.Silent = true;
     box.SetFaults(faults);
-    const VariableReading silent = flow->ReadVariable(3);
+    const VariableReading silent = Read(3);
     EXPECT_EQ(silent.Text, "ERROR");
     EXPECT_EQ(silent.Raw.Error, LinkError::NoReply);
 }
@@ -177,7 +206,7 @@ TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
     flow->Tick();
     flow->Tick();
     EXPECT_TRUE(flow->HasUnsavedSamples());
-    EXPECT_EQ(ReadRecoveryFile(recovery).Records, flow->Measurement().Records());
+    EXPECT_EQ(ReadRecoveryFile(recovery).Records, test::AllRecords(flow->Measurement().Run()));
 
     // Saved while running: the samples after the save are unsaved again.
     flow->SaveMeasurements(dir.File("early.dat"));
@@ -195,7 +224,7 @@ TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
     EXPECT_FALSE(ReadRecoveryFile(recovery).Found);
     const std::string bytes = test::ReadFileBytes(csv);
     EXPECT_EQ(bytes.substr(0, bytes.find("\r\n", 30) + 2),
-              "sample,time_utc,offset_us\r\n0,2026-12-12T14:02:33.250Z,-12\r\n");
+              "sample,time_utc,offset_us\r\n0,2026-12-12 14:02:33.250,-12\r\n");
     EXPECT_EQ(test::ReadFileBytes(dir.File("early.dat")), "0\t-12\r\n1\t8\r\n");
 
     flow->Start();
@@ -210,7 +239,7 @@ TEST_F(WorkflowTest, AnUnsavedRunIsKeptForRecoveryUntilSavedOrDiscarded)
 TEST_F(WorkflowTest, EveryExchangeTellsTheLinkState)
 {
     flow->Status().PortOpened(box.DevicePath());
-    flow->ReadVariable(0);
+    Read(0);
     EXPECT_EQ(flow->Status().State(), LinkState::Answering);
     boxsim::Faults faults;
     faults.Silent = true;
@@ -218,12 +247,12 @@ TEST_F(WorkflowTest, EveryExchangeTellsTheLinkState)
     flow->Tick();
     EXPECT_EQ(flow->Status().State(), LinkState::NotAnswering);
     box.SetFaults({});
-    EXPECT_TRUE(flow->CopyE2promToWorking().Ok());
+    EXPECT_TRUE(Copy().Ok());
     EXPECT_EQ(flow->Status().State(), LinkState::Answering);
     faults = {};
     faults.NakWrites = true;
     box.SetFaults(faults);
-    flow->WriteVariable(18, "1", nullptr);
+    Write(18, "1", nullptr);
     EXPECT_EQ(flow->Status().State(), LinkState::Garbled);
     EXPECT_EQ(flow->Status().Text(), box.DevicePath() + ": the box refused the write");
 }
@@ -246,7 +275,7 @@ class WorkflowPortTest : public ::testing::Test
     boxsim::BoxSimulator box;
     test::TempDir temp;
     test::FakeSyncChart chart;
-    Workflow flow{chart, std::make_unique<test::ManualTimer>()};
+    Workflow flow{chart, Workflow::Poster{}, std::make_unique<test::ManualTimer>()};
     std::vector<PortStatus> statuses;
 };
 
@@ -280,7 +309,12 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         statuses.clear();
-        const PortStatus s = c.index >= 0 ? flow.OpenPort(c.index, c.how) : flow.OpenPath(c.path, c.how);
+        const PortStatus s = Now<PortStatus>([&](auto done) {
+            if (c.index >= 0)
+                flow.OpenPort(c.index, c.how, done);
+            else
+                flow.OpenPath(c.path, c.how, done);
+        });
         EXPECT_EQ(s.Ok, c.ok);
         EXPECT_EQ(s.Text, c.ok ? "Status: OK" : "Status: Error");
         EXPECT_EQ(s.Error, c.error);
@@ -303,17 +337,140 @@ TEST_F(WorkflowPortTest, OpensTheChosenPortAndRaisesItsStatus)
     EXPECT_EQ(flow.Link().ReadReg16(1).Error, LinkError::NotOpen);
 }
 
-TEST_F(WorkflowPortTest, PrimesWithThePortsSystemNameBeforeTheOpen)
+TEST_F(WorkflowPortTest, NamesTheSystemPortItWouldOpen)
 {
-    std::vector<std::string> primed;
-    auto prime = [&](const std::string& name) {
-        primed.push_back(name);
-        EXPECT_TRUE(statuses.empty()); // before the open's outcome
-    };
-    flow.OpenPort(0, PortOpening::Startup, prime);
-    statuses.clear();
-    flow.OpenPort(1, PortOpening::Startup, prime);
-    EXPECT_EQ(primed, (std::vector<std::string>{"\\\\.\\COM1", "\\\\.\\COM2"}));
+    EXPECT_EQ(flow.ComDeviceNameFor(0), "\\\\.\\COM1");
+    EXPECT_EQ(flow.ComDeviceNameFor(1), "\\\\.\\COM2");
+    EXPECT_EQ(flow.ComDeviceNameFor(7), "\\\\.\\COM1"); // nothing chosen yet: COM1
+    flow.OpenPort(1);
+    EXPECT_EQ(flow.ComDeviceNameFor(7), "\\\\.\\COM2"); // another index keeps the choice
+    EXPECT_EQ(flow.ComDeviceNameFor(0), "\\\\.\\COM1");
+}
+
+// A workflow with a worker, as the window has: the calls return at once, the
+// exchanges run on the worker in the order asked, and every outcome, event
+// and state change reaches the owner only when the owner runs what the
+// poster was handed.
+class WorkflowWorkerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(box.Start(&error)) << error;
+        SetDecimalSeparator(".");
+        SetPortPath(1, box.DevicePath());
+        flow = std::make_unique<Workflow>(
+            chart,
+            [this](std::function<void()> outcome) {
+                std::lock_guard lock(postedMutex);
+                if (std::this_thread::get_id() == owner) postedOnOwner = true;
+                posted.push_back(std::move(outcome));
+            },
+            std::make_unique<test::ManualTimer>());
+        flow->OnStatus = [this](const PortStatus& s) { seen.push_back("status " + s.Text); };
+        flow->OnSample = [this](const SampleEvent& e) {
+            seen.push_back("sample " + std::to_string(e.Number) + (e.Ok ? " ok" : " missed"));
+        };
+    }
+    void TearDown() override { ResetPortMap(); }
+
+    // Runs what the poster was handed, as the owner's event loop would.
+    std::size_t RunPosted()
+    {
+        flow->WaitIdle();
+        std::vector<std::function<void()>> now;
+        {
+            std::lock_guard lock(postedMutex);
+            now.swap(posted);
+        }
+        for (auto& outcome : now)
+            outcome();
+        return now.size();
+    }
+
+    const std::thread::id owner = std::this_thread::get_id();
+    boxsim::BoxSimulator box;
+    test::FakeSyncChart chart;
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+    bool postedOnOwner = false;
+    std::vector<std::string> seen;
+    std::unique_ptr<Workflow> flow;
+};
+
+TEST_F(WorkflowWorkerTest, OutcomesComeThroughThePosterInTheOrderAsked)
+{
+    box.SetRegister(3, 0x3500);
+    box.SetSignalConstant(-7);
+    flow->OpenPort(0);
+    flow->ReadVariable(3, [this](const VariableReading& r) { seen.push_back("read " + r.Text); });
+    flow->WriteVariable(18, "1.5", nullptr, [this](const WriteOutcome& o) {
+        seen.push_back(o.Status == WriteStatus::Stored ? "written" : "not written");
+    });
+    flow->CopyE2promToWorking(
+        [this](const LinkResult<void>& r) { seen.push_back(r.Ok() ? "copied" : "not copied"); });
+    flow->Start();
+    flow->Tick([this](LinkError e) { seen.push_back(e == LinkError::None ? "tick" : "tick failed"); });
+
+    flow->WaitIdle();
+    EXPECT_TRUE(seen.empty()) << "an outcome reached the owner before it ran the posted ones";
+    EXPECT_EQ(flow->Status().State(), LinkState::NotOpen) << "the state changed off the owner's thread";
+    EXPECT_FALSE(flow->PortOpen());
+    EXPECT_EQ(flow->Measurement().SampleCount(), 0);
+
+    EXPECT_EQ(RunPosted(), 5u);
+    EXPECT_FALSE(postedOnOwner) << "the exchanges ran on the owner's thread";
+    EXPECT_EQ(seen, (std::vector<std::string>{"status Status: OK", "read 400", "written", "copied",
+                                              "sample 0 ok", "tick"}));
+    EXPECT_TRUE(flow->PortOpen());
+    EXPECT_EQ(flow->Status().State(), LinkState::Answering);
+    EXPECT_EQ(box.Register(19), 45);
+    ASSERT_EQ(flow->Measurement().Run().Count(), 1);
+    EXPECT_EQ(flow->Measurement().Run().At(0).Value, -7);
+    EXPECT_THROW(flow->Link(), std::logic_error) << "the link is the worker's";
+}
+
+TEST_F(WorkflowWorkerTest, TicksDueDuringAReadingAreMergedAndAReadingOfAnEndedRunIsNoSample)
+{
+    flow->OpenPort(0);
+    RunPosted();
+    flow->Start();
+    int ticks = 0;
+    for (int i = 0; i < 3; ++i)
+        flow->Tick([&ticks](LinkError) { ++ticks; });
+    EXPECT_EQ(RunPosted(), 1u);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(flow->Measurement().SampleCount(), 1);
+
+    // Stopped before the reading came back: the line's state is taken, the
+    // sample is not.
+    flow->Tick([&ticks](LinkError) { ++ticks; });
+    flow->Stop();
+    seen.clear();
+    EXPECT_EQ(RunPosted(), 1u);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(flow->Measurement().SampleCount(), 1);
+    // Nor is it a sample of a run started meanwhile.
+    flow->Tick();
+    flow->Start();
+    RunPosted();
+    EXPECT_EQ(flow->Measurement().SampleCount(), 0);
+}
+
+TEST_F(WorkflowWorkerTest, AfterClosingThePortNothingIsExchanged)
+{
+    flow->OpenPort(0);
+    RunPosted();
+    ASSERT_TRUE(flow->PortOpen());
+    flow->ClosePort();
+    EXPECT_FALSE(flow->PortOpen());
+    const int exchanges = box.Exchanges();
+    flow->ReadVariable(3, [this](const VariableReading&) { seen.push_back("read"); });
+    flow->Tick();
+    EXPECT_EQ(RunPosted(), 0u);
+    EXPECT_EQ(box.Exchanges(), exchanges);
 }
 
 } // namespace

@@ -367,12 +367,15 @@ TEST_F(LabelTest, EveryModeDrawsItsDecoration)
         int rectangles, lines;
         TBrushStyle textBrush;
     };
+    // The text writes no background of its own: an opaque label's box,
+    // filled before its edge and underline, is its background, and nothing
+    // opaque is written over those lines after them.
     const std::vector<Case> cases = {
-        {tlsimple, false, 1, 0, bsSolid},    {tlsimple, true, 0, 0, bsClear},
-        {tlBox, false, 1, 0, bsSolid},       {tlBox, true, 1, 0, bsClear},
-        {tlUnderline, false, 1, 1, bsSolid}, {tlUnderline, true, 0, 1, bsClear},
-        {tlShadow, false, 2, 0, bsSolid},    {tlShadow, true, 2, 0, bsSolid},
-        {tlOff, false, 0, 0, bsSolid},
+        {tlsimple, false, 1, 0, bsClear},    {tlsimple, true, 0, 0, bsClear},
+        {tlBox, false, 1, 0, bsClear},       {tlBox, true, 1, 0, bsClear},
+        {tlUnderline, false, 1, 1, bsClear}, {tlUnderline, true, 0, 1, bsClear},
+        {tlShadow, false, 2, 0, bsClear},    {tlShadow, true, 2, 0, bsClear},
+        {tlOff, false, 0, 0, bsClear},
     };
     for (const Case& k : cases) {
         TTextLabel& l = Label(1, k.mode, "Label");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -202,6 +203,40 @@ TEST_P(Replug, HangUpIsDisconnectedAtOnceAndTheLinkReopens)
 
 INSTANTIATE_TEST_SUITE_P(Return, Replug, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ByIdentity" : "SamePath"; });
+
+// Two programs in a row on one port: the first gives up on a reply that comes
+// late, past its time-out, and ends; the second opens the port at once. The
+// late byte must have come and gone before the second program's first
+// request, so it can never be taken for that request's reply.
+TEST(TwoOpenersInARow, TheEarlierOnesLateReplyNeverReachesTheNext)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    box.SetRegister(20, 0x3412);
+    box.SetRegister(21, 0x7856);
+    box.SetFaults({.ReplyDelayMs = 260});
+    {
+        BoxLink first(OpenSerial(box.DevicePath()));
+        EXPECT_EQ(first.ReadReg16(20).Error, LinkError::NoReply);
+    } // the program ends: its port is closed, its lock gone
+    box.SetFaults({});
+    BoxLink second(OpenSerial(box.DevicePath()));
+    const LinkResult<std::uint16_t> r = second.ReadReg16(21);
+    ASSERT_TRUE(r.Ok()) << LinkErrorText(r.Error);
+    EXPECT_EQ(r.Value, 0x7856);
+    // On the wire: the late reply (0x12) left before the second program asked.
+    const auto log = box.Log();
+    const auto late = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
+        return b.Dir == boxsim::Direction::ToHost && b.Byte == 0x12;
+    });
+    const auto asked = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
+        return b.Dir == boxsim::Direction::FromHost && b.Byte == 21;
+    });
+    ASSERT_NE(late, log.end());
+    ASSERT_NE(asked, log.end());
+    EXPECT_LT(late->At, asked->At);
+}
 
 } // namespace
 } // namespace zyntra::testing

@@ -106,20 +106,20 @@ TEST_F(SerialPortTest, PortHeldExclusivelyWithoutLockIsBusy)
     EXPECT_EQ(port.LastError(), SerialError::Busy);
 }
 
-// A program killed while it holds the port leaves the terminal's exclusive
-// flag set on a pseudo-terminal; nobody holds the port any more, so the next
-// open clears the flag and succeeds.
+// A program killed while it holds the port leaves no exclusive flag on a
+// pseudo-terminal (whose flag would outlive it and keep out everybody but
+// root): the lock it held died with it, and the next open succeeds.
 TEST_F(SerialPortTest, KilledHolderLeavesNoBusyPort)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "only root may open a terminal whose exclusive flag is set";
     HolderProcess holder(box.DevicePath(), true);
     ASSERT_TRUE(holder.Holding());
     SerialPort port;
     EXPECT_FALSE(port.Open(box.DevicePath())); // held by a live program
     EXPECT_EQ(port.LastError(), SerialError::Busy);
     ASSERT_TRUE(holder.Kill());
-    // The fault this guards against: the flag outlived its program.
-    ASSERT_EQ(test::ExclusiveFlag(box.DevicePath()), 1);
+    // Without root an open fails on the flag alone, before anything can look
+    // at it: none may be left.
+    EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0);
     EXPECT_TRUE(port.Open(box.DevicePath())) << port.ErrorText();
 }
 

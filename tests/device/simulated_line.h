@@ -6,6 +6,7 @@
 // no real time and every moment is exact.
 #include "device/byte_transport.h"
 #include "device/register_protocol.h"
+#include "platform/serial_baud.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +16,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace zyntra::testing {
 
 class SimulatedLine : public ByteTransport
 {
   public:
-    static constexpr std::uint64_t kByteUs = 1042; // 9600 baud, ten bits
+    static constexpr std::uint64_t kByteUs = kBoxByteTimeUs;
     // Time from a request's arrival to the start of its reply.
     std::uint64_t LatencyUs = 1000;
 
@@ -75,7 +77,9 @@ class SimulatedLine : public ByteTransport
 
     // Random faults for long runs: stray bytes at random moments (per second
     // on average), and a share of replies that come late by a random time in
-    // [LateMinUs, LateMaxUs] or not at all.
+    // [LateMinUs, LateMaxUs] (or one of LateChoicesUs, when given) or not at
+    // all. Each reply is late on its own roll, so a high byte can be late
+    // after a low byte that was not.
     void SetRandomFaults(double straysPerSecond, double lateShare, double dropShare, std::uint64_t seed)
     {
         strayRate_ = straysPerSecond;
@@ -85,6 +89,14 @@ class SimulatedLine : public ByteTransport
         nextRandomStrayUs_ = nowUs_ + NextGapUs();
     }
     std::uint64_t LateMinUs = 250000, LateMaxUs = 400000;
+    std::vector<std::uint64_t> LateChoicesUs;
+
+    // Boxes that misbehave: every reply sent twice; every byte the host sends
+    // echoed back at once (before any reply); a reply byte (0x01) to every
+    // byte the host sends, whatever the protocol says.
+    bool AnswerTwice = false;
+    bool Echo = false;
+    bool ReplyToEveryByte = false;
 
     std::uint64_t NowUs() const { return nowUs_; }
     // Bytes the box received, in order (for wire checks).
@@ -95,8 +107,16 @@ class SimulatedLine : public ByteTransport
     std::uint32_t Now() override { return static_cast<std::uint32_t>(nowUs_ / 1000); }
     TransportRead Read(std::uint8_t* data, std::size_t size, std::uint32_t ms) override
     {
-        if (!open_) return {0, LinkError::NotOpen};
-        const std::uint64_t deadline = nowUs_ + std::uint64_t{ms} * 1000;
+        return ReadUs(data, size, std::uint64_t{ms} * 1000);
+    }
+    std::uint64_t NowUs() override { return nowUs_; }
+    TransportRead ReadUs(std::uint8_t* data, std::size_t size, std::uint64_t us) override
+    {
+        if (!open_) {
+            nowUs_ += us;
+            return {0, LinkError::NotOpen};
+        }
+        const std::uint64_t deadline = nowUs_ + us;
         MakeRandomStrays(deadline);
         const std::uint64_t unplug = UnplugTime();
         auto first = incoming_.begin();
@@ -206,13 +226,20 @@ class SimulatedLine : public ByteTransport
             const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
             if (roll < dropShare_) return;
             if (roll < dropShare_ + lateShare_)
-                at += std::uniform_int_distribution<std::uint64_t>(LateMinUs, LateMaxUs)(rng_);
+                at += LateChoicesUs.empty()
+                          ? std::uniform_int_distribution<std::uint64_t>(LateMinUs, LateMaxUs)(rng_)
+                          : LateChoicesUs[std::uniform_int_distribution<std::size_t>(0, LateChoicesUs.size() -
+                                                                                            1)(rng_)];
         }
         if (drops_.count(index)) return;
         if (auto d = delays_.find(index); d != delays_.end()) at += d->second;
         at = std::max(at, boxWireFreeUs_) + kByteUs;
         boxWireFreeUs_ = at;
         incoming_.emplace(at, b);
+        if (AnswerTwice) {
+            boxWireFreeUs_ = at + kByteUs;
+            incoming_.emplace(boxWireFreeUs_, b);
+        }
         Fire(Event::Reply, index, at);
     }
 
@@ -220,6 +247,12 @@ class SimulatedLine : public ByteTransport
     {
         received_.push_back(b);
         Fire(Event::HostByte, hostBytes_++, at);
+        if (Echo) incoming_.emplace(at, b);
+        if (ReplyToEveryByte) {
+            boxWireFreeUs_ = std::max(at + LatencyUs, boxWireFreeUs_) + kByteUs;
+            incoming_.emplace(boxWireFreeUs_, kAcknowledge);
+            return;
+        }
         // As the box does: a frame whose bytes stopped coming is given up.
         if (at - lastHostByteUs_ > kFrameGapUs) state_ = State::Idle;
         lastHostByteUs_ = at;

@@ -371,7 +371,7 @@ TEST_F(Metafile, AFailedWriteKeepsTheEarlierFileAndTheChartsColours)
             chart.SaveMetafile(File("sync.wmf"), true);
             ADD_FAILURE() << "no error";
         } catch (const EVexoError& e) {
-            EXPECT_STREQ(e.what(), "Stream write error");
+            EXPECT_EQ(std::string(e.what()), "Stream write error: " + File("sync.wmf") + ": File too large");
         }
     }
     EXPECT_EQ(ReadFileBytes(File("sync.wmf")), earlier);
@@ -391,7 +391,8 @@ TEST_F(Metafile, AFileThatCannotBeCreatedNamesTheWrittenName)
         chart.SaveMetafile(missing, true);
         ADD_FAILURE() << "no error";
     } catch (const EVexoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + File("no-such-folder/run.1.wmf"));
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + File("no-such-folder/run.1.wmf") + ": No such file or directory");
     }
     EXPECT_EQ(chart.WindColor(), clBtnFace) << "colours back after the failure";
     EXPECT_EQ(chart.AxisY(1).ColorScale(), clBlack);

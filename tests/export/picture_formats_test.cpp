@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "chart/qt/linavo_picture.h"
 #include "export_chart.h"
+#include "support/special_files.h"
 
 #include <QFile>
 #include <QImage>
@@ -351,9 +352,34 @@ TEST_F(PictureFormats, AFailedWriteKeepsTheEarlierFile)
     } catch (const EVexoError& e) {
         error = e.what();
     }
-    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(error, "Stream write error: " + File("sync.png") + ": File too large");
     EXPECT_EQ(ReadFileBytes(File("sync.png")), earlier);
     EXPECT_THROW(SavePicture(chart, File("missing/sync.svg"), pfSvg, false), EVexoError);
+}
+
+// Every picture writer refuses a FIFO, a device, a folder and a link to a
+// device before it draws, and leaves the node as it was.
+TEST_F(PictureFormats, EveryFormatRefusesWhatIsNotARegularFile)
+{
+    for (const auto& [format, suffix] : {std::pair{pfWmf, ".wmf"}, std::pair{pfSvg, ".svg"},
+                                         std::pair{pfPdf, ".pdf"}, std::pair{pfPng, ".png"}}) {
+        const std::string folder = File(std::string("special") + suffix);
+        fs::create_directory(folder);
+        SpecialFiles special(folder, suffix);
+        ASSERT_GE(special.All().size(), 3u) << suffix;
+        for (const SpecialFile& f : special.All()) {
+            try {
+                SavePicture(chart, f.Path, format, false);
+                ADD_FAILURE() << f.Name << " written as " << suffix;
+            } catch (const EVexoError& e) {
+                EXPECT_EQ(
+                    std::string(e.what()).rfind("Cannot create file " + f.Path + ": not a regular file", 0),
+                    0u)
+                    << e.what();
+            }
+            EXPECT_TRUE(f.StillThere()) << f.Name << " " << suffix;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // "Save picture" in the window: the dialog's answer decides the file and its
 // format, cancelling writes nothing, errors reach the standard error box.
 #include "app/core/sync_measurement.h"
+#include "app/run_lines.h"
 #include "app/temp_dir.h"
 #include "app/window_fixture.h"
 #include "chart/linavo.h"
@@ -279,10 +280,11 @@ TEST_F(SavePicture, AnErrorIsShownWithItsTextAndTheMeasurementGoesOn)
     dialogs.WillSaveAs(Name("missing/sync"));
     Click();
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_EQ(dialogs.Errors[0], "Cannot create file " + Name("missing/sync.wmf"));
-    const std::size_t samples = form->Measurement().MeasureLines().size();
+    EXPECT_EQ(dialogs.Errors[0],
+              "Cannot create file " + Name("missing/sync.wmf") + ": No such file or directory");
+    const std::size_t samples = test::DatLines(form->Measurement().Run()).size();
     Tick();
-    EXPECT_EQ(form->Measurement().MeasureLines().size(), samples + 1);
+    EXPECT_EQ(test::DatLines(form->Measurement().Run()).size(), samples + 1);
 }
 
 } // namespace

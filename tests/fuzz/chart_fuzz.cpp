@@ -16,55 +16,108 @@ namespace {
 
 using namespace zyntra;
 
+// Every value is read in a statement of its own (see fuzz_input.h).
 void AddItems(TLinavo& c, fuzz::Input& in)
 {
+    fuzz::CallList& log = fuzz::Calls();
     for (int i = 0; i < 40 && !in.Empty(); ++i) {
         const int kind = in.Byte() % 14;
-        const double a = in.Double(), b = in.Double();
+        const double a = in.Double();
+        const double b = in.Double();
         switch (kind) {
         case 0:
+            log.Note("MoveToPoint", a, b);
             c.MoveToPoint(a, b);
             break;
         case 1:
+            log.Note("LineToPoint", a, b);
             c.LineToPoint(a, b);
             break;
-        case 2:
-            c.AddMark(a, b, in.Int(0, 60), in.Int(-5, 200));
+        case 2: {
+            const int mark = in.Int(0, 60);
+            const int size = in.Int(-5, 200);
+            log.Note("AddMark", a, b, mark, size);
+            c.AddMark(a, b, mark, size);
             break;
-        case 3:
-            c.AddLine(a, b, in.Double(), in.Double());
+        }
+        case 3: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            log.Note("AddLine", a, b, x2, y2);
+            c.AddLine(a, b, x2, y2);
             break;
-        case 4:
-            c.AddRect(a, b, in.Double(), in.Double(), in.Byte() & 1);
+        }
+        case 4: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            const bool filled = in.Byte() & 1;
+            log.Note("AddRect", a, b, x2, y2, filled);
+            c.AddRect(a, b, x2, y2, filled);
             break;
-        case 5:
-            c.AddBox(a, b, in.Double(), in.Double());
+        }
+        case 5: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            log.Note("AddBox", a, b, x2, y2);
+            c.AddBox(a, b, x2, y2);
             break;
-        case 6:
-            c.AddBar3D(a, b, in.Double(), in.Double(), in.Int(-400, 400), in.Int(-100, 100));
+        }
+        case 6: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            const int depth = in.Int(-400, 400);
+            const int angle = in.Int(-100, 100);
+            log.Note("AddBar3D", a, b, x2, y2, depth, angle);
+            c.AddBar3D(a, b, x2, y2, depth, angle);
             break;
-        case 7:
-            c.AddText(a, b, in.Text(16), in.Int(-5, 200));
+        }
+        case 7: {
+            const std::string text = in.Text(16);
+            const int size = in.Int(-5, 200);
+            log.Note("AddText", a, b, text, size);
+            c.AddText(a, b, text, size);
             break;
-        case 8:
-            c.AddEllipse(a, b, in.Double(), in.Double(), in.Byte() & 1);
+        }
+        case 8: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            const bool filled = in.Byte() & 1;
+            log.Note("AddEllipse", a, b, x2, y2, filled);
+            c.AddEllipse(a, b, x2, y2, filled);
             break;
+        }
         case 9:
+            log.Note("MoveRelative", a, b);
             c.MoveRelative(a, b);
             break;
         case 10:
+            log.Note("LineRelative", a, b);
             c.LineRelative(a, b);
             break;
-        case 11:
-            c.AddArrow(a, b, in.Double(), in.Double(), in.Int(-50, 200), in.Byte() & 1);
+        case 11: {
+            const double x2 = in.Double();
+            const double y2 = in.Double();
+            const int size = in.Int(-50, 200);
+            const bool filled = in.Byte() & 1;
+            log.Note("AddArrow", a, b, x2, y2, size, filled);
+            c.AddArrow(a, b, x2, y2, size, filled);
             break;
-        case 12:
-            c.SetCurrentLayer(in.Int(0, 5));
+        }
+        case 12: {
+            const int layer = in.Int(0, 5);
+            log.Note("SetCurrentLayer", layer);
+            c.SetCurrentLayer(layer);
             break;
-        case 13:
-            c.SetLineWidth(static_cast<std::uint8_t>(in.Int(0, 20)));
-            c.SetPenStyle(static_cast<TPenStyle>(in.Int(0, 6)));
+        }
+        case 13: {
+            const int width = in.Int(0, 20);
+            const int style = in.Int(0, 6);
+            log.Note("SetLineWidth", width);
+            log.Note("SetPenStyle", style);
+            c.SetLineWidth(static_cast<std::uint8_t>(width));
+            c.SetPenStyle(static_cast<TPenStyle>(style));
             break;
+        }
         }
     }
 }
@@ -82,23 +135,43 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input in(data, size);
+    fuzz::CallList& log = fuzz::Calls();
     TLinavo c;
-    c.SetBounds(in.Int(1, 700), in.Int(1, 400));
+    const int width = in.Int(1, 700);
+    const int height = in.Int(1, 400);
+    log.Note("SetBounds", width, height);
+    c.SetBounds(width, height);
     for (int layer = 1; layer <= 2; ++layer) {
-        c.ScaleX(layer).SetLogarithmic(in.Byte() & 1);
-        c.ScaleY(layer).SetLogarithmic(in.Byte() & 1);
-        c.SetLayerRange(layer, in.Double(), in.Double(), in.Double(), in.Double());
+        const bool logX = in.Byte() & 1;
+        const bool logY = in.Byte() & 1;
+        const double x1 = in.Double();
+        const double y1 = in.Double();
+        const double x2 = in.Double();
+        const double y2 = in.Double();
+        log.Note("SetLogarithmic", layer, logX, logY);
+        log.Note("SetLayerRange", layer, x1, y1, x2, y2);
+        c.ScaleX(layer).SetLogarithmic(logX);
+        c.ScaleY(layer).SetLogarithmic(logY);
+        c.SetLayerRange(layer, x1, y1, x2, y2);
     }
-    c.SetGridStyle(static_cast<GridStyleType>(in.Int(0, 7)));
-    c.SetGridDx(in.Double());
-    c.SetGridDy(in.Double());
+    const int grid = in.Int(0, 7);
+    const double dx = in.Double();
+    const double dy = in.Double();
+    log.Note("SetGridStyle", grid);
+    log.Note("SetGridDx", dx);
+    log.Note("SetGridDy", dy);
+    c.SetGridStyle(static_cast<GridStyleType>(grid));
+    c.SetGridDx(dx);
+    c.SetGridDy(dy);
     AddItems(c, in);
     c.WindowCreated();
     c.Paint();
 
+    const bool blackAndWhite = in.Byte() & 1;
+    log.Note("RenderMetafile", blackAndWhite);
     std::vector<std::uint8_t> picture;
     try {
-        picture = RenderMetafile(c, in.Byte() & 1);
+        picture = RenderMetafile(c, blackAndWhite);
     } catch (const EVexoError&) {
         return 0; // a picture too large for the format is refused, not written wrong
     }

@@ -1,7 +1,16 @@
 #pragma once
 // What the fuzz targets share: the input read as a script of small values,
-// and a check that stops the run loudly, so a broken rule counts as a
-// finding and not only a crash does.
+// a check that stops the run loudly, so a broken rule counts as a finding
+// and not only a crash does, and the list of calls an input decodes to.
+//
+// Each value is read in a statement of its own: C++ leaves the order of a
+// call's arguments open, and gcc and clang choose differently, so
+// f(in.Int(..), in.Int(..)) would replay another call under gcc than the
+// one clang's fuzzer found.
+//   const int w = in.Int(1, 700);
+//   const int h = in.Int(1, 400);
+//   fuzz::Calls().Note("SetBounds", w, h);
+//   chart.SetBounds(w, h);
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +29,62 @@ namespace zyntra::fuzz {
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (false)
+
+// The calls an input decodes to, one line each, written where the
+// environment's ZYNTRA_FUZZ_CALLS names ("-": standard output); nothing
+// otherwise. A test compares the list a recorded input gives in this build
+// with the one recorded under the fuzzing compiler.
+class CallList
+{
+  public:
+    CallList()
+    {
+        const char* where = std::getenv("ZYNTRA_FUZZ_CALLS");
+        if (!where || !*where) return;
+        out_ = std::strcmp(where, "-") == 0 ? stdout : std::fopen(where, "w");
+    }
+    ~CallList()
+    {
+        if (out_ && out_ != stdout) std::fclose(out_);
+    }
+    CallList(const CallList&) = delete;
+    CallList& operator=(const CallList&) = delete;
+
+    template <class... Args> void Note(const char* name, const Args&... args)
+    {
+        if (!out_) return;
+        std::fputs(name, out_);
+        (Put(args), ...);
+        std::fputc('\n', out_);
+        std::fflush(out_);
+    }
+
+  private:
+    void Put(int v) { std::fprintf(out_, " %d", v); }
+    void Put(unsigned v) { std::fprintf(out_, " %u", v); }
+    void Put(long long v) { std::fprintf(out_, " %lld", v); }
+    void Put(unsigned long long v) { std::fprintf(out_, " %llu", v); }
+    void Put(unsigned long v) { std::fprintf(out_, " %lu", v); }
+    void Put(long v) { std::fprintf(out_, " %ld", v); }
+    void Put(bool v) { std::fputs(v ? " true" : " false", out_); }
+    // Exact, and the same text from either compiler's build.
+    void Put(double v) { std::fprintf(out_, " %a", v); }
+    void Put(const std::string& v)
+    {
+        std::fputs(" \"", out_);
+        for (unsigned char c : v)
+            std::fprintf(out_, c >= 0x20 && c < 0x7F && c != '"' && c != '\\' ? "%c" : "\\x%02x", c);
+        std::fputc('"', out_);
+    }
+
+    std::FILE* out_ = nullptr;
+};
+
+inline CallList& Calls()
+{
+    static CallList calls;
+    return calls;
+}
 
 // Reads the input from the front; past its end every read gives zeros.
 class Input

@@ -133,12 +133,17 @@ void CheckToolNumbers(const std::string& text, std::uint64_t max)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Every value is read in a statement of its own (see fuzz_input.h).
     fuzz::Input in(data, size);
-    SetDecimalSeparator(in.Byte() & 1 ? "," : ".");
+    const bool comma = in.Byte() & 1;
     const double v = in.Double();
     const auto digits = static_cast<int>(in.Byte() % 12);
-    const std::uint64_t max = in.Word32() | std::uint64_t{in.Word32()} << 32;
+    const std::uint64_t maxLow = in.Word32();
+    const std::uint64_t maxHigh = in.Word32();
+    const std::uint64_t max = maxLow | maxHigh << 32;
     const std::string text = in.Rest();
+    fuzz::Calls().Note("Numbers", comma, v, digits, static_cast<unsigned long long>(max), text);
+    SetDecimalSeparator(comma ? "," : ".");
 
     CheckFormatReadsBack(v);
     CheckRounding(v);

@@ -80,14 +80,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Every value is read in a statement of its own (see fuzz_input.h).
     fuzz::Input in(data, size);
+    fuzz::CallList& log = fuzz::Calls();
     std::uint32_t now = 1000;
     SetTickSource([&now] { return now; });
     TSerialPortDriver d;
     d.SetPort(pnCOM3);
-    d.SetPacketSize(static_cast<std::int16_t>(in.Int(-2, 9000)));
-    d.SetPacketTimeout(in.Int(-1, 300));
-    d.SetPacketMode(in.Byte() & 1 ? pmPass : pmDiscard);
+    const int packet = in.Int(-2, 9000);
+    const int timeout = in.Int(-1, 300);
+    const bool pass = in.Byte() & 1;
+    log.Note("SetPacketSize", packet);
+    log.Note("SetPacketTimeout", timeout);
+    log.Note("SetPacketMode", pass);
+    d.SetPacketSize(static_cast<std::int16_t>(packet));
+    d.SetPacketTimeout(timeout);
+    d.SetPacketMode(pass ? pmPass : pmDiscard);
     Reconnect reconnect;
     const auto check = [&](std::uint32_t n) {
         ZYNTRA_FUZZ_CHECK(n > 0 && n <= d.InBufSize());
@@ -112,27 +120,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int step = 0; step < 48 && !in.Empty(); ++step) {
         switch (in.Byte() % 6) {
-        case 0:
-            Send(d, static_cast<std::size_t>(in.Int(0, 2500)));
+        case 0: {
+            const int bytes = in.Int(0, 2500);
+            log.Note("Send", bytes);
+            Send(d, static_cast<std::size_t>(bytes));
             break;
-        case 1:
-            now += static_cast<std::uint32_t>(in.Int(0, 400));
+        }
+        case 1: {
+            const int ms = in.Int(0, 400);
+            log.Note("Wait", ms);
+            now += static_cast<std::uint32_t>(ms);
             break;
+        }
         case 2:
+            log.Note("Poll");
             if (d.PollTimer().OnTimer) d.PollTimer().OnTimer();
             break;
-        case 3:
-            d.SetPacketSize(static_cast<std::int16_t>(in.Int(-2, 9000)));
+        case 3: {
+            const int packetSize = in.Int(-2, 9000);
+            log.Note("SetPacketSize", packetSize);
+            d.SetPacketSize(static_cast<std::int16_t>(packetSize));
             break;
-        case 4:
-            d.SetPacketTimeout(in.Int(-1, 300));
-            d.SetPacketMode(in.Byte() & 1 ? pmPass : pmDiscard);
+        }
+        case 4: {
+            const int packetTimeout = in.Int(-1, 300);
+            const bool packetPass = in.Byte() & 1;
+            log.Note("SetPacketTimeout", packetTimeout);
+            log.Note("SetPacketMode", packetPass);
+            d.SetPacketTimeout(packetTimeout);
+            d.SetPacketMode(packetPass ? pmPass : pmDiscard);
             break;
-        case 5:
-            reconnect = {true, static_cast<std::int16_t>(in.Int(-2, 9000)),
-                         static_cast<std::uint32_t>(in.Int(0, 9000)),
-                         static_cast<std::size_t>(in.Int(0, 2500))};
+        }
+        case 5: {
+            const int packetSize = in.Int(-2, 9000);
+            const int buffer = in.Int(0, 9000);
+            const int send = in.Int(0, 2500);
+            log.Note("ReconnectOnPacket", packetSize, buffer, send);
+            reconnect = {true, static_cast<std::int16_t>(packetSize), static_cast<std::uint32_t>(buffer),
+                         static_cast<std::size_t>(send)};
             break;
+        }
         }
         if (!d.Connected()) break;
     }

@@ -40,10 +40,13 @@ bool WithinLimits(const ConfigVariable& v, std::uint32_t raw)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Every value is read in a statement of its own (see fuzz_input.h).
     fuzz::Input in(data, size);
-    SetDecimalSeparator(in.Byte() & 1 ? "," : ".");
+    const bool comma = in.Byte() & 1;
     const std::uint32_t raw = in.Word32();
     const std::string typed = in.Rest();
+    fuzz::Calls().Note("Variables", comma, static_cast<unsigned>(raw), typed);
+    SetDecimalSeparator(comma ? "," : ".");
 
     for (const ConfigVariable& v : ConfigVariables()) {
         // Register value -> text -> register value.

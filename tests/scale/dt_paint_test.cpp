@@ -177,9 +177,10 @@ TEST_F(PaintFixture, TickListKeepsTheFirstFiftyDays)
 }
 
 // Ends one number apart near 1e300, made logarithmic afterwards: the
-// logarithms are equal, the linear mapping stays and puts the ticks at the
-// pixel limit 2147483647. Their labels must still land inside the control.
-TEST(LabelPlacementTest, TicksAtThePixelLimitKeepLabelsInside)
+// logarithms are equal, so the map refuses the range and keeps the linear
+// one, which puts every value of it at the pixel limit 2147483647. No tick
+// or label of that range is drawn by the kept map.
+TEST(LabelPlacementTest, ARangeTheMapRefusesDrawsNoTicksAtThePixelLimit)
 {
     RecordingCanvas canvas;
     TScale axis;
@@ -194,11 +195,10 @@ TEST(LabelPlacementTest, TicksAtThePixelLimitKeepLabelsInside)
     axis.SetTargetCanvas(&canvas, 0, 0);
     axis.PaintNow();
     ASSERT_EQ(axis.ValueToPixel(axis.RangeLow()), 2147483647);
-    ASSERT_GT(canvas.Count(CanvasCall::TextOut), 0);
-    for (const CanvasCall& text : canvas.CallsOf(CanvasCall::TextOut)) {
-        EXPECT_GE(text.Points.front().X, 0) << text.Text;
-        EXPECT_LE(text.Points.front().X, 300) << text.Text;
-    }
+    EXPECT_EQ(axis.NumTicks(), 0);
+    EXPECT_EQ(canvas.Count(CanvasCall::TextOut), 0);
+    for (const CanvasCall& line : canvas.CallsOf(CanvasCall::LineTo))
+        EXPECT_LE(line.Points.front().X, 300);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,6 +399,68 @@ TEST_F(PaintFixture, TransparentAxisWithOffsetsShiftsOnlyTheBaseCoordinate)
     EXPECT_EQ(Pixel(30, y), clBlack) << "base x = TargetX + MarginLeft";
     EXPECT_EQ(Pixel(35, y), clBlack);
     EXPECT_EQ(Pixel(31, y + 15), White) << "along the axis nothing is shifted";
+}
+
+// Ranges at the ends of what a double holds: where the axis can map the
+// range it draws its ticks inside the control, each value on its own pixel;
+// where it cannot (a factor or offset that is not finite) it draws no tick
+// at all, never the new range's ticks by the previous range's map.
+TEST_F(PaintFixture, RangesAtTheEndsOfTheDoublesDrawNoTickOutsideTheControl)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct
+    {
+        double low, high;
+        bool logarithmic, mapped;
+    } cases[] = {
+        {0, tiny, false, false},       {0, 2 * tiny, false, false},
+        {-tiny, 0, false, false},      {1e-310, std::nextafter(1e-310, 1.0), false, false},
+        {0, 1e-308, false, false},     {0, 1e-300, false, true},
+        {0, 5e305, false, true},       {-8e307, 8e307, false, true},
+        {1e307, 1.7e308, false, true}, {1.7e308, -1.7e308, false, false},
+        {1e300, 1.7e308, true, true},
+    };
+    constexpr int w = 300, h = 240;
+    for (TScaleType type : {sctXB, sctXT, sctYL, sctYR}) {
+        const bool vertical = type == sctYL || type == sctYR;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << c.low << ".." << c.high);
+            Prepare(type, w, h);
+            A().PaintNow(); // the 0..1 map is the one a refused range would keep
+            bitmap = CreateBitmap(w + 20, h + 20);
+            A().SetTargetCanvas(&bitmap->GetCanvas(), 0, 0);
+            A().SetRangeLow(c.low);
+            A().SetRangeHigh(c.high);
+            A().SetLogarithmic(c.logarithmic);
+            A().PaintNow();
+            if (c.mapped)
+                EXPECT_GT(A().NumTicks(), 2);
+            else
+                EXPECT_EQ(A().NumTicks(), 0);
+            std::vector<std::pair<int, double>> ticks;
+            for (int i = 1; i <= A().NumTicks(); ++i) {
+                const int p = A().ValueToPixel(A().TickValue(i));
+                EXPECT_GE(p, 0);
+                EXPECT_LT(p, vertical ? h : w);
+                ticks.emplace_back(p, A().TickValue(i));
+            }
+            std::sort(ticks.begin(), ticks.end());
+            for (std::size_t i = 1; i < ticks.size(); ++i) {
+                // A short tick and a labelled one at one value may differ in the last bits.
+                const double span = std::fabs(c.high - c.low);
+                if (std::fabs(ticks[i].second - ticks[i - 1].second) > 1e-9 * span) {
+                    EXPECT_NE(ticks[i].first, ticks[i - 1].first) << "two values on one pixel";
+                }
+            }
+            for (int y = 0; y < h + 20; ++y) {
+                for (int x = 0; x < w + 20; ++x) {
+                    if (x >= w || y >= h) {
+                        ASSERT_EQ(Pixel(x, y), White) << "ink outside at " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -258,8 +258,17 @@ TEST_F(ScaleFixture, MappingPutsTheRangeEndsOnTheMargins)
     };
     // 400 × 300, margins 10 / 30 / 5 / 25 (left, right, top, bottom).
     const Case cases[] = {
-        {sctXB, 0, 1, 10, 369}, {sctXT, 0, 1, 10, 369}, {sctXB, 1, 0, 10, 369},
-        {sctYL, 0, 1, 274, 5},  {sctYR, -5, 5, 274, 5}, {sctYR, 5, -5, 274, 5},
+        {sctXB, 0, 1, 10, 369},
+        {sctXT, 0, 1, 10, 369},
+        {sctXB, 1, 0, 10, 369},
+        {sctYL, 0, 1, 274, 5},
+        {sctYR, -5, 5, 274, 5},
+        {sctYR, 5, -5, 274, 5},
+        // Ends where pixel times value overflows a double.
+        {sctYL, 0, 9e305, 274, 5},
+        {sctYL, -8e307, 8e307, 274, 5},
+        {sctXB, 1e307, 1.7e308, 10, 369},
+        {sctYR, 1e308, -5e307, 274, 5},
     };
     for (const Case& c : cases) {
         TScale s;
@@ -274,6 +283,34 @@ TEST_F(ScaleFixture, MappingPutsTheRangeEndsOnTheMargins)
         EXPECT_EQ(s.ValueToPixel(c.low), c.pixelLow) << c.type << " " << c.low;
         EXPECT_EQ(s.ValueToPixel(c.high), c.pixelHigh) << c.type << " " << c.high;
     }
+}
+
+TEST(ScaleMap, RangesWithoutAFiniteMapAreRefusedAndSaySo)
+{
+    struct Case
+    {
+        double low, high;
+        bool logarithmic;
+    };
+    const Case refused[] = {
+        {0, 5e-324, false},  {0, 1e-323, false},
+        {-5e-324, 0, false}, {1e-310, std::nextafter(1e-310, 1.0), false},
+        {0, 1e-308, false},  {-1.7e308, 1.7e308, false},
+        {0, 100, true},      {-1, 100, true},
+        {1, 1, false},       {0, INFINITY, false},
+    };
+    for (const Case& c : refused) {
+        TScaleMap map;
+        ASSERT_TRUE(map.SetRange(0, 1, false, 20, 300));
+        EXPECT_FALSE(map.SetRange(c.low, c.high, c.logarithmic, 20, 300)) << c.low << ".." << c.high;
+        EXPECT_EQ(map.Factor(), 280.0) << "the previous map is kept";
+        EXPECT_EQ(map.Offset(), 20.0);
+    }
+    TScaleMap wide;
+    ASSERT_TRUE(wide.SetRange(-1e308, 5e307, false, 500, 20));
+    EXPECT_EQ(wide.Pixel(-1e308), 500);
+    EXPECT_EQ(wide.Pixel(5e307), 20);
+    EXPECT_EQ(wide.Pixel(0), 500 - 320);
 }
 
 TEST_F(ScaleFixture, PixelsRoundHalfToEvenAndClamp)

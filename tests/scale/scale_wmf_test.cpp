@@ -13,7 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+// GCC 12 at -O1 with the sanitizers takes the std::function members of
+// <regex>'s automaton for maybe uninitialised, a false report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 #include <unistd.h>

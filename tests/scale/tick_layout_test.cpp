@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,37 @@ TEST(FindTickStepTest, StepsBelowTheSmallestNormalNumberStillDraw)
     for (const TTickMark& m : layout.Marks)
         labelled += m.Labelled;
     EXPECT_EQ(labelled, 6);
+}
+
+// Widths that underflow once divided by the tick count have no power of ten
+// for their step (log10(0) is -inf); the layout must end with no step, and
+// every mark it does give must be a finite value within the range.
+TEST(FindTickStepTest, WidthsAtTheBottomOfTheDoubleRangeEnd)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct
+    {
+        double low, high;
+    } cases[] = {
+        {0, tiny}, {0, 2 * tiny}, {-tiny, 0}, {1e-310, std::nextafter(1e-310, 1.0)}, {tiny, 0}, {0, 1e-320},
+    };
+    for (const auto& c : cases) {
+        for (int minTicks : {2, 3, 10}) {
+            const TTickStep s = FindTickStep(minTicks, c.high, c.low);
+            EXPECT_TRUE(std::isfinite(s.Step) && std::isfinite(s.First)) << c.low << ".." << c.high;
+        }
+        for (bool logarithmic : {false, true}) {
+            TTickLayoutSettings axis;
+            axis.RangeLow = c.low;
+            axis.RangeHigh = c.high;
+            axis.Logarithmic = logarithmic;
+            for (const TTickMark& m : LayoutTicks(axis).Marks) {
+                EXPECT_TRUE(std::isfinite(m.Value));
+                EXPECT_GE(m.Value, std::min(c.low, c.high));
+                EXPECT_LE(m.Value, std::max(c.low, c.high));
+            }
+        }
+    }
 }
 
 TEST(FindTickStepTest, EqualEndsGiveNoStepAndHugeOffsetsEnd)

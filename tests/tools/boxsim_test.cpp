@@ -438,7 +438,7 @@ TEST_F(BoxSimFiles, DataFilesOutsideTheLimitsAreRefused)
         std::string path, reason;
     } cases[] = {
         {dir, "is a directory"},
-        {"/dev/zero", "line longer than"},
+        {"/dev/zero", "not a file"},
         {Write("# a comment\n" + longLine + "\n"), ":2: line longer than"},
         {Write(huge), "larger than"},
     };

@@ -420,6 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       "",
                       false},
+        // Gaps of about 1e12 s between stray bytes: none comes, and none
+        // is computed past what the clock holds.
+        SimOptionCase{
+            "RareGarbage", {"--garbage-rate", "1e-12"}, {"read", "1"}, 0, "1 = 32 ($20)\n", "", false},
         SimOptionCase{"LogAndByteTime",
                       {"--log", "--byte-time"},
                       {"read", "1"},
@@ -480,6 +484,36 @@ TEST(BoxSimProgram, BadOptionsAreRefused)
     const Outcome directory = RunProgram(kBoxSim, {"--registers", "/tmp"});
     EXPECT_EQ(directory.Exit, 1);
     EXPECT_NE(directory.Err.find("/tmp: is a directory"), std::string::npos) << directory.Err;
+}
+
+// A FIFO would block a plain open() until a writer came, with no signal
+// to end the wait; a device would be read without end.
+TEST(BoxSimProgram, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    char name[] = "/tmp/zyntra-boxsim-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string fifo = std::string(name) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct
+    {
+        const char* option;
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"--registers", fifo, "is a FIFO, not a file"},
+        {"--signal-file", fifo, "is a FIFO, not a file"},
+        {"--registers", "/dev/zero", "is a device or socket, not a file"},
+        {"--signal-file", "/dev/null", "is a device or socket, not a file"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome o = RunProgram(kBoxSim, {c.option, c.path});
+        EXPECT_EQ(o.Exit, 1) << c.option << " " << c.path;
+        EXPECT_NE(o.Err.find(c.path + ": " + c.says), std::string::npos) << o.Err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    unlink(fifo.c_str());
+    rmdir(name);
 }
 
 TEST(BoxSimProgram, DroppedRepliesAreNoted)

@@ -5,8 +5,9 @@
 #include "app/core/config_variables.h"
 #include "zyntractl/jobs.h"
 
+#include "platform/file_read.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ constexpr const char* kFormat = "zyntra-box-backup";
 // Goes up whenever the variable table changes rows, registers or widths.
 constexpr int kLayout = 1;
 constexpr int kTeleWideRow = 17;
+// Far above any backup of this layout (about 6 KB).
+constexpr std::size_t kMaxBackupBytes = 1 << 20;
 
 const char* kBackupHelp = "usage: zyntractl [PORT] backup FILE\n"
                           "Reads every configuration variable and writes them to FILE as JSON: for each\n"
@@ -338,13 +341,15 @@ class RestoreJob : public Job
 // The backup's variables in row order, or a reason why the file is none of ours.
 std::optional<std::vector<Entry>> ReadBackup(const std::string& path, std::string& error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + path + ": " + file.errorString().toStdString();
+    // A backup is a few kilobytes; /dev/zero or a FIFO given by mistake must
+    // neither fill the memory nor wait for ever.
+    std::string text, readError;
+    if (!ReadRegularFile(path, kMaxBackupBytes, text, readError)) {
+        error = "cannot read " + readError;
         return std::nullopt;
     }
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
     if (doc.isNull()) {
         error = path + " is no backup: " + parseError.errorString().toStdString() + " at byte " +
                 std::to_string(parseError.offset);

@@ -1,5 +1,7 @@
 #include "zyntractl/jobs.h"
 
+#include "platform/atomic_write.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -168,7 +170,9 @@ std::string WriteProblem(const std::string& path)
     namespace fs = std::filesystem;
     if (path.empty()) return "no file name given";
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return path + " is a directory";
+    // A FIFO or a device would be swapped for a file by the rename.
+    if (const std::string why = SaveTargetProblem(path); !why.empty())
+        return "cannot write " + path + ": " + why;
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
     std::string scratch = (dir / ".zyntractl-probe-XXXXXX").string();

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ const char* ExitStatusHelp();
 int LinkFailureExit(LinkError error);
 // "zyntractl: " + message on standard error; returns Status.
 int Fail(int status, const std::string& message);
+
+// The outcome of one workflow operation. This program's workflow has no
+// poster: it runs each exchange on the program's own thread and gives the
+// outcome before the call returns.
+//
+//   const VariableReading r = Now<VariableReading>([&](auto done) { flow.ReadVariable(row, done); });
+template <class T, class Operation> T Now(Operation&& operation)
+{
+    std::optional<T> outcome;
+    operation(Workflow::Done<T>([&outcome](const T& given) { outcome = given; }));
+    if (!outcome) throw std::logic_error("the workflow gave no outcome");
+    return *outcome;
+}
 
 // Standard output goes through Print, which remembers why a write failed
 // (a reader that went away, a full disk); OutputFailed tells whether one

@@ -193,9 +193,14 @@ int main(int argc, char** argv)
     // The port is chosen and opened as the window does it, through the
     // workflow that owns the link; the jobs work over that link.
     ChartSink sink;
-    Workflow flow(sink.View(), std::make_unique<LoopTimer>());
-    const zyntra::PortStatus opened =
-        path.empty() ? flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0) : flow.OpenPath(path);
+    // No poster: the exchanges run on this thread, each outcome given at once.
+    Workflow flow(sink.View(), Workflow::Poster{}, std::make_unique<LoopTimer>());
+    const zyntra::PortStatus opened = Now<zyntra::PortStatus>([&](auto done) {
+        if (path.empty())
+            flow.OpenPort(choice == PortChoice::Com2 ? 1 : 0, PortOpening::Startup, done);
+        else
+            flow.OpenPath(path, PortOpening::Startup, done);
+    });
     if (!opened.Ok) return FinishOutput(Fail(OpenFailureExit(opened.Error), opened.Cause));
     const std::string device = opened.Device;
     BoxLink& link = flow.Link();
@@ -216,9 +221,10 @@ int main(int argc, char** argv)
         status = Run(link, commands[i], device);
         if (status != kExitOk) break;
     }
-    // A signal during the last command still ends the run as a signal.
-    if (status == kExitOk && !job && stop.Requested())
-        status = Stopped(stop.Requested(), "all " + std::to_string(commands.size()) + " commands done");
+    // A signal during the last step still ends the run as a signal.
+    if (status == kExitOk && stop.Requested())
+        status = Stopped(stop.Requested(), job ? "it came after the job's last step, which was done"
+                                               : "all " + std::to_string(commands.size()) + " commands done");
     flow.ClosePort();
     return FinishOutput(status);
 }

@@ -37,7 +37,9 @@ const char* kMeasureHelp =
     "  --interval-ms MS  1..3600000, default 1000\n"
     "  --samples N       stop after N samples (missed ones count), N >= 1\n"
     "  --seconds S       stop after S seconds (decimals allowed), S > 0\n"
-    "  --dat FILE        the measurement file as \"Save measurements\" writes it\n"
+    "  --dat FILE        the measurement file as \"Save measurements\" writes it; '-'\n"
+    "                    writes it to standard output instead of the samples and\n"
+    "                    the summary\n"
     "  --picture FILE    the chart of the last 3601 samples as \"Save picture\" draws it;\n"
     "                    the extension chooses the format: .wmf, .svg, .pdf or .png\n"
     "  --format tsv      (the default) one line per sample, tab-separated: number,\n"
@@ -53,8 +55,9 @@ const char* kMeasureHelp =
     "                    draw the two limit lines in the picture, and exit 15 when any\n"
     "                    sample was outside (after the statuses below)\n"
     "Both files are written when the run ends, also when it is ended by a signal,\n"
-    "each replacing an earlier file in one step; a path that cannot be written is\n"
-    "refused before the measurement starts. Numbers are written with a full stop,\n"
+    "each replacing an earlier file in one step; a path that cannot be written, or\n"
+    "that names something other than a regular file (a FIFO, a device), is refused\n"
+    "before the measurement starts. Numbers are written with a full stop,\n"
     "whatever the locale. Exit status 12 when samples were missed, 3 when the\n"
     "device went away, 13 when not one sample was read (also with --allow-missed),\n"
     "128+N when signal N ended the run, 1 when a file could not be written.\n";
@@ -122,12 +125,14 @@ class MeasureJob : public Job
         Workflow flow(context.Link, sink.View(), std::move(owned));
         timer.SetInterval(o_.IntervalMs);
         bool disconnected = false;
-        if (o_.Output == Format::Tsv) Print("# number\ttime\toffset-us\tstatus\n");
+        // With '--dat -' standard output carries the measurement file alone.
+        const bool datToOutput = o_.Dat == "-";
+        if (o_.Output == Format::Tsv && !datToOutput) Print("# number\ttime\toffset-us\tstatus\n");
         tolerance_.SetLimitUs(o_.ToleranceUs);
         flow.OnSample = [&](const SampleEvent& e) {
             if (e.Error == LinkError::Disconnected) disconnected = true;
             if (e.Ok) tolerance_.Add(e.Value);
-            PrintSample(e, flow.WallClock());
+            if (!datToOutput) PrintSample(e, flow.WallClock());
             // A reader that went away (| head), or a full disk, ends the run
             // as a signal would, with the files written.
             if (OutputFailed()) outputGone_ = true;
@@ -147,7 +152,21 @@ class MeasureJob : public Job
 
         int status = kExitOk;
         bool datWritten = false, pictureWritten = false;
-        if (!o_.Dat.empty()) {
+        if (datToOutput) {
+            const RunStore& run = flow.Measurement().Run();
+            try {
+                run.ForEach(0, run.Count(), [](const SampleRecord& r) {
+                    if (r.Ok) Print("%s\r\n", MeasureLine(r.Number, r.Value).c_str());
+                });
+            } catch (const std::exception& e) {
+                status = Fail(kExitOther, e.what());
+            }
+            if (status == kExitOk && OutputFailed())
+                status = Fail(kExitOther,
+                              "Stream write error: standard output: the measurement file is incomplete");
+            else if (status == kExitOk)
+                flow.DiscardRun(); // handed over whole
+        } else if (!o_.Dat.empty()) {
             try {
                 flow.SaveMeasurements(o_.Dat);
                 datWritten = true;
@@ -182,8 +201,9 @@ class MeasureJob : public Job
             else if (tolerance_.Outside() > 0)
                 status = kExitOutsideTolerance;
         }
-        PrintSummary(m, datWritten ? o_.Dat : "", pictureWritten ? pictureName : "", sig, disconnected,
-                     status);
+        if (!datToOutput)
+            PrintSummary(m, flow.Status().Retries(), datWritten ? o_.Dat : "",
+                         pictureWritten ? pictureName : "", sig, disconnected, status);
         if (sig != 0)
             Fail(status, "stopped by signal " + std::to_string(sig) + "; what was measured is kept");
         else if (status == kExitNothing)
@@ -223,8 +243,8 @@ class MeasureJob : public Job
         }
     }
 
-    void PrintSummary(const SyncMeasurement& m, const std::string& dat, const std::string& picture,
-                      int signal, bool disconnected, int status)
+    void PrintSummary(const SyncMeasurement& m, std::uint64_t retries, const std::string& dat,
+                      const std::string& picture, int signal, bool disconnected, int status)
     {
         const OffsetStatistics& s = m.Statistics();
         if (o_.Output == Format::Json) {
@@ -232,6 +252,7 @@ class MeasureJob : public Job
             o["samples"] = m.SampleCount();
             o["missed"] = m.MissedCount();
             o["read"] = static_cast<qint64>(s.Count());
+            o["reads-repeated"] = static_cast<qint64>(retries);
             const auto number = [&s](double v) { return s.Count() > 0 ? QJsonValue(v) : QJsonValue(); };
             o["mean"] = number(s.Mean());
             o["standard-deviation"] = number(s.StandardDeviation());
@@ -251,6 +272,7 @@ class MeasureJob : public Job
             return;
         }
         Print("# samples %d, missed %d\n", m.SampleCount(), m.MissedCount());
+        Print("# reads repeated %llu\n", static_cast<unsigned long long>(retries));
         if (s.Count() == 0)
             Print("# no offset was read\n");
         else
@@ -329,7 +351,7 @@ ParsedJob ParseMeasure(const std::vector<std::string>& args)
     }
     const std::string pictureName = o.Picture.empty() ? "" : PictureFileName(o.Picture, o.PictureFormat);
     for (const std::string* path : {static_cast<const std::string*>(&o.Dat), &pictureName}) {
-        if (path->empty()) continue;
+        if (path->empty() || (path == &o.Dat && *path == "-")) continue;
         const std::string problem = WriteProblem(*path);
         if (!problem.empty()) return {nullptr, Fail(kExitUsage, problem + "; nothing was measured")};
     }

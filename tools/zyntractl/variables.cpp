@@ -94,7 +94,8 @@ class VarsJob : public Job
             if (const int sig = context.Stop.Requested())
                 return Stopped(sig, "read " + std::to_string(v.Index) + " of " +
                                         std::to_string(ConfigVariables().size()) + " variables");
-            const VariableReading r = flow.ReadVariable(v.Index);
+            const VariableReading r =
+                Now<VariableReading>([&](auto done) { flow.ReadVariable(v.Index, done); });
             if (!r.Raw.Ok() && status == kExitOk) status = LinkFailureExit(r.Raw.Error);
             if (json_) {
                 QJsonObject o = ReadingObject(v, r);
@@ -137,7 +138,8 @@ class GetJob : public Job
                 return Stopped(sig, "read " + std::to_string(i) + " of " + std::to_string(variables_.size()) +
                                         " variables");
             }
-            const VariableReading r = flow.ReadVariable(v.Index);
+            const VariableReading r =
+                Now<VariableReading>([&](auto done) { flow.ReadVariable(v.Index, done); });
             if (json_) {
                 array.append(ReadingObject(v, r));
             } else if (r.Raw.Ok()) {
@@ -184,21 +186,25 @@ class SetJob : public Job
         report["unit"] = VariableUnit(v_);
         VariableReading before;
         if (checkable) {
-            before = flow.ReadVariable(v_.Index);
+            before = Now<VariableReading>([&](auto done) { flow.ReadVariable(v_.Index, done); });
             if (before.Raw.Ok()) report["was"] = QString::fromStdString(before.Text);
         }
         // The value was checked before the port was opened; the workflow
         // checks it again in the window's order. The signals are held back
         // until the write and its read-back are done.
-        const WriteOutcome o =
-            flow.WriteVariable(v_.Index, text_, [this](const ConfigVariable&) { return yes_; });
+        const WriteOutcome o = Now<WriteOutcome>([&](auto done) {
+            flow.WriteVariable(
+                v_.Index, text_, [this](const ConfigVariable&) { return yes_; }, done);
+        });
         if (o.Status == WriteStatus::OutOfRange) return Fail(kExitOutOfRange, RefusalText(v_));
         if (o.Status != WriteStatus::Stored && o.Status != WriteStatus::CommError) return kExitOther;
         const std::string asked = FormatVariable(v_, o.Raw);
         report["text"] = QString::fromStdString(asked);
         report["value"] = VariableValue(v_, o.Raw);
         report["raw"] = static_cast<qint64>(o.Raw);
-        const VariableReading after = checkable ? flow.ReadVariable(v_.Index) : VariableReading{};
+        const VariableReading after =
+            checkable ? Now<VariableReading>([&](auto done) { flow.ReadVariable(v_.Index, done); })
+                      : VariableReading{};
         const int status = Report(o, before, after, checkable, asked, report);
         if (json_) Print("%s\n", JsonLine(report).c_str());
         if (const int sig = context.Stop.Requested())
@@ -278,7 +284,7 @@ class CopyJob : public Job
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
-        const LinkResult<void> r = flow.CopyE2promToWorking();
+        const LinkResult<void> r = Now<LinkResult<void>>([&](auto done) { flow.CopyE2promToWorking(done); });
         if (!r.Ok())
             return Fail(LinkFailureExit(r.Error), std::string(kCommError) + ": " + LinkErrorText(r.Error));
         Print("%s\n", kValuesCopied);

@@ -6,11 +6,16 @@ namespace zyntra {
 
 void SaveFileAtomically(const std::string& path, const std::string& contents)
 {
+    SaveFileAtomically(path, [&](const ByteSink& put) { put(contents.data(), contents.size()); });
+}
+
+void SaveFileAtomically(const std::string& path, const std::function<void(const ByteSink&)>& produce)
+{
     try {
-        WriteFileAtomically(path, contents.data(), contents.size());
+        WriteFileAtomically(path, produce);
     } catch (const EFileWriteError& e) {
         // The operator is told which file and why, whatever step failed.
-        throw EFCreateError("Cannot create file " + path + ": " + e.Cause());
+        throw EFCreateError(e.what());
     }
 }
 

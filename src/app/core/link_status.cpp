@@ -1,7 +1,9 @@
 #include "app/core/link_status.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace zyntra {
 
@@ -10,6 +12,7 @@ void LinkStatus::PortOpened(const std::string& device)
     state_ = LinkState::Open;
     device_ = device;
     cause_.clear();
+    retries_ = 0;
 }
 
 void LinkStatus::PortFailed(const std::string& device, const std::string& cause)
@@ -52,6 +55,13 @@ void LinkStatus::Exchanged(LinkError error, std::int64_t wallMs)
 
 std::string LinkStatus::Text() const
 {
+    // The repeated reads are counted apart (Retries), so that the state's
+    // words stay whole on a narrow status line.
+    return StateText();
+}
+
+std::string LinkStatus::StateText() const
+{
     const std::string device = device_.empty() ? std::string("no device") : device_;
     switch (state_) {
     case LinkState::NotOpen:
@@ -70,6 +80,41 @@ std::string LinkStatus::Text() const
         return device + ": disconnected";
     }
     return device;
+}
+
+std::vector<std::string> LinkStatus::ShortForms() const
+{
+    std::vector<std::string> forms = {Text()};
+    auto add = [&](const std::string& form) {
+        if (form.empty()) return;
+        for (const std::string& f : forms)
+            if (f == form) return;
+        forms.push_back(form);
+    };
+    const std::string full = Text();
+    // The state is what follows "device: "; a failed open's cause may lead
+    // with the device too.
+    std::string words = full;
+    if (!device_.empty() && full.rfind(device_ + ": ", 0) == 0) words = full.substr(device_.size() + 2);
+    std::size_t slash = device_.find_last_of('/');
+    // A terminal numbered only ("/dev/pts/2") keeps its folder: "pts/2".
+    if (slash != std::string::npos && slash > 0 &&
+        device_.find_first_not_of("0123456789", slash + 1) == std::string::npos)
+        slash = device_.find_last_of('/', slash - 1);
+    const std::string name = slash == std::string::npos ? device_ : device_.substr(slash + 1);
+    const bool named = !name.empty() && state_ != LinkState::NotOpen;
+    if (named) add(name + ": " + words);
+    add(words);
+    // The cause's first words: before its explanation in brackets or its
+    // advice after a semicolon.
+    const std::size_t bracket = std::min(words.find(" ("), words.find("; "));
+    if (bracket != std::string::npos && bracket > 0) {
+        const std::string brief = words.substr(0, bracket);
+        if (named) add(name + ": " + brief);
+        add(brief);
+    }
+    if (named) add(name);
+    return forms;
 }
 
 std::string FormatLocalClock(std::int64_t wallMs)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zyntra {
 
@@ -28,6 +29,10 @@ class LinkStatus
     void PortFailed(const std::string& device, const std::string& cause);
     // The outcome of one exchange with the box at WallMs (ms since 1970).
     void Exchanged(LinkError error, std::int64_t wallMs);
+    // Reads made again because the line spoilt them (measurement samples),
+    // counted since the port was opened.
+    void Retried(std::uint32_t retries) { retries_ += retries; }
+    std::uint64_t Retries() const { return retries_; }
 
     LinkState State() const { return state_; }
     const std::string& Device() const { return device_; }
@@ -36,12 +41,20 @@ class LinkStatus
     // One line for the status bar: "/dev/ttyUSB0: box answering",
     // "/dev/ttyUSB0: box not answering since 14:02:31", ...
     std::string Text() const;
+    // Text() and shorter forms of it for a narrow status line, fullest
+    // first: the device by its name alone ("ttyUSB0" for /dev/ttyUSB0), then
+    // the state words alone, then a cause without its explanation in
+    // brackets, last the device's name. The state's words are never cut.
+    std::vector<std::string> ShortForms() const;
 
   private:
+    std::string StateText() const;
+
     LinkState state_ = LinkState::NotOpen;
     std::string device_;
     std::string cause_;
     std::int64_t since_ = 0;
+    std::uint64_t retries_ = 0;
 };
 
 // "14:02:31" in the local time zone.

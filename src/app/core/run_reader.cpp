@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -298,7 +299,7 @@ class Reader
             if (f.size() != 3) return FieldCount(f.size(), 3, "a CSV row (sample,time_utc,offset_us)");
             if (std::string p = ParseNumber(f[0], r.Number); !p.empty()) return p;
             const std::optional<std::int64_t> t = ParseIsoTimeUtc(f[1]);
-            if (!t) return "the time " + Shown(f[1]) + " is not of the form 2026-12-12T14:02:31.250Z";
+            if (!t) return "the time " + Shown(f[1]) + " is not of the form 2026-12-12 14:02:31.250";
             r.WallMs = *t;
             return f[2].empty() ? std::string() : ParseOffset(f[2], r);
         }
@@ -336,14 +337,19 @@ class Reader
 
 std::optional<std::int64_t> ParseIsoTimeUtc(std::string_view t)
 {
-    // YYYY-MM-DDTHH:MM:SS[.f[f[f]]]Z
+    // YYYY-MM-DD hh:mm:ss[.f[f[f]]] as the CSV writes it (UTC, the form
+    // spreadsheets read as a time), or YYYY-MM-DDThh:mm:ss[.f[f[f]]]Z as
+    // earlier files have it.
     unsigned year, month, day, hour, minute, second;
-    if (t.size() < 20 || !Digits(t, 0, 4, year) || t[4] != '-' || !Digits(t, 5, 2, month) || t[7] != '-' ||
-        !Digits(t, 8, 2, day) || t[10] != 'T' || !Digits(t, 11, 2, hour) || t[13] != ':' ||
-        !Digits(t, 14, 2, minute) || t[16] != ':' || !Digits(t, 17, 2, second) || t.back() != 'Z')
+    const bool zulu = !t.empty() && t.back() == 'Z';
+    if (zulu != (t.size() > 10 && t[10] == 'T')) return std::nullopt;
+    if (zulu) t.remove_suffix(1);
+    if (t.size() < 19 || !Digits(t, 0, 4, year) || t[4] != '-' || !Digits(t, 5, 2, month) || t[7] != '-' ||
+        !Digits(t, 8, 2, day) || (t[10] != 'T' && t[10] != ' ') || !Digits(t, 11, 2, hour) || t[13] != ':' ||
+        !Digits(t, 14, 2, minute) || t[16] != ':' || !Digits(t, 17, 2, second))
         return std::nullopt;
     unsigned ms = 0;
-    const std::string_view fraction = t.substr(19, t.size() - 20);
+    const std::string_view fraction = t.substr(19);
     if (!fraction.empty()) {
         if (fraction[0] != '.' || fraction.size() < 2 || fraction.size() > 4) return std::nullopt;
         unsigned f = 0;
@@ -417,6 +423,21 @@ RunReading ReadRunFile(const std::string& path, const std::string& givenName)
     RunReading reading = ReadRunText(text, name);
     reading.Run.SavedMs = savedMs;
     return reading;
+}
+
+std::optional<SampleRecord> SampleNear(const LoadedRun& run, double x)
+{
+    if (run.SampleCount <= 0 || !std::isfinite(x)) return std::nullopt;
+    const auto number =
+        static_cast<std::int32_t>(std::clamp(std::round(x), 0.0, static_cast<double>(run.SampleCount - 1)));
+    // Records are in the order of their numbers (the reader refuses any
+    // other); a measurement file leaves the missed numbers out.
+    const auto at = std::lower_bound(run.Records.begin(), run.Records.end(), number,
+                                     [](const SampleRecord& r, std::int32_t n) { return r.Number < n; });
+    if (at != run.Records.end() && at->Number == number) return *at;
+    SampleRecord missed;
+    missed.Number = number;
+    return missed;
 }
 
 std::string GroupedCount(std::int64_t n)

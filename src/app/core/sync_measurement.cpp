@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zyntra {
 
@@ -18,18 +19,17 @@ void SyncMeasurement::Reset()
     chart_.ClearData();
 }
 
-void SyncMeasurement::Start()
+bool SyncMeasurement::Start(const std::string& runFile, std::int64_t startMs, std::string* error)
 {
     measuring_ = true;
     sampleCount_ = 0;
     missed_ = 0;
     lineOpen_ = false;
     statistics_ = {};
-    lines_.clear();
-    records_.clear();
     hasLines_ = true;
     items_.clear();
     chart_.ClearData();
+    return run_.Begin(runFile, startMs, error);
 }
 
 void SyncMeasurement::Stop()
@@ -39,18 +39,16 @@ void SyncMeasurement::Stop()
 
 void SyncMeasurement::ReleaseLines()
 {
-    lines_.clear();
-    lines_.shrink_to_fit();
-    records_.clear();
-    records_.shrink_to_fit();
+    run_.Close();
     hasLines_ = false;
 }
 
 void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
 {
     const std::int32_t n = sampleCount_;
-    if (n <= LogLimit)
-        records_.push_back({n, wallMs, ok, ok ? static_cast<double>(static_cast<std::int16_t>(raw)) : 0});
+    // A sample the file cannot take now waits in the run's memory; the run
+    // says so, and the measurement goes on.
+    run_.Append({n, wallMs, ok, ok ? static_cast<double>(static_cast<std::int16_t>(raw)) : 0});
     if (ok) {
         const double value = static_cast<std::int16_t>(raw);
         if (!lineOpen_) {
@@ -61,7 +59,6 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
         items_.push_back({n, false});
         lineOpen_ = true;
         statistics_.Add(value);
-        if (n <= LogLimit) lines_.push_back(MeasureLine(n, value));
     } else {
         ++missed_;
         lineOpen_ = false;
@@ -132,21 +129,35 @@ double OffsetStatistics::StandardDeviation() const
 
 std::string MeasureLine(std::int32_t number, double value)
 {
-    return FormatGeneral(number) + "\t" + FormatGeneral(value);
+    // Offsets are whole microseconds; only another value needs the general
+    // format's fractions.
+    const bool whole = value == std::trunc(value) && std::abs(value) < 1e15;
+    return std::to_string(number) + "\t" +
+           (whole ? std::to_string(static_cast<long long>(value)) : FormatGeneral(value));
 }
 
-std::string MeasurementFileText(const std::vector<std::string>& lines)
+std::string SampleReadout(const RunStore& run, double x, bool elapsed)
 {
-    std::string text;
-    std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
-    text.reserve(size);
-    for (const auto& line : lines) {
-        text += line;
-        text += "\r\n";
+    if (run.Count() == 0 || !std::isfinite(x)) return {};
+    // Sample N lies at x = N: the nearest one is the rounded x, within the run.
+    const double clamped = std::clamp(std::round(x), 0.0, static_cast<double>(run.Count() - 1));
+    return SampleReadout(run.At(static_cast<std::int64_t>(clamped)), elapsed);
+}
+
+std::string SampleReadout(const SampleRecord& r, bool elapsed)
+{
+    std::string name;
+    if (elapsed) {
+        // Sample numbers count the timer's seconds since the start.
+        const std::int64_t s = r.Number;
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                      static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+        name = std::string("Elapsed ") + text;
+    } else {
+        name = "Sample " + std::to_string(r.Number);
     }
-    return text;
+    return name + (r.Ok ? "   Offset " + FormatGeneral(r.Value) + " us" : std::string("   missed"));
 }
 
 } // namespace zyntra

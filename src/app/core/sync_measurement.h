@@ -1,15 +1,23 @@
 #pragma once
 // The live measurement of the sync offset between the two cameras: one reading
 // of the box's offset register per timer tick, drawn over the sample number
-// on a chart that is re-fitted after every sample, and logged as text lines.
+// on a chart that keeps the last hour, and kept whole in the run's file.
 //
-// A reading that failed is no sample: nothing is drawn or logged for it, the
-// sample number still advances (so sample numbers stay seconds since the
-// start), the line breaks there, and the run counts it as missed.
+// A reading that failed is no offset: nothing is drawn for it, the sample
+// number still advances (so sample numbers stay seconds since the start),
+// the line breaks there, the run counts it as missed and keeps it as such.
+// Every sample of a run, however long, stays in the run (on disk) and in the
+// statistics; memory does not grow with the run.
+//
+//   SyncMeasurement m(chart);
+//   m.Start(recoveryPath, startMs);   // "" keeps the run in a temporary file
+//   m.Sample(ok, raw, wallMs);        // once per tick
+//   m.Run().ForEach(0, m.Run().Count(), ...);
+#include "app/core/run_store.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace zyntra {
 
@@ -69,49 +77,39 @@ class OffsetStatistics
     double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
 };
 
-// One sample of a run as the files beside the measurement file keep it: its
-// number, when it was taken (milliseconds since 1970, UTC) and the offset, or
-// none for a missed reading.
-struct SampleRecord
-{
-    std::int32_t Number = 0;
-    std::int64_t WallMs = 0;
-    bool Ok = false;
-    double Value = 0;
-    bool operator==(const SampleRecord&) const = default;
-};
-
 class SyncMeasurement
 {
   public:
     // The chart keeps the samples numbered SampleCount - ChartSpan .. SampleCount.
     static constexpr std::int32_t ChartSpan = 3600;
-    // Samples numbered 0 .. LogLimit are logged as text.
-    static constexpr std::int32_t LogLimit = 100000;
 
     explicit SyncMeasurement(SyncChart& chart) : chart_(chart) {}
 
-    // The window's start-up: no sample, not measuring, empty chart. The lines
-    // of an earlier run are kept.
+    // The window's start-up: no sample, not measuring, empty chart. The
+    // samples of an earlier run are kept.
     void Reset();
-    // Starts a run: counter to 0, a new empty list of lines, empty chart.
-    void Start();
-    // Ends the run; the chart, the lines and the counter stay for saving.
+    // Starts a run begun at StartMs: counter to 0, a new empty run written to
+    // RunFile (the recovery file; empty: a temporary file), empty chart.
+    // False, with the cause in Error, when RunFile cannot be written: the
+    // run then goes on in a temporary file (Run().Problem() says so).
+    bool Start(const std::string& runFile = {}, std::int64_t startMs = 0, std::string* error = nullptr);
+    // Ends the run; the chart, the samples and the counter stay for saving.
     void Stop();
     // One timer tick's reading of the offset register, taken at WallMs.
     void Sample(bool ok, std::uint16_t raw, std::int64_t wallMs = 0);
-    // Drops the list of lines (the window is closing).
+    // Lets the run go (the window is closing); a recovery file stays.
     void ReleaseLines();
 
     std::int32_t SampleCount() const { return sampleCount_; }
     bool Measuring() const { return measuring_; }
     // Samples of the current (or last) run whose reading failed.
     std::int32_t MissedCount() const { return missed_; }
-    // Whether a run has created a list of lines since the program started.
+    // Whether a run has been started since the program started (and not released).
     bool HasLines() const { return hasLines_; }
-    const std::vector<std::string>& MeasureLines() const { return lines_; }
-    // The samples numbered 0 .. LogLimit of the run, missed ones included.
-    const std::vector<SampleRecord>& Records() const { return records_; }
+    // Every sample of the current (or last) run, missed ones included, in
+    // order: the sample numbered N is at index N.
+    const RunStore& Run() const { return run_; }
+    RunStore& Run() { return run_; }
     // The offsets of the samples taken in the current (or last) run.
     const OffsetStatistics& Statistics() const { return statistics_; }
     // Number of chart items the measurement has put on the chart.
@@ -130,15 +128,23 @@ class SyncMeasurement
     std::int32_t missed_ = 0;
     bool hasLines_ = false;
     bool lineOpen_ = false; // the last sample was drawn, so the next one continues its line
-    std::vector<std::string> lines_;
-    std::vector<SampleRecord> records_;
+    RunStore run_;
     std::deque<Item> items_; // mirrors the chart's list, for trimming by sample number
     OffsetStatistics statistics_;
 };
 
-// One line of the measurement file: the sample number, a tab, the offset.
+// One line of the measurement file: the sample number, a tab, the offset
+// (the file puts carriage return and line feed after each).
 std::string MeasureLine(std::int32_t number, double value);
-// The measurement file: each line followed by carriage return and line feed.
-std::string MeasurementFileText(const std::vector<std::string>& lines);
+
+// What the readout above the chart says for the pointer at X (in sample
+// numbers): the sample taken nearest to it and its measured value, or
+// "missed" for a reading that failed; empty when the run has no sample (or
+// X is no number). Elapsed names the sample by its time since the start
+// (h:mm:ss, hours beyond 24 as they come), as the X axis shows it then.
+//   "Sample 4   Offset -72 us", "Elapsed 0:00:04   missed"
+std::string SampleReadout(const RunStore& run, double x, bool elapsed);
+// The same for one sample already found.
+std::string SampleReadout(const SampleRecord& record, bool elapsed);
 
 } // namespace zyntra

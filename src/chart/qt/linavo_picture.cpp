@@ -409,6 +409,9 @@ std::string SavePicture(TCustomLinavo& chart, const std::string& fileName, TPict
         return MetafileName(fileName);
     }
     const std::string name = PictureFileName(fileName, format);
+    // Refused before the chart is drawn for nothing.
+    if (const std::string problem = SaveTargetProblem(name); !problem.empty())
+        throw EVexoError("Cannot create file " + name + ": " + problem);
     const std::vector<std::uint8_t> bytes = RenderPicture(chart, format, blackAndWhite, pngScale);
     try {
         WriteFileAtomically(name, bytes);

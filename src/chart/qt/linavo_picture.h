@@ -38,8 +38,9 @@ std::vector<std::uint8_t> RenderPicture(TCustomLinavo& chart, TPictureFormat for
                                         int pngScale = 1);
 
 // Renders the picture and writes it to PictureFileName(fileName, format),
-// which it returns. Throws EVexoError "Cannot create file <name>" or
-// "Stream write error"; an earlier file of that name is then left as it was.
+// which it returns. Throws EVexoError "Cannot create file <name>: <cause>"
+// or "Stream write error: <name>: <cause>"; an earlier file of that name is
+// then left as it was.
 std::string SavePicture(TCustomLinavo& chart, const std::string& fileName, TPictureFormat format,
                         bool blackAndWhite, int pngScale = 1);
 

@@ -149,11 +149,15 @@ QFont ToQFont(const TFont& font)
 
 int QtTextWidth(const TFont& font, const std::string& text)
 {
+    // Qt's font database exists only with the application object; a chart
+    // laid out before it (zyntractl's) gets the estimate, as pictures do.
+    if (!QGuiApplication::instance()) return EstimateTextWidth(font, text);
     return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
 }
 
-int QtTextHeight(const TFont& font, const std::string&)
+int QtTextHeight(const TFont& font, const std::string& text)
 {
+    if (!QGuiApplication::instance()) return EstimateTextHeight(font, text);
     // The desktop reports the cell height for every text, empty or not.
     QFontMetrics fm(ToQFont(font));
     return fm.ascent() + fm.descent();
@@ -261,23 +265,51 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
         const QColor& c = run.On ? color : gap;
+        // A vertical run is one span over its rows. In 64 bits: a run may
+        // start at the ends of the int range (a value mapped far off the
+        // canvas), where adding its length would overflow.
+        const long long x = run.X, y = run.Y;
+        const long long right = run.Horizontal ? x + run.Length : x + 1;
+        const long long bottom = run.Horizontal ? y + 1 : y + run.Length;
         if (image) {
-            // A vertical run is one span over its rows.
-            const int right = run.Horizontal ? run.X + run.Length : run.X + 1;
-            const int rows = run.Horizontal ? 1 : run.Length;
-            const int top = std::max(run.Y, clip.Top), bottom = std::min(run.Y + rows, clip.Bottom);
-            const RowSpan span{top, std::max(run.X, clip.Left), std::min(right, clip.Right), bottom - top};
-            if (top < bottom && span.Left < span.Right) (run.On ? *inPen : *inGap)(span);
-        } else if (run.Horizontal) {
-            FillRun(p, run.X, run.Y, run.Length, 1, c);
+            const long long top = std::max<long long>(y, clip.Top);
+            const long long end = std::min<long long>(bottom, clip.Bottom);
+            const long long left = std::max<long long>(x, clip.Left);
+            const long long stop = std::min<long long>(right, clip.Right);
+            if (top < end && left < stop)
+                (run.On ? *inPen : *inGap)(RowSpan{static_cast<int>(top), static_cast<int>(left),
+                                                   static_cast<int>(stop), static_cast<int>(end - top)});
         } else {
-            FillRun(p, run.X, run.Y, 1, run.Length, c);
+            // The painter may be moved by a transform, so the cut is far
+            // beyond any device, only to keep the rectangle's own sums
+            // within int; the painter's clip does the rest.
+            constexpr long long kFar = 1LL << 30;
+            const long long l = std::max(x, -kFar), t = std::max(y, -kFar);
+            const long long r = std::min(right, kFar), b = std::min(bottom, kFar);
+            if (l < r && t < b)
+                FillRun(p, static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
+                        static_cast<int>(b - t), c);
         }
     };
     // An upright or level segment is walked only where it meets the clip,
     // its pattern carried on over the parts cut off.
     const auto segment = [&](TPoint a, TPoint b) {
         const bool level = a.Y == b.Y, upright = a.X == b.X;
+        const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
+        if (!level && !upright && pattern.empty() && ThinSegmentShapes::Keeps(dx, dy, 1)) {
+            // A solid slanted step of a trace: its runs placed from the table.
+            const std::vector<PixelRun>& runs = thinShapes_.Get(
+                static_cast<int>(dx), static_cast<int>(dy), 1, [&](std::vector<PixelRun>& out) {
+                    RasterThinLineWith(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)},
+                                       pattern, nullptr, [&out](const PixelRun& run) { out.push_back(run); });
+                });
+            for (PixelRun run : runs) {
+                run.X += a.X;
+                run.Y += a.Y;
+                put(run);
+            }
+            return;
+        }
         if (!image || !(level || upright) || (level && upright)) {
             RasterThinLineWith(a, b, pattern, &phase, put);
             return;

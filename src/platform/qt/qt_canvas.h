@@ -97,8 +97,9 @@ class QtCanvas : public Canvas
 
     QPaintDevice* device_ = nullptr;
     std::unique_ptr<QPainter> own_;
-    // The wide-pen segment shapes this canvas has drawn, placed again.
+    // The segment shapes this canvas has drawn, placed again.
     WideSegmentShapes shapes_;
+    ThinSegmentShapes thinShapes_;
     QPainter* borrowed_ = nullptr;
     bool hasBaseClip_ = false;
     QRegion baseClip_;

@@ -85,6 +85,10 @@ DialogAnswer QtDialogs::AskSaveDiscardCancel(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, title_.isEmpty() ? QApplication::applicationDisplayName() : title_,
                     Q(text), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    // Each answer has its Alt key, as every button of the window has.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     // Enter saves: the safe answer is the one at hand.
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);

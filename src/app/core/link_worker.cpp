@@ -1,4 +1,4 @@
-#include "device/link_worker.h"
+#include "app/core/link_worker.h"
 
 namespace zyntra {
 
@@ -59,11 +59,7 @@ void LinkWorker::Serve()
             jobs_.pop_front();
             ++running_;
         }
-        Continuation done;
-        {
-            std::lock_guard lock(linkMutex_);
-            done = job(link_);
-        }
+        Continuation done = job(link_);
         if (done) poster_(std::move(done));
         {
             std::lock_guard lock(m_);

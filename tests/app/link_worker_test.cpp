@@ -1,7 +1,7 @@
-// The link's worker thread: jobs off the caller's thread, in order, results
-// through the poster, the link never used by two threads at once, and a stop
-// that neither hangs nor runs what was queued.
-#include "device/link_worker.h"
+// The workflow's worker thread: jobs off the caller's thread, in order,
+// results through the poster, and a stop that neither hangs nor runs what was
+// queued.
+#include "app/core/link_worker.h"
 #include "device/simulated_line.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +39,10 @@ class LinkWorkerTest : public ::testing::Test
         for (auto& c : now)
             c();
     }
-    // Counts the threads inside the link at once; more than one is a fault.
-    void Enter()
-    {
-        if (++inside > 1) overlapped = true;
-    }
-    void Leave() { --inside; }
-
     SimulatedLine* line = nullptr;
     BoxLink link;
     std::mutex postedMutex;
     std::vector<LinkWorker::Continuation> posted;
-    std::atomic<int> inside{0};
-    std::atomic<bool> overlapped{false};
     LinkWorker worker{link, [this](LinkWorker::Continuation c) {
                           std::lock_guard lock(postedMutex);
                           posted.push_back(std::move(c));
@@ -82,29 +73,6 @@ TEST_F(LinkWorkerTest, JobsRunOffTheCallersThreadInOrderAndReportThroughThePoste
     EXPECT_EQ(values, (std::vector<std::uint16_t>{3 * 257, 1 * 257, 2 * 257}));
     EXPECT_EQ(offThread, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(worker.Pending(), 0u);
-}
-
-TEST_F(LinkWorkerTest, RunOnTheCallersThreadNeverSharesTheLinkWithAJob)
-{
-    for (int i = 0; i < 20; ++i)
-        worker.Post([this](BoxLink& l) -> LinkWorker::Continuation {
-            Enter();
-            l.ReadReg16(5);
-            std::this_thread::sleep_for(1ms);
-            Leave();
-            return {};
-        });
-    for (int i = 0; i < 20; ++i) {
-        const std::uint16_t v = worker.Run([this](BoxLink& l) {
-            Enter();
-            const auto r = l.ReadReg16(7);
-            Leave();
-            return r.Value;
-        });
-        EXPECT_EQ(v, 7 * 257);
-    }
-    worker.WaitIdle();
-    EXPECT_FALSE(overlapped);
 }
 
 TEST_F(LinkWorkerTest, StopFinishesTheRunningJobAndDropsTheQueue)

@@ -1,8 +1,9 @@
 #pragma once
-// Runs a link's exchanges on a thread of its own, so that the thread that
-// asks (the window's) never waits out a pause or a time-out. Results come
-// back through an injected poster, which the owner makes deliver them on its
-// own thread (the window posts them to its event loop; tests collect them).
+// The thread a workflow runs its link's exchanges on, so that the thread that
+// owns the workflow (the window's) never waits out a pause or a time-out.
+// Each job runs on the worker and returns a continuation, which goes to the
+// poster the owner injects; the poster must run it on the owner's thread
+// (the window posts it to its event loop; tests collect and run them).
 //
 //   LinkWorker worker(link, [](LinkWorker::Continuation c) { queue.push(std::move(c)); });
 //   worker.Post([](BoxLink& l) -> LinkWorker::Continuation {
@@ -10,9 +11,8 @@
 //       return [r] { show(r); };                 // handed to the poster
 //   });
 //
-// Jobs run one at a time in the order posted. Run lets the owner use the link
-// on its own thread in between (a short exchange it must wait for anyway);
-// the link is never used by two threads at once.
+// Jobs run one at a time in the order posted: only the worker touches the
+// link while it runs.
 #include "device/box_link.h"
 
 #include <condition_variable>
@@ -40,20 +40,13 @@ class LinkWorker
     // job returns goes to the poster; an empty one is dropped.
     bool Post(Job job);
 
-    // Runs F(link) on the calling thread once the running job (if any) is
-    // done; queued jobs wait meanwhile.
-    template <class F> auto Run(F&& f)
-    {
-        std::lock_guard lock(linkMutex_);
-        return f(link_);
-    }
-
     // Jobs queued or running.
     std::size_t Pending() const;
     // Blocks until no job is queued or running (their continuations posted).
     void WaitIdle();
     // Lets the running job finish, drops the queued ones and ends the thread.
-    // Continuations of jobs that finish now are still posted.
+    // Continuations of jobs that finish now are still posted. Afterwards the
+    // link is the caller's again.
     void Stop();
 
   private:
@@ -61,7 +54,6 @@ class LinkWorker
 
     BoxLink& link_;
     Poster poster_;
-    std::mutex linkMutex_; // held while the link is in use
     mutable std::mutex m_;
     std::condition_variable wake_;
     std::condition_variable idle_;
