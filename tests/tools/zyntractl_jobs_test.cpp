@@ -626,10 +626,15 @@ std::uint32_t Register32(const boxsim::BoxSimulator& box, std::uint8_t low)
                                    << 16;
 }
 
+// A slow box for the interrupting cases: every reply leaves this late, so a
+// signal sent when the box sees a write's first byte comes while that write
+// is still on the line. It stays well inside the link's least reply window
+// (30 ms): a reply later than that is missed by the first read of a run, and
+// a restore then ends before it writes anything.
+constexpr std::uint32_t kSlowReplyMs = 12;
+
 TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
 {
-    // A slow box: every reply leaves 40 ms late, so the signal surely comes
-    // while the words are on the line.
     const struct
     {
         int Signal;
@@ -637,7 +642,7 @@ TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
     } cases[] = {{SIGINT, 0x83}, {SIGTERM, 0x84}, {SIGHUP, 0x83}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.Signal << " at byte " << int(c.Byte));
-        box.SetFaults({.ReplyDelayMs = 40});
+        box.SetFaults({.ReplyDelayMs = kSlowReplyMs});
         box.SetRegister(3, 0x93E0); // 150 ms
         box.SetRegister(4, 0x0004);
         box.ClearLog();
@@ -656,7 +661,7 @@ TEST_F(ZyntractlJobs, ASignalDuringA32BitWriteWaitsForBothWordsAndTheReadBack)
 
 TEST_F(ZyntractlJobs, ASignalDuringARegisterWriteEndsTheCommandsAfterIt)
 {
-    box.SetFaults({.ReplyDelayMs = 40});
+    box.SetFaults({.ReplyDelayMs = kSlowReplyMs});
     box.SetRegister(0, 9);
     box.SetRegister(3, 0);
     box.SetRegister(4, 0);
@@ -674,7 +679,6 @@ TEST_F(ZyntractlJobs, ASignalDuringARegisterWriteEndsTheCommandsAfterIt)
 
 TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten)
 {
-    GTEST_SKIP() << "open fault: to be checked against the link\'s longer waits after an open";
     SetWritableValues();
     const std::string file = dir.File("box.json");
     ASSERT_EQ(Ctl({"backup", file}).Exit, 0);
@@ -684,7 +688,7 @@ TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten
         box.SetRegister(3, 0); // camcorder-on-duration-ms, both words
         box.SetRegister(4, 0);
         box.SetRegister(17, 1); // proportional-factor
-        box.SetFaults({.ReplyDelayMs = 40});
+        box.SetFaults({.ReplyDelayMs = kSlowReplyMs});
         box.ClearLog();
         SignalOnByte trigger{box, 0x84, SIGINT}; // the duration's high word
         std::vector<std::string> args{"--port", box.DevicePath(), "restore", file, "--yes"};
@@ -809,7 +813,6 @@ TEST_F(ZyntractlJobs, SetPrintsWhatTheBoxHolds)
 
 TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
 {
-    GTEST_SKIP() << "open fault: to be checked against the link\'s longer waits after an open";
     const std::vector<std::vector<int>> closed = {{1}, {0, 1, 2}, {2}};
     for (const auto& fds : closed) {
         SCOPED_TRACE(testing::Message() << fds.size() << " closed, first " << fds[0]);
@@ -818,14 +821,17 @@ TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
             RunProgram(kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5"},
                        RunOptions{.Closed = fds});
         EXPECT_EQ(m.Exit, 0) << m.Err;
-        // Only the offset's read requests: 103, then 101 for its high byte.
-        std::size_t requests = 0;
-        for (const auto& e : box.Log()) {
-            if (e.Dir != boxsim::Direction::FromHost) continue;
-            EXPECT_TRUE(e.Byte == 103 || e.Byte == 101) << "byte " << int(e.Byte) << " sent to the box";
-            ++requests;
-        }
-        EXPECT_EQ(requests, 10u);
+        // Only the offset's reads, each confirmed by a read of register 0
+        // right after it: 103 and 101 for its high byte, then 0 and 101. A
+        // read the line spoilt is made again whole.
+        const std::uint8_t sample[] = {103, 101, 0, 101};
+        std::vector<std::uint8_t> sent;
+        for (const auto& e : box.Log())
+            if (e.Dir == boxsim::Direction::FromHost) sent.push_back(e.Byte);
+        EXPECT_EQ(sent.size() % std::size(sample), 0u);
+        EXPECT_GE(sent.size(), 5 * std::size(sample));
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], sample[i % std::size(sample)]) << "byte " << i << " sent to the box";
 
         box.ClearLog();
         box.SetRegister(0, 9);
