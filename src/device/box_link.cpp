@@ -369,6 +369,21 @@ LinkError BoxLink::ResolveWrite(std::uint8_t address, std::uint16_t value, LinkE
     return held == value ? LinkError::None : LinkError::WriteRefused;
 }
 
+LinkError BoxLink::ConfirmRefusal(std::uint8_t address, std::uint16_t value)
+{
+    // A 0 alone in its window may still be a stray in front of the box's
+    // late 1. Refusals are rare (a checksum the box did not match), so the
+    // line is listened to until no acknowledge can come any more: a quiet
+    // line lets the refusal stand without a read-back (a command register
+    // may well read back what was sent); any byte makes the register decide.
+    Heard after;
+    const LinkError e = ListenUntil(sentUs_ + std::uint64_t{timing_.LateHorizonMs} * 1000, false, after);
+    if (e != LinkError::None) return e;
+    if (after.Count == 0) return LinkError::WriteRefused;
+    counters_.StrayBytes += after.Count;
+    return ResolveWrite(address, value, LinkError::WriteRefused);
+}
+
 LinkResult<std::uint16_t> BoxLink::ReadReg16(std::uint8_t address)
 {
     if (address >= kWriteMarker) return {0, LinkError::AddressRefused};
@@ -389,9 +404,8 @@ LinkResult<void> BoxLink::WriteReg16(std::uint8_t address, std::uint16_t value)
 {
     if (address >= kWriteMarker) return {LinkError::AddressRefused};
     if (const LinkError e = Begin(); e != LinkError::None) return {Finish(e)};
-    // A clean refusal (one 0 alone in its window, quiet pauses and settle)
-    // stands: a command register may well read back what was sent.
     LinkError e = WriteExchange(address, value);
+    if (e == LinkError::WriteRefused) e = ConfirmRefusal(address, value);
     if (e == LinkError::NoReply || e == LinkError::Ambiguous) e = ResolveWrite(address, value, e);
     return {Finish(e)};
 }

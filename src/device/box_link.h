@@ -162,6 +162,7 @@ class BoxLink
     LinkError ListenUntil(std::uint64_t deadlineUs, bool stopAtFirstByte, Heard& heard);
     LinkError ReadExchange(std::uint8_t address, std::uint16_t& value);
     LinkError WriteExchange(std::uint8_t address, std::uint16_t value);
+    LinkError ConfirmRefusal(std::uint8_t address, std::uint16_t value);
     LinkError ResolveWrite(std::uint8_t address, std::uint16_t value, LinkError unclear);
     LinkError MissedReply(std::uint64_t sentUs);
     LinkError Settle(std::uint64_t askedUs, std::uint64_t firstReplyUs);

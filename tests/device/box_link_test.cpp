@@ -193,9 +193,6 @@ class OnceWrongValues : public BoxLinkTest, public ::testing::WithParamInterface
 TEST_P(OnceWrongValues, FailOrResolveToTheBoxsValue)
 {
     const WrongValueCase& c = GetParam();
-    if (std::string(c.Name) == "StrayZeroAndALateAcknowledge")
-        GTEST_SKIP()
-            << "open fault: a stray 0 before a late acknowledge is reported refused though the box stored";
     line->Registers[3] = 0x3500;
     line->Registers[4] = 0x000C;
     line->ClearEvents();
@@ -484,13 +481,15 @@ class RandomFaults : public BoxLinkTest, public ::testing::WithParamInterface<Ru
 TEST_P(RandomFaults, TenThousandExchangesWithoutAWrongValue)
 {
     const RunCase& c = GetParam();
-    if (std::string(c.Name) == "ThirtyStraysPerSecondAndLateReplies")
-        GTEST_SKIP() << "open fault: 30 strays/s with late replies still lets a few wrong values through";
     line->SetRandomFaults(c.StraysPerSecond, c.LateShare, c.DropShare, 42);
+    line->Tracing = true;
     std::mt19937 rng(7);
     int good = 0, refused = 0, wrong = 0, ambiguous = 0;
     constexpr int kExchanges = 10000;
     for (int i = 0; i < kExchanges; ++i) {
+        // A wrong value shows the bytes of its operation, as they came.
+        const std::uint64_t began = line->NowUs();
+        const int wrongBefore = wrong;
         const auto address = static_cast<std::uint8_t>(rng() % 100);
         if (rng() % 3 == 0) {
             const auto value = static_cast<std::uint16_t>(rng());
@@ -517,6 +516,8 @@ TEST_P(RandomFaults, TenThousandExchangesWithoutAWrongValue)
             }
             ambiguous += r.Error == LinkError::Ambiguous;
         }
+        if (wrong != wrongBefore)
+            ADD_FAILURE() << "exchange " << i << " gave a wrong value; its bytes:\n" << line->Timeline(began);
     }
     std::printf("%s: %d exchanges, %d good, %d ambiguous, %d wrong, %llu stray bytes sent\n", c.Name,
                 kExchanges, good, ambiguous, wrong, static_cast<unsigned long long>(line->StraysSent()));
