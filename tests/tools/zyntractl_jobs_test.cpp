@@ -699,8 +699,12 @@ struct SignalOnOpen
     void operator()(const std::string&, pid_t child)
     {
         if (Sent) return;
+        // Before the exec the child still holds the descriptors of this
+        // process (the simulated box keeps the device open too).
         std::error_code ec;
-        const std::filesystem::path fds = "/proc/" + std::to_string(child) + "/fd";
+        const std::filesystem::path proc = "/proc/" + std::to_string(child);
+        if (std::filesystem::read_symlink(proc / "exe", ec) != std::filesystem::canonical(kCtl, ec)) return;
+        const std::filesystem::path fds = proc / "fd";
         for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
             if (std::filesystem::read_symlink(fd.path(), ec) == Device) {
                 kill(child, Signal);
@@ -900,22 +904,30 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         boxsim::Faults Faults;
         const char* Changed; // the line that names the duration, or nullptr
         const char* NotWritten;
+        const char* Holds; // what the JSON says the duration holds, or nullptr
+        QJsonArray NotWrittenKeys;
     } cases[] = {
         // The duration's low word is taken, its high word refused.
         {"high word refused",
          {.NakWritesAfter = 2},
          "changed, but not as asked: camcorder-on-duration-ms (holds 18.928, asked 150, was 0)",
-         "not written: proportional-factor\n"},
+         "not written: proportional-factor\n",
+         "18.928",
+         {"proportional-factor"}},
         // Acknowledged, but stored with bits missing.
         {"other value stored",
          {.StoreMask = 0x00FF},
          "changed, but not as asked: camcorder-on-duration-ms (holds 131.184, asked 150, was 0)",
-         "not written: proportional-factor\n"},
+         "not written: proportional-factor\n",
+         "131.184",
+         {"proportional-factor"}},
         // Refused at once: nothing of it changed.
         {"refused",
          {.NakWritesAfter = 1},
          nullptr,
-         "not written: camcorder-on-duration-ms, proportional-factor\n"},
+         "not written: camcorder-on-duration-ms, proportional-factor\n",
+         nullptr,
+         {"camcorder-on-duration-ms", "proportional-factor"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -928,7 +940,9 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         own.SetRegister(4, 0);
         own.SetRegister(17, 1);
         own.SetFaults(c.Faults);
-        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes"});
+        // The lists go to standard error as text, and with --json to
+        // standard output as well.
+        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes", "--json"});
         EXPECT_EQ(o.Exit, 7) << o.Err;
         EXPECT_TRUE(Contains(o.Err, "written: osc-page\n")) << o.Err;
         EXPECT_TRUE(Contains(o.Err, c.NotWritten)) << o.Err;
@@ -941,6 +955,25 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
             EXPECT_EQ(Register32(own, 3), 0u);
         }
         EXPECT_EQ(own.Register(17), 1);
+
+        const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out)).object();
+        ASSERT_FALSE(r.isEmpty()) << o.Out;
+        EXPECT_EQ(r["status"].toInt(), 7);
+        ASSERT_EQ(r["written"].toArray().size(), 1) << o.Out;
+        EXPECT_EQ(r["written"].toArray()[0].toObject()["key"].toString(), "osc-page");
+        EXPECT_EQ(r["not-written"].toArray(), c.NotWrittenKeys) << o.Out;
+        const QJsonArray changed = r["not-as-asked"].toArray();
+        if (c.Holds) {
+            ASSERT_EQ(changed.size(), 1) << o.Out;
+            const QJsonObject d = changed[0].toObject();
+            EXPECT_EQ(d["key"].toString(), "camcorder-on-duration-ms");
+            EXPECT_EQ(d["holds"].toString(), c.Holds);
+            EXPECT_EQ(d["asked"].toString(), "150");
+            EXPECT_EQ(d["was"].toString(), "0");
+        } else {
+            EXPECT_TRUE(changed.isEmpty()) << o.Out;
+        }
+        EXPECT_TRUE(r["unknown"].toArray().isEmpty()) << o.Out;
     }
 }
 
