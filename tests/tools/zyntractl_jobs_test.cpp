@@ -395,10 +395,11 @@ std::string Joined(const std::vector<std::string>& lines)
 
 TEST_F(ZyntractlJobs, MeasureCountsMissedReadingsAsGapsAndWritesTheDat)
 {
-    GTEST_SKIP()
-        << "open fault: at a short interval the quiet wait after a missed reading costs the next sample too";
     box.SetSignalValues({-12, 8, 3, 5});
-    box.SetFaults({.SilentEvery = 4}); // readings 3, 7 and 11 (each a 5) go unanswered
+    // Each sample is two exchanges, the offset's read and its confirming
+    // read: the box's silence at every eighth exchange leaves samples 3, 7
+    // and 11 (each a 5) unconfirmed.
+    box.SetFaults({.SilentEvery = 8});
     const std::string dat = dir.File("m.dat");
     const Outcome o = Ctl({"measure", "--interval-ms", "20", "--samples", "12", "--dat", dat});
     // Missed samples are no success for a script, unless it says so.
@@ -1085,10 +1086,8 @@ TEST_F(ZyntractlJobs, MeasuresExitStatusTellsWhatHappened)
 
 TEST_F(ZyntractlJobs, MeasureAsJsonLines)
 {
-    GTEST_SKIP()
-        << "open fault: at a short interval the quiet wait after a missed reading costs the next sample too";
     box.SetSignalValues({-12, 8, 3, 5});
-    box.SetFaults({.SilentEvery = 4});
+    box.SetFaults({.SilentEvery = 8}); // samples 3 and 7 unconfirmed, as above
     const Outcome o =
         Ctl({"measure", "--interval-ms", "20", "--samples", "8", "--format", "json", "--allow-missed"});
     ASSERT_EQ(o.Exit, 0) << o.Err;
