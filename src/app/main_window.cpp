@@ -421,7 +421,9 @@ void TForm1::WireEvents()
     connect(ui_->Button2, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Button2Click(); }); });
     Timer1().OnTimer = [this] { Dispatch([this] { Timer1Timer(); }); };
     workflow_->OnSample = [this](const SampleEvent& sample) {
-        if (!sample.Ok) ShowGroupCaption();
+        const bool alarm = ToleranceAlarm();
+        WatchTolerance(sample);
+        if (!sample.Ok || alarm != ToleranceAlarm()) ShowGroupCaption();
         ShowSyncNumbers();
         ShowPointerReadout();
     };
@@ -465,24 +467,29 @@ std::string TForm1::LinkStateText() const
 void TForm1::ShowSyncNumbers()
 {
     const SyncMeasurement& m = Measurement();
-    const OffsetStatistics& s = m.Statistics();
+    const OffsetStatistics& s = review_ ? review_->Run.Statistics : m.Statistics();
     std::string text;
-    if (s.Count() == 0) {
+    // Offsets are whole microseconds; a tenth is as far as a mean or
+    // deviation means anything.
+    const std::string& separator = services_.Locale.DecimalSeparator;
+    auto general = [&separator](double v) { return FormatGeneral(v, separator); };
+    auto tenth = [&general](double v) { return general(std::round(v * 10) / 10 + 0.0); };
+    if (review_ && s.Count() > 0) {
+        text = "Mean " + tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " +
+               general(s.Min()) + "   Max " + general(s.Max());
+    } else if (s.Count() == 0) {
         text = "No samples";
     } else {
-        // Offsets are whole microseconds; a tenth is as far as a mean or
-        // deviation means anything.
-        const std::string& separator = services_.Locale.DecimalSeparator;
-        auto general = [&separator](double v) { return FormatGeneral(v, separator); };
-        auto tenth = [&general](double v) { return general(std::round(v * 10) / 10 + 0.0); };
         const std::optional<SampleRecord> last = m.Run().Last();
         const bool lastOk = last && last->Ok;
         text = "Latest " + (lastOk ? general(last->Value) + " us" : std::string("missed")) + "   Mean " +
                tenth(s.Mean()) + "   SD " + tenth(s.StandardDeviation()) + "   Min " + general(s.Min()) +
                "   Max " + general(s.Max());
     }
-    text += "   Missed " + std::to_string(m.MissedCount());
-    const std::string keeping = workflow_->RecoveryBrief();
+    text += "   Missed " + std::to_string(review_ ? review_->Run.MissedCount : m.MissedCount());
+    if (tolerance_.Active())
+        text += "   " + ToleranceText(tolerance_.LimitUs(), tolerance_.Outside(), tolerance_.Counted());
+    const std::string keeping = review_ ? std::string() : workflow_->RecoveryBrief();
     if (!keeping.empty()) text = keeping + "   " + text;
     // The whole line stays the tooltip; the band shows whole fields only.
     syncNumbersLine_ = Q(text);
@@ -534,6 +541,7 @@ void TForm1::BuildChartMenu()
     connect(ui_->Linavo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { chartMenu_->popup(ui_->Linavo1->mapToGlobal(at)); });
     SetXAxis(remembered_.XAxis);
+    AddReviewMenu();
 }
 
 void TForm1::SetXAxis(XAxisChoice choice)
@@ -728,7 +736,17 @@ void TForm1::ShowGroupCaption()
                      .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
     else if (held)
         title += QStringLiteral(" (view held: double click to follow)");
+    if (review_) title = Q(ReviewCaption(review_->Name, review_->Run));
     ui_->GroupBox1->setTitle(title);
+    // While the latest offset is beyond the tolerance, the caption and the
+    // status line say so in the warning colour.
+    const bool alarm = ToleranceAlarm();
+    for (QWidget* w : {static_cast<QWidget*>(ui_->GroupBox1), static_cast<QWidget*>(ui_->Label1)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText,
+                   alarm ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
+        w->setPalette(p);
+    }
     ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
                                     : QString());
 }
@@ -907,8 +925,11 @@ void TForm1::Button_SwitchClick()
         // A new run replaces the last one: its unsaved samples are asked for,
         // and a run an earlier program left unsaved is offered first (its
         // file is about to take the new run).
-        if (!OfferRecoveredRun() || !MayDropRun("A new measurement replaces it.")) return;
+        if (!MayReplaceReview() || !OfferRecoveredRun() || !MayDropRun("A new measurement replaces it."))
+            return;
         HoldView(false);
+        ForgetViews();
+        tolerance_.SetLimitUs(remembered_.ToleranceUs);
         workflow_->Start();
         ShowSyncNumbers();
         if (!workflow_->RecoveryError().empty())
@@ -942,15 +963,28 @@ void TForm1::Timer1Timer()
 void TForm1::Linavo1DblClick()
 {
     HoldView(false);
-    chartView_->Fit();
+    ForgetViews();
+    if (review_)
+        ShowPreset(ChartPreset::WholeRun);
+    else
+        chartView_->Fit();
+    ForgetViews();
     ShowPointerReadout();
 }
 
 // The operator zoomed or panned: during a run the view stays there.
 void TForm1::Linavo1ZoomPan()
 {
+    // Zoomed out step by step to where the operator began, the view follows
+    // the data once more; any other zoom or pan holds it.
+    const int depth = Linavo1().ViewHistoryDepth();
+    const bool backToStart = depth == 0 && viewDepth_ > 0;
+    viewDepth_ = depth;
     // Outside a run no fit moves the view, so there is nothing to hold.
-    if (workflow_->Measuring()) HoldView(true);
+    if (workflow_->Measuring()) {
+        HoldView(!backToStart);
+        if (backToStart) chartView_->Fit();
+    }
     ShowPointerReadout();
 }
 
@@ -971,14 +1005,26 @@ void TForm1::ShowPointerReadout()
     }
     double x = 0, y = 0;
     Linavo1().PixelToWorld(1, pointerPixel_.X, pointerPixel_.Y, x, y);
+    const bool elapsed = remembered_.XAxis == XAxisChoice::ElapsedTime;
+    if (review_) {
+        // The run under review, not the last live one, is what the chart shows.
+        const std::optional<SampleRecord> near = SampleNear(review_->Run, x);
+        pointerReadout_->setText(near ? Q(SampleReadout(*near, elapsed, services_.Locale.DecimalSeparator))
+                                      : QString());
+        return;
+    }
     pointerReadout_->setText(
-        Q(SampleReadout(Measurement().Run(), x, remembered_.XAxis == XAxisChoice::ElapsedTime,
-                        services_.Locale.DecimalSeparator)));
+        Q(SampleReadout(Measurement().Run(), x, elapsed, services_.Locale.DecimalSeparator)));
 }
 
 // "Save measurements"
 void TForm1::Button1Click()
 {
+    if (review_) {
+        services_.Ask().ShowMessage("The chart shows the saved run " + review_->Name +
+                                    ": it is in its file already. Start a measurement to save a new run.");
+        return;
+    }
     if (!workflow_->HasMeasurement()) {
         services_.Ask().ShowMessage(kNothingToSave);
         return;
@@ -1023,7 +1069,8 @@ void TForm1::QuitKeepingRun()
 // "Save picture"
 void TForm1::Button2Click()
 {
-    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder, SuggestedName("wmf"));
+    const std::string written = SaveChartPicture(Linavo1(), remembered_.PictureFolder, SuggestedName("wmf"),
+                                                 PictureSummaryLines(), remembered_.ToleranceUs);
     if (written.empty()) return;
     remembered_.PictureFolder = FolderOf(written);
     SaveRememberedSettings();

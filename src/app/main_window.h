@@ -14,6 +14,8 @@
 //
 //   TForm1 form(services, nullptr, setup); // services built by RunProgram
 //   form.show();
+#include "app/core/run_reader.h"
+#include "app/core/tolerance.h"
 #include "app/core/workflow.h"
 #include "app/remembered_settings.h"
 #include "device/box_link.h"
@@ -21,6 +23,8 @@
 #include "platform/serial_devices.h"
 #include "platform/services.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -28,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,7 +154,45 @@ class TForm1 : public QWidget
     void FitIntoScreen();
     const RememberedSettings& Remembered() const { return remembered_; }
 
+    // ---- saved runs under review (run_review.cpp) ----
+    // "Open measurements..." (Ctrl+O): the file dialog, then OpenRun.
+    void OpenMeasurementsClick();
+    // Shows the run saved in the file on the chart for review: a measurement
+    // file, a CSV of "Save measurements" or a recovery file. A file that is
+    // no run is refused with the reason; a last line cut short is left out
+    // and said. Not while a measurement runs; unsaved samples of the last
+    // run are asked for first. False when nothing was opened.
+    bool OpenRun(const std::string& path);
+    bool Reviewing() const { return review_.has_value(); }
+    const LoadedRun* ReviewedRun() const { return review_ ? &review_->Run : nullptr; }
+    // The chart's views: back to the view before the last zoom or pan, and
+    // the presets of the chart's menu.
+    enum class ChartPreset
+    {
+        LastFiveMinutes,
+        LastHour,
+        WholeRun,
+    };
+    void ShowPreset(ChartPreset preset);
+    void ZoomOutClick();
+    // The sync tolerance (+-LimitUs, 0: none): limit lines on the chart, the
+    // count outside in the numbers band, the warning colour while the latest
+    // sample is outside, a beep once per excursion when BeepOn. Remembered.
+    void SetToleranceUs(int limitUs);
+    int ToleranceUs() const { return remembered_.ToleranceUs; }
+    void SetToleranceBeep(bool on);
+    const ToleranceWatch& Tolerance() const { return tolerance_; }
+    // Whether the latest sample is outside the tolerance (caption and status
+    // in the warning colour).
+    bool ToleranceAlarm() const;
+    // Beeps sounded for excursions, for tests and the curious.
+    int ToleranceBeeps() const { return toleranceBeeps_; }
+    // Whether "Save picture" writes the run's summary under the caption.
+    void SetPictureSummary(bool on);
+
   protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -192,6 +235,17 @@ class TForm1 : public QWidget
     // The status line after an exchange: the device's loss and return.
     void ShowLinkState(LinkError error);
     void TryReconnect();
+    // Review: a live run about to start replaces the run under review.
+    bool MayReplaceReview();
+    void EndReview();
+    // Empties the chart's zoom-out steps.
+    void ForgetViews();
+    void AddReviewMenu();
+    // Counts the live sample against the tolerance, beeping as it says.
+    void WatchTolerance(const SampleEvent& sample);
+    void RecountTolerance();
+    // The lines under a run picture's caption, empty when none are wanted.
+    std::vector<std::string> PictureSummaryLines() const;
     // The workflow's poster (called on its worker): the outcome is queued
     // and an event of this window's event loop has the window take it.
     void PostOutcome(std::function<void()> outcome);
@@ -225,6 +279,8 @@ class TForm1 : public QWidget
     QString syncNumbersLine_;
     QAction* storedColoursAction_ = nullptr;
     Services& services_;
+    QAction* beepAction_ = nullptr;
+    QAction* summaryAction_ = nullptr;
     WindowSetup setup_;
     RememberedSettings remembered_;
 
@@ -232,6 +288,22 @@ class TForm1 : public QWidget
     bool showingDisconnected_ = false;
     std::mutex outcomesMutex_;
     std::vector<std::function<void()>> outcomes_;
+
+    struct Review
+    {
+        std::string Name; // the file's name, for the caption
+        LoadedRun Run;
+    };
+    std::optional<Review> review_;
+    ToleranceWatch tolerance_;
+    // The chart's zoom-out steps at the last zoom or pan: a zoom-out that
+    // empties them returns a live view to following the data.
+    int viewDepth_ = 0;
+    int toleranceBeeps_ = 0;
 };
+
+// "Sync Graph: run.dat, 2026-12-12 14:02, 3,600 samples": the group's caption
+// while a saved run is under review.
+std::string ReviewCaption(const std::string& name, const LoadedRun& run);
 
 } // namespace zyntra

@@ -1,5 +1,7 @@
 #include "app/picture_saving.h"
 
+#include "app/run_chart.h"
+
 #include "app/core/atomic_file.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
@@ -108,7 +110,8 @@ std::string UnknownPictureExtensionText(const std::string& extension)
            ". Nothing was written.";
 }
 
-std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, const std::string& suggestedName)
+std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, const std::string& suggestedName,
+                             const std::vector<std::string>& infoLines, int limitUs)
 {
     SaveDialogOptions options = SaveDialogPictureOptions();
     options.InitialDir = initialDir;
@@ -132,7 +135,9 @@ std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir, cons
         chart.Context().Ask().Confirm(name + " already exists.\nDo you want to replace it?") !=
             DialogAnswer::Yes)
         return {};
-    return SavePicture(chart, chosen.FileName, format, false, format == pfPng ? ChosenPngScale(chosen) : 1);
+    const int scale = format == pfPng ? ChosenPngScale(chosen) : 1;
+    if (!infoLines.empty()) return SaveRunPicture(chart, chosen.FileName, format, scale, infoLines, limitUs);
+    return SavePicture(chart, chosen.FileName, format, false, scale);
 }
 
 } // namespace zyntra

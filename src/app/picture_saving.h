@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 
 #include <string>
+#include <vector>
 
 namespace zyntra {
 
@@ -32,8 +33,11 @@ int ChosenPngScale(const SaveDialogResult& chosen);
 // declines to replace a file or the name is refused. Errors of writing
 // propagate (EVexoError "Cannot create file <name>: <cause>", "Stream write
 // error: <name>: <cause>").
+// InfoLines, when given, go under the chart's caption on a taller picture,
+// and LimitUs draws the tolerance's lines there (see SaveRunPicture).
 std::string SaveChartPicture(TLinavo& chart, const std::string& initialDir = {},
-                             const std::string& suggestedName = {});
+                             const std::string& suggestedName = {},
+                             const std::vector<std::string>& infoLines = {}, int limitUs = 0);
 
 // The message for a name whose extension no writer knows.
 std::string UnknownPictureExtensionText(const std::string& extension);

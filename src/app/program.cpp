@@ -164,7 +164,7 @@ class StopSignals
 
 std::string ProgramUsage()
 {
-    return "Usage: zyntra-communicator [options]\n"
+    return "Usage: zyntra-communicator [options] [RUN]\n"
            "\n"
            "The operator window of the Zyntra controller box: reads and writes the\n"
            "box's configuration variables and measures the cameras' sync offset.\n"
@@ -179,6 +179,7 @@ std::string ProgramUsage()
            "  --samples N        samples before the screenshot (default 60)\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
+           "  RUN                a saved run to look at (.dat, .csv or the recovery file)\n"
            "\n"
            "Qt's standard options are accepted too, e.g. -style NAME, -stylesheet FILE,\n"
            "-platform NAME, -reverse.\n";
@@ -236,8 +237,11 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
                 error = "--samples needs a whole number, not '" + text + "'";
                 return std::nullopt;
             }
+        } else if (!a.empty() && a[0] != '-' && o.RunFile.empty()) {
+            o.RunFile = a;
         } else {
-            error = "unknown option '" + a + "'";
+            error = a.empty() || a[0] == '-' ? "unknown option '" + a + "'"
+                                             : "one run at a time, not also '" + a + "'";
             return std::nullopt;
         }
     }
@@ -318,6 +322,7 @@ int RunProgram(int argc, char** argv)
         setup.Com2Given = !options->Com2.empty();
         TForm1 form(services, nullptr, setup);
         dialogs.SetParent(&form);
+        if (!options->RunFile.empty()) form.Dispatch([&form, &options] { form.OpenRun(options->RunFile); });
         if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the

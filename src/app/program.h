@@ -17,6 +17,7 @@ struct ProgramOptions
     int Samples = 60;       // samples taken before the screenshot
     bool Help = false;
     bool Version = false;
+    std::string RunFile; // a saved run to open for review
 };
 
 // "zyntra-communicator 0.20".

@@ -1,5 +1,7 @@
 #include "app/remembered_settings.h"
 
+#include "app/core/tolerance.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -42,6 +44,11 @@ RememberedSettings LoadRememberedSettings(QSettings& store)
     s.Geometry = store.value(QStringLiteral("window/geometry")).toByteArray();
     s.MeasurementFolder = Text(store, "folders/measurements");
     s.PictureFolder = Text(store, "folders/pictures");
+    const int tolerance = store.value(QStringLiteral("tolerance/us")).toInt(&ok);
+    s.ToleranceUs = ok && tolerance >= kMinToleranceUs && tolerance <= kMaxToleranceUs ? tolerance : 0;
+    s.ToleranceBeep = store.value(QStringLiteral("tolerance/beep"), false).toBool();
+    s.PictureSummary = store.value(QStringLiteral("picture/run-summary"), true).toBool();
+    s.OpenFolder = Text(store, "folders/open");
     s.XAxis = Text(store, "chart/x-axis") == XAxisWord(XAxisChoice::ElapsedTime) ? XAxisChoice::ElapsedTime
                                                                                  : XAxisChoice::SampleNumber;
     return s;
@@ -59,6 +66,10 @@ void SaveRememberedSettings(QSettings& store, const RememberedSettings& s)
     SetText(store, "folders/measurements", s.MeasurementFolder);
     SetText(store, "folders/pictures", s.PictureFolder);
     store.setValue(QStringLiteral("chart/x-axis"), QLatin1String(XAxisWord(s.XAxis)));
+    store.setValue(QStringLiteral("tolerance/us"), s.ToleranceUs);
+    store.setValue(QStringLiteral("tolerance/beep"), s.ToleranceBeep);
+    store.setValue(QStringLiteral("picture/run-summary"), s.PictureSummary);
+    SetText(store, "folders/open", s.OpenFolder);
     store.sync();
 }
 

@@ -30,6 +30,13 @@ struct RememberedSettings
     std::string MeasurementFolder;
     std::string PictureFolder;
     XAxisChoice XAxis = XAxisChoice::SampleNumber;
+    // The sync tolerance in microseconds (0: none), whether leaving it beeps,
+    // and whether pictures of a run carry its summary under the caption.
+    int ToleranceUs = 0;
+    bool ToleranceBeep = false;
+    bool PictureSummary = true;
+    // The folder a run was last opened from.
+    std::string OpenFolder;
 
     const std::string& Device(int comNumber) const { return comNumber == 2 ? Com2Device : Com1Device; }
     void SetDevice(int comNumber, const std::string& path)

@@ -67,6 +67,10 @@ class Dialogs
     // The standard error box for an error that reached the event loop.
     virtual void ShowError(const std::string& text) = 0;
     virtual SaveDialogResult SaveFile(const SaveDialogOptions& options) = 0;
+    // The file-open dialog for an existing file (Title, Filter, FilterIndex,
+    // InitialDir and FileName of the options are used). Where there is no
+    // one to ask, nothing is chosen.
+    virtual SaveDialogResult OpenFile(const SaveDialogOptions&) { return {}; }
     // Where there is no one to ask, nothing is chosen.
     virtual DeviceDialogResult ChooseDevice(const DeviceDialogOptions&) { return {}; }
 };

@@ -56,6 +56,18 @@ class ScriptedDialogs : public Dialogs
         return r;
     }
 
+    SaveDialogResult OpenFile(const SaveDialogOptions& options) override
+    {
+        OpenRequests.push_back(options);
+        if (OpenAnswers.empty()) {
+            ADD_FAILURE() << "unexpected open dialog";
+            return {};
+        }
+        const SaveDialogResult r = OpenAnswers.front();
+        OpenAnswers.pop_front();
+        return r;
+    }
+
     DeviceDialogResult ChooseDevice(const DeviceDialogOptions& options) override
     {
         DeviceRequests.push_back(options);
@@ -79,6 +91,8 @@ class ScriptedDialogs : public Dialogs
     std::vector<std::string> SaveQuestions;
     std::deque<SaveDialogResult> SaveAnswers;
     std::deque<DeviceDialogResult> DeviceAnswers;
+    std::deque<SaveDialogResult> OpenAnswers;
+    std::vector<SaveDialogOptions> OpenRequests;
     std::vector<std::string> Messages;
     std::vector<std::string> Confirmations;
     std::vector<std::string> Errors;

@@ -387,7 +387,8 @@ TEST_F(WindowDailyUse, TheXAxisShowsElapsedTimeOrSampleNumbersAsChosen)
     EXPECT_EQ(form->Linavo1().Scale1X().LabelType(), ftNum);
     QMenu* menu = form->ChartMenu();
     ASSERT_NE(menu, nullptr);
-    // The two choices of the X axis come first; the colours follow them.
+    // The two choices of the X axis come first; the views, the tolerance and
+    // the colours follow them.
     ASSERT_GE(menu->actions().size(), 2);
     ASSERT_EQ(menu->actions()[1]->actionGroup(), menu->actions()[0]->actionGroup());
     EXPECT_TRUE(menu->actions()[0]->isChecked());

@@ -171,6 +171,10 @@ enum class Op
     Read32,
     Write16,
     ReadAfterReopen, // a read that gives up, a new program opens the line and reads at once
+    // A read of register 9 whose low byte comes 300 ms late (host byte 0,
+    // reply 0) first: the box has lately been late, so the link confirms.
+    Read16AfterALateReply,
+    Read32AfterALateReply,
 };
 
 struct WrongValueCase
@@ -193,24 +197,27 @@ class OnceWrongValues : public BoxLinkTest, public ::testing::WithParamInterface
 TEST_P(OnceWrongValues, FailOrResolveToTheBoxsValue)
 {
     const WrongValueCase& c = GetParam();
-    if (std::string(c.Name) == "StrayZeroAndALateAcknowledge")
-        GTEST_SKIP()
-            << "open fault: a stray 0 before a late acknowledge is reported refused though the box stored";
     line->Registers[3] = 0x3500;
     line->Registers[4] = 0x000C;
     line->ClearEvents();
     c.Arrange(*line);
     LinkError error = LinkError::None;
+    if (c.Operation == Op::Read16AfterALateReply || c.Operation == Op::Read32AfterALateReply) {
+        line->DelayReply(0, 300000);
+        EXPECT_EQ(link.ReadReg16(9).Error, LinkError::NoReply);
+    }
     switch (c.Operation) {
     case Op::Read16:
+    case Op::Read16AfterALateReply:
     case Op::ReadOnly16: {
         const LinkResult<std::uint16_t> r =
-            c.Operation == Op::Read16 ? link.ReadReg16(5) : link.ReadReadOnlyReg16(5, 0, 9);
+            c.Operation == Op::ReadOnly16 ? link.ReadReadOnlyReg16(5, 0, 9) : link.ReadReg16(5);
         error = r.Error;
         EXPECT_EQ(r.Value, r.Ok() ? 38378 : 0);
         break;
     }
-    case Op::Read32: {
+    case Op::Read32:
+    case Op::Read32AfterALateReply: {
         const LinkResult<std::uint32_t> r = link.ReadReg32(3);
         error = r.Error;
         EXPECT_EQ(r.Value, r.Ok() ? 800000u : 0u);
@@ -295,6 +302,26 @@ INSTANTIATE_TEST_SUITE_P(
                        [](SimulatedLine& l) {
                            l.StrayAt(Event::HostByte, 1, 1500, 0x99);
                            l.DelayReply(1, 8 * kMs);
+                       },
+                       LinkError::Ambiguous},
+        // The last reply of a 32-bit read late, a stray in its place: the high
+        // word read again at once finds its replies held back behind it.
+        WrongValueCase{"Read32HighWordsHighByteLateBehindAStray", Op::Read32AfterALateReply,
+                       [](SimulatedLine& l) {
+                           // Host bytes 1..4: 3, 101, 4, 101; replies 1..4 likewise.
+                           l.DelayReply(4, 150 * kMs);
+                           l.StrayAt(Event::HostByte, 4, 1500, 0x99);
+                       },
+                       LinkError::NoReply},
+        // The same for a single read, and strays in both windows of the
+        // confirming read too: they would have to spell the first word.
+        WrongValueCase{"ConfirmingReadSpeltByStrays", Op::Read16AfterALateReply,
+                       [](SimulatedLine& l) {
+                           // Host bytes 1..4: 5, 101, 5, 101; replies 1..4 likewise.
+                           l.DelayReply(2, 150 * kMs);
+                           l.StrayAt(Event::HostByte, 2, 1500, 0x99);
+                           l.StrayAt(Event::HostByte, 3, 1500, 0x11);
+                           l.StrayAt(Event::HostByte, 4, 1500, 0x22);
                        },
                        LinkError::Ambiguous},
         WrongValueCase{"Read32StrayBetweenTheHalves", Op::Read32,
@@ -404,6 +431,110 @@ TEST_F(BoxLinkTest, ALineThatNeverFallsQuietFailsAsFloodWithinItsBound)
     EXPECT_EQ(link.Flush().Error, LinkError::Flood);
 }
 
+// Boxes and lines that misbehave: every operation ends with a clear error
+// and no value, within a bound, never a hang.
+enum class Misbehaviour
+{
+    AnswersTwice,
+    Echoes,
+    RepliesToEveryByte,
+    Floods,
+    HangsUpBetweenTheHalves,
+};
+
+struct BadInputCase
+{
+    const char* Name;
+    Misbehaviour Box;
+    Op Operation; // Read16, Read32 or Write16; Write32 stands for itself below
+    bool Write32 = false;
+    LinkError Expected = LinkError::Ambiguous;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class BadInput : public BoxLinkTest, public ::testing::WithParamInterface<BadInputCase>
+{
+};
+
+TEST_P(BadInput, AClearErrorNoValueAndNoHang)
+{
+    const BadInputCase& c = GetParam();
+    line->Registers[3] = 0x3500;
+    line->Registers[4] = 0x000C;
+    line->ClearEvents();
+    switch (c.Box) {
+    case Misbehaviour::AnswersTwice:
+        line->AnswerTwice = true;
+        break;
+    case Misbehaviour::Echoes:
+        line->Echo = true;
+        break;
+    case Misbehaviour::RepliesToEveryByte:
+        line->ReplyToEveryByte = true;
+        break;
+    case Misbehaviour::Floods:
+        line->Babble();
+        break;
+    case Misbehaviour::HangsUpBetweenTheHalves:
+        // Reply 0 is the low word's acknowledge (a write) or low byte (a
+        // read): 3 ms after it falls in the pause before the high word.
+        line->UnplugAt(Event::Reply, c.Write32 ? 0 : 1, 3000);
+        break;
+    }
+    LinkError error = LinkError::None;
+    const double ms = Timed([&] {
+        if (c.Write32) {
+            error = link.WriteReg32(6, 0x00AB3501).Error;
+        } else if (c.Operation == Op::Write16) {
+            error = link.WriteReg16(9, 0x4242).Error;
+        } else if (c.Operation == Op::Read32) {
+            const LinkResult<std::uint32_t> r = link.ReadReg32(3);
+            error = r.Error;
+            EXPECT_EQ(r.Value, 0u);
+        } else {
+            const LinkResult<std::uint16_t> r = link.ReadReg16(5);
+            error = r.Error;
+            EXPECT_EQ(r.Value, 0);
+        }
+    });
+    EXPECT_EQ(error, c.Expected) << LinkErrorText(error);
+    const LinkTiming& t = link.Timing();
+    // The longest an operation may take: a write resolved by reading back
+    // waits out the horizon and drains a flood within its bound.
+    EXPECT_LT(ms, 2.0 * (t.LateHorizonMs + t.FloodLimitMs + t.ReplyTimeoutMs));
+    if (c.Box == Misbehaviour::HangsUpBetweenTheHalves) {
+        EXPECT_TRUE(link.Disconnected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BadInput,
+    ::testing::Values(BadInputCase{"TwiceRead", Misbehaviour::AnswersTwice, Op::Read16},
+                      BadInputCase{"TwiceRead32", Misbehaviour::AnswersTwice, Op::Read32},
+                      // The box stored it, but its read-back is spoilt the same way: unclear.
+                      BadInputCase{"TwiceWrite", Misbehaviour::AnswersTwice, Op::Write16},
+                      BadInputCase{"EchoRead", Misbehaviour::Echoes, Op::Read16},
+                      BadInputCase{"EchoWrite", Misbehaviour::Echoes, Op::Write16},
+                      BadInputCase{"EchoWrite32", Misbehaviour::Echoes, Op::Write16, true},
+                      // A reply to every byte answers the pauses of a write, which a box
+                      // never does. (A read gets two replies as a true box gives them:
+                      // there, bytes cannot tell.) Its read-back says 0x0101, not the value.
+                      BadInputCase{"EveryByteWrite", Misbehaviour::RepliesToEveryByte, Op::Write16, false,
+                                   LinkError::WriteRefused},
+                      BadInputCase{"FloodRead", Misbehaviour::Floods, Op::Read16},
+                      BadInputCase{"FloodRead32", Misbehaviour::Floods, Op::Read32},
+                      // The write's pauses are spoilt; its read-back finds no quiet line.
+                      BadInputCase{"FloodWrite", Misbehaviour::Floods, Op::Write16, false, LinkError::Flood},
+                      BadInputCase{"HangUpInThePauseOfAWrite32", Misbehaviour::HangsUpBetweenTheHalves,
+                                   Op::Write16, true, LinkError::Disconnected},
+                      BadInputCase{"HangUpInThePauseOfARead32", Misbehaviour::HangsUpBetweenTheHalves,
+                                   Op::Read32, false, LinkError::Disconnected}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // The device goes away in the middle of an exchange: known at once, not
 // after a time-out, and the link lets go of it until it is back.
 struct UnplugCase
@@ -484,13 +615,15 @@ class RandomFaults : public BoxLinkTest, public ::testing::WithParamInterface<Ru
 TEST_P(RandomFaults, TenThousandExchangesWithoutAWrongValue)
 {
     const RunCase& c = GetParam();
-    if (std::string(c.Name) == "ThirtyStraysPerSecondAndLateReplies")
-        GTEST_SKIP() << "open fault: 30 strays/s with late replies still lets a few wrong values through";
     line->SetRandomFaults(c.StraysPerSecond, c.LateShare, c.DropShare, 42);
+    line->Tracing = true;
     std::mt19937 rng(7);
     int good = 0, refused = 0, wrong = 0, ambiguous = 0;
     constexpr int kExchanges = 10000;
     for (int i = 0; i < kExchanges; ++i) {
+        // A wrong value shows the bytes of its operation, as they came.
+        const std::uint64_t began = line->NowUs();
+        const int wrongBefore = wrong;
         const auto address = static_cast<std::uint8_t>(rng() % 100);
         if (rng() % 3 == 0) {
             const auto value = static_cast<std::uint16_t>(rng());
@@ -517,6 +650,8 @@ TEST_P(RandomFaults, TenThousandExchangesWithoutAWrongValue)
             }
             ambiguous += r.Error == LinkError::Ambiguous;
         }
+        if (wrong != wrongBefore)
+            ADD_FAILURE() << "exchange " << i << " gave a wrong value; its bytes:\n" << line->Timeline(began);
     }
     std::printf("%s: %d exchanges, %d good, %d ambiguous, %d wrong, %llu stray bytes sent\n", c.Name,
                 kExchanges, good, ambiguous, wrong, static_cast<unsigned long long>(line->StraysSent()));

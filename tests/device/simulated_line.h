@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -99,6 +100,22 @@ class SimulatedLine : public ByteTransport
     bool ReplyToEveryByte = false;
 
     std::uint64_t NowUs() const { return nowUs_; }
+    // Every byte's moments, for a failing case to show: what the host sent
+    // reaching the box, replies (on time or late, and by how much) and strays
+    // reaching the host, and the moment the host took each byte.
+    bool Tracing = false;
+    std::string Timeline(std::uint64_t fromUs) const
+    {
+        std::string out;
+        char line[96];
+        for (const Noted& n : trace_) {
+            if (n.AtUs < fromUs) continue;
+            std::snprintf(line, sizeof line, "  %+10.3f ms  %-22s 0x%02X\n", (n.AtUs - fromUs) / 1000.0,
+                          n.What.c_str(), n.Byte);
+            out += line;
+        }
+        return out;
+    }
     // Bytes the box received, in order (for wire checks).
     const std::vector<std::uint8_t>& Received() const { return received_; }
     std::uint64_t StraysSent() const { return straysSent_; }
@@ -133,6 +150,7 @@ class SimulatedLine : public ByteTransport
         nowUs_ = std::max(nowUs_, next);
         std::size_t n = 0;
         while (n < size && !incoming_.empty() && incoming_.begin()->first <= nowUs_) {
+            Note(nowUs_, "host takes", incoming_.begin()->second);
             data[n++] = incoming_.begin()->second;
             incoming_.erase(incoming_.begin());
         }
@@ -168,6 +186,23 @@ class SimulatedLine : public ByteTransport
     std::optional<std::uint16_t> LastReadValue() const { return lastReadValue_; }
 
   private:
+    struct Noted
+    {
+        std::uint64_t AtUs;
+        std::string What;
+        std::uint8_t Byte;
+    };
+    void Note(std::uint64_t at, const char* what, std::uint8_t b)
+    {
+        if (!Tracing) return;
+        if (trace_.size() > 400000) trace_.erase(trace_.begin(), trace_.begin() + 200000);
+        // In time order: a byte is often noted when it is scheduled.
+        const auto later = std::upper_bound(trace_.begin(), trace_.end(), at,
+                                            [](std::uint64_t t, const Noted& n) { return t < n.AtUs; });
+        trace_.insert(later, Noted{at, what, b});
+    }
+    std::vector<Noted> trace_;
+
     struct Rule
     {
         Event On;
@@ -190,6 +225,7 @@ class SimulatedLine : public ByteTransport
     void Stray(std::uint64_t at, std::uint8_t value)
     {
         incoming_.emplace(at, value);
+        Note(at, "stray arrives", value);
         ++straysSent_;
     }
 
@@ -222,20 +258,33 @@ class SimulatedLine : public ByteTransport
     {
         const int index = replies_++;
         std::uint64_t at = requestArrived + LatencyUs;
+        const std::uint64_t onTime = std::max(at, boxWireFreeUs_) + kByteUs;
         if (lateShare_ > 0 || dropShare_ > 0) {
             const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
-            if (roll < dropShare_) return;
+            if (roll < dropShare_) {
+                Note(onTime, "reply dropped", b);
+                return;
+            }
             if (roll < dropShare_ + lateShare_)
                 at += LateChoicesUs.empty()
                           ? std::uniform_int_distribution<std::uint64_t>(LateMinUs, LateMaxUs)(rng_)
                           : LateChoicesUs[std::uniform_int_distribution<std::size_t>(0, LateChoicesUs.size() -
                                                                                             1)(rng_)];
         }
-        if (drops_.count(index)) return;
+        if (drops_.count(index)) {
+            Note(onTime, "reply dropped", b);
+            return;
+        }
         if (auto d = delays_.find(index); d != delays_.end()) at += d->second;
         at = std::max(at, boxWireFreeUs_) + kByteUs;
         boxWireFreeUs_ = at;
         incoming_.emplace(at, b);
+        if (Tracing) {
+            char what[40];
+            std::snprintf(what, sizeof what, at > onTime ? "reply arrives (+%.0f ms)" : "reply arrives",
+                          (at - onTime) / 1000.0);
+            Note(at, what, b);
+        }
         if (AnswerTwice) {
             boxWireFreeUs_ = at + kByteUs;
             incoming_.emplace(boxWireFreeUs_, b);
@@ -246,6 +295,7 @@ class SimulatedLine : public ByteTransport
     void BoxReceives(std::uint8_t b, std::uint64_t at)
     {
         received_.push_back(b);
+        Note(at, "host byte reaches box", b);
         Fire(Event::HostByte, hostBytes_++, at);
         if (Echo) incoming_.emplace(at, b);
         if (ReplyToEveryByte) {

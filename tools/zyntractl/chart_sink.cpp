@@ -3,9 +3,6 @@
 #include "app/stored_settings.h"
 #include "platform/qt/qt_canvas.h"
 
-#include <QGuiApplication>
-
-#include <clocale>
 #include <ctime>
 #include <poll.h>
 #include <signal.h>
@@ -34,17 +31,6 @@ std::int64_t NowNs()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Qt warns on standard error when the per-user runtime directory is not set,
-// which a program started by a service or over ssh often lacks; the
-// offscreen drawing needs none.
-QtMessageHandler previousHandler = nullptr;
-
-void QuietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-    if (previousHandler) previousHandler(type, context, message);
 }
 
 } // namespace
@@ -77,25 +63,5 @@ void RunTicks(IntervalTimer& timer, const std::function<bool()>& stop, volatile 
     }
     sigprocmask(SIG_SETMASK, &original, nullptr);
 }
-
-struct PictureApplication::State
-{
-    int argc = 1;
-    char name[10] = "zyntractl";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-};
-
-PictureApplication::PictureApplication() : state_(std::make_unique<State>())
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    previousHandler = qInstallMessageHandler(QuietRuntimeDirWarning);
-    state_->app = std::make_unique<QGuiApplication>(state_->argc, state_->argv);
-    // The application object takes the user's locale for the C library;
-    // what is printed keeps the full stop.
-    std::setlocale(LC_NUMERIC, "C");
-}
-
-PictureApplication::~PictureApplication() = default;
 
 } // namespace zyntra::ctl

@@ -75,20 +75,4 @@ class LoopTimer : public IntervalTimer
 // tick (an exchange is never cut off) and end the waiting between ticks.
 void RunTicks(IntervalTimer& timer, const std::function<bool()>& stop, volatile std::sig_atomic_t& flag);
 
-// Qt's application object for the pictures a job draws (no display is used),
-// made before the chart it draws is laid out, so that text is measured with
-// the fonts the picture will use.
-class PictureApplication
-{
-  public:
-    PictureApplication();
-    ~PictureApplication();
-    PictureApplication(const PictureApplication&) = delete;
-    PictureApplication& operator=(const PictureApplication&) = delete;
-
-  private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 } // namespace zyntra::ctl

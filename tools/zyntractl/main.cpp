@@ -18,6 +18,7 @@
 #include "sim/box_simulator.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
+#include "zyntractl/picture_app.h"
 #include "zyntractl/stop_signals.h"
 
 #include <csignal>
@@ -212,6 +213,11 @@ int main(int argc, char** argv)
         JobContext context{flow, link, session.Sink, device, stop};
         status = job->Run(context);
     }
+    // The wait after the open (for an earlier program's late reply) comes
+    // before the first command, so that a signal during it stops the run
+    // with nothing sent. A line that will not fall quiet fails the first
+    // command, which waits for it again.
+    if (!commands.empty()) static_cast<void>(link.Flush());
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (const int sig = stop.Requested()) {
             std::string rest;

@@ -11,6 +11,7 @@
 #include "chart/qt/linavo_picture.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
+#include "zyntractl/picture_app.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -422,6 +423,21 @@ RunReading ReadRunFile(const std::string& path, const std::string& givenName)
     RunReading reading = ReadRunText(text, name);
     reading.Run.SavedMs = savedMs;
     return reading;
+}
+
+std::optional<SampleRecord> SampleNear(const LoadedRun& run, double x)
+{
+    if (run.SampleCount <= 0 || !std::isfinite(x)) return std::nullopt;
+    const auto number =
+        static_cast<std::int32_t>(std::clamp(std::round(x), 0.0, static_cast<double>(run.SampleCount - 1)));
+    // Records are in the order of their numbers (the reader refuses any
+    // other); a measurement file leaves the missed numbers out.
+    const auto at = std::lower_bound(run.Records.begin(), run.Records.end(), number,
+                                     [](const SampleRecord& r, std::int32_t n) { return r.Number < n; });
+    if (at != run.Records.end() && at->Number == number) return *at;
+    SampleRecord missed;
+    missed.Number = number;
+    return missed;
 }
 
 std::string GroupedCount(std::int64_t n)

@@ -70,6 +70,12 @@ struct RunReading
     LoadedRun Run;
 };
 
+// The sample numbered nearest to X (in sample numbers) within 0 ..
+// SampleCount - 1: its record, or a missed one (Ok false) where the file
+// has no drawn sample of that number; none for a run without samples or an
+// X that is no number.
+std::optional<SampleRecord> SampleNear(const LoadedRun& run, double x);
+
 // Reads the file at Path. Name is used in messages (empty: Path's file name).
 RunReading ReadRunFile(const std::string& path, const std::string& name = {});
 // The same for a file's bytes already in memory.

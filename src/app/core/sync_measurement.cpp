@@ -141,7 +141,11 @@ std::string SampleReadout(const RunStore& run, double x, bool elapsed, const std
     if (run.Count() == 0 || !std::isfinite(x)) return {};
     // Sample N lies at x = N: the nearest one is the rounded x, within the run.
     const double clamped = std::clamp(std::round(x), 0.0, static_cast<double>(run.Count() - 1));
-    const SampleRecord r = run.At(static_cast<std::int64_t>(clamped));
+    return SampleReadout(run.At(static_cast<std::int64_t>(clamped)), elapsed, separator);
+}
+
+std::string SampleReadout(const SampleRecord& r, bool elapsed, const std::string& separator)
+{
     std::string name;
     if (elapsed) {
         // Sample numbers count the timer's seconds since the start.

@@ -144,5 +144,7 @@ std::string MeasureLine(std::int32_t number, double value, const std::string& se
 // (h:mm:ss, hours beyond 24 as they come), as the X axis shows it then.
 //   "Sample 4   Offset -72 us", "Elapsed 0:00:04   missed"
 std::string SampleReadout(const RunStore& run, double x, bool elapsed, const std::string& separator);
+// The same for one sample already found.
+std::string SampleReadout(const SampleRecord& record, bool elapsed, const std::string& separator);
 
 } // namespace zyntra

@@ -144,6 +144,28 @@ SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
     return result;
 }
 
+SaveDialogResult QtDialogs::OpenFile(const SaveDialogOptions& options)
+{
+    QFileDialog dialog(parent_, Q(options.Title.empty() ? std::string("Open") : options.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = QtNameFilters(options.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = options.FilterIndex - 1;
+        dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+    }
+    if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
+    if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
+    SaveDialogResult result;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+    result.Accepted = true;
+    result.FileName = dialog.selectedFiles().front().toStdString();
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
+    return result;
+}
+
 DeviceDialogResult QtDialogs::ChooseDevice(const DeviceDialogOptions& options)
 {
     QDialog dialog(parent_);

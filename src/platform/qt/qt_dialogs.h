@@ -24,6 +24,7 @@ class QtDialogs final : public Dialogs
     void ShowError(const std::string& text) override;
     DialogAnswer AskSaveDiscardCancel(const std::string& text) override;
     SaveDialogResult SaveFile(const SaveDialogOptions& options) override;
+    SaveDialogResult OpenFile(const SaveDialogOptions& options) override;
     DeviceDialogResult ChooseDevice(const DeviceDialogOptions& options) override;
 
   private:
