@@ -110,7 +110,9 @@ void LiveTickAt3601(benchmark::State& state)
     for (auto _ : state) {
         w.chart.LineToPoint(n, SyncSample(n));
         w.chart.RemoveFirstItem();
-        w.chart.Item(0).Kind = ikMoveTo;
+        TDataItem first = w.chart.Item(0);
+        first.Kind = ikMoveTo;
+        w.chart.SetItem(0, first);
         ++n;
         ShowSampleSpan(w.chart, n - 3601, n - 1);
     }

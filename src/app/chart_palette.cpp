@@ -89,8 +89,11 @@ void ApplyChartColours(TLinavo& chart, const ChartColours& colours)
     chart.SetAutoRedraw(false);
     const TColor oldData = chart.DataColor();
     for (int i = 0; i < chart.ItemCount(); ++i) {
-        const TDataItem& item = std::as_const(chart).Item(i);
-        if (item.Color == oldData && item.Color != colours.Data) chart.Item(i).Color = colours.Data;
+        TDataItem item = chart.Item(i);
+        if (item.Color == oldData && item.Color != colours.Data) {
+            item.Color = colours.Data;
+            chart.SetItem(i, item);
+        }
     }
     chart.SetDataColor(colours.Data);
     chart.SetWindColor(colours.Wind);

@@ -6,7 +6,10 @@ namespace zyntra {
 
 void LinavoSyncChart::MakeFirstItemMove()
 {
-    if (chart_.ItemCount() > 0) chart_.Item(0).Kind = ikMoveTo;
+    if (chart_.ItemCount() == 0) return;
+    TDataItem first = chart_.Item(0);
+    first.Kind = ikMoveTo;
+    chart_.SetItem(0, first);
 }
 
 void LinavoSyncChart::SampleTaken(std::int32_t sampleNumber)

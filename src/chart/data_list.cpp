@@ -59,10 +59,9 @@ TDataItem TCustomLinavo::NewItem(std::uint8_t kind) const
     return item;
 }
 
-TDataItem& TCustomLinavo::AppendItem(std::uint8_t kind, double x1, double y1, double x2, double y2)
+TDataItem TCustomLinavo::PointsItem(std::uint8_t kind, double x1, double y1, double x2, double y2) const
 {
-    TDataItem& it = store_->Append(allocSize_);
-    it = NewItem(kind);
+    TDataItem it = NewItem(kind);
     it.X = x1;
     it.Y = y1;
     it.X2 = x2;
@@ -72,79 +71,88 @@ TDataItem& TCustomLinavo::AppendItem(std::uint8_t kind, double x1, double y1, do
 
 void TCustomLinavo::AddItem(const TDataItem& item)
 {
-    store_->Append(allocSize_) = item;
+    store_->Append(allocSize_, item);
 }
 
 void TCustomLinavo::MoveToPoint(double x, double y)
 {
-    AppendItem(ikMoveTo, x, y);
+    AddItem(PointsItem(ikMoveTo, x, y));
 }
 
 void TCustomLinavo::LineToPoint(double x, double y)
 {
-    AppendItem(ikLineTo, x, y);
+    AddItem(PointsItem(ikLineTo, x, y));
 }
 
 void TCustomLinavo::AddMark(double x, double y, int markType, int printSize)
 {
-    TDataItem& it = AppendItem(ikMark, x, y);
+    TDataItem it = PointsItem(ikMark, x, y);
     it.MarkType = static_cast<std::uint8_t>(std::clamp(markType, 0, 255));
     it.Size = printSize;
+    AddItem(it);
 }
 
 void TCustomLinavo::AddLine(double x1, double y1, double x2, double y2)
 {
-    AppendItem(ikLine, x1, y1, x2, y2);
+    AddItem(PointsItem(ikLine, x1, y1, x2, y2));
 }
 
 void TCustomLinavo::AddRect(double x1, double y1, double x2, double y2, bool transparent)
 {
-    AppendItem(ikRect, x1, y1, x2, y2).Transparent = transparent;
+    TDataItem it = PointsItem(ikRect, x1, y1, x2, y2);
+    it.Transparent = transparent;
+    AddItem(it);
 }
 
 void TCustomLinavo::AddBox(double x1, double y1, double x2, double y2, TFrameStyle frame, TColor edge1,
                            TColor edge2)
 {
-    TDataItem& it = AppendItem(ikBox, x1, y1, x2, y2);
+    TDataItem it = PointsItem(ikBox, x1, y1, x2, y2);
     it.FrameStyle = frame;
     it.EdgeColor1 = edge1;
     it.EdgeColor2 = edge2;
+    AddItem(it);
 }
 
 void TCustomLinavo::AddBar3D(double x1, double y1, double x2, double y2, int angle, int depth)
 {
-    TDataItem& it = AppendItem(ikBar3D, x1, y1, x2, y2);
+    TDataItem it = PointsItem(ikBar3D, x1, y1, x2, y2);
     it.Size = angle;
     it.Depth = depth;
+    AddItem(it);
 }
 
 void TCustomLinavo::AddText(double x, double y, const std::string& text, int size)
 {
-    TDataItem& it = AppendItem(ikText, x, y);
+    TDataItem it = PointsItem(ikText, x, y);
     it.Text = text;
     it.Size = size;
+    AddItem(it);
 }
 
 void TCustomLinavo::AddEllipse(double x, double y, double halfWidth, double halfHeight, bool transparent)
 {
-    AppendItem(ikEllipse, x, y, halfWidth, halfHeight).Transparent = transparent;
+    TDataItem it = PointsItem(ikEllipse, x, y, halfWidth, halfHeight);
+    it.Transparent = transparent;
+    AddItem(it);
 }
 
 void TCustomLinavo::MoveRelative(double dx, double dy)
 {
-    AppendItem(ikMoveRel, dx, dy);
+    AddItem(PointsItem(ikMoveRel, dx, dy));
 }
 
 void TCustomLinavo::LineRelative(double dx, double dy)
 {
-    AppendItem(ikLineRel, dx, dy);
+    AddItem(PointsItem(ikLineRel, dx, dy));
 }
 
 void TCustomLinavo::AddArrow(double x1, double y1, double x2, double y2, int headLength, bool open)
 {
-    TDataItem& it = AppendItem(ikArrow, x1, y1, x2, y2);
+    TDataItem it = PointsItem(ikArrow, x1, y1, x2, y2);
     it.Size = headLength;
     it.Transparent = open;
+    AddItem(it);
 }
 
 void TCustomLinavo::RemoveItem(int index)

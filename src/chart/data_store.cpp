@@ -1,55 +1,48 @@
 #include "chart/data_item.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 namespace zyntra {
 
 static_assert(std::is_trivially_copyable_v<TDataItem>, "items move as raw memory");
-static_assert(std::is_aggregate_v<TDataItem>, "items live in raw memory");
-
-void TDataStore::FreeItems::operator()(TDataItem* items) const
-{
-    std::free(items);
-}
-
-void TDataStore::FreeGroups::operator()(GroupY* groups) const
-{
-    std::free(groups);
-}
-
-TDataStore::ItemBuffer TDataStore::AllocateItems(int count)
-{
-    // new[] would run the items' initialisers over the whole buffer and so
-    // make every page of a long list's spare room resident at once.
-    void* raw = std::malloc(static_cast<std::size_t>(count) * sizeof(TDataItem));
-    if (!raw) throw std::bad_alloc();
-    return ItemBuffer(static_cast<TDataItem*>(raw));
-}
+// The shared fields are compared and hashed field by field below: a new
+// field of the item has to join SameFields and FieldHash.
+static_assert(sizeof(TDataItem) == 96, "a new item field must join SameFields and FieldHash");
 
 namespace {
 
 // The points of an item that the extent search counts: the first point of
 // every kind but the two relative ones (pixel offsets), and the second point
 // of the kinds that have one in world coordinates.
-template <class F> void ForEachCountedPoint(const TDataItem& it, F&& take)
+template <class F>
+void ForEachCountedPoint(const TDataItem& it, double x, double y, double x2, double y2, F&& take)
 {
-    if (it.Kind != ikMoveRel && it.Kind != ikLineRel) take(it.X, it.Y);
+    if (it.Kind != ikMoveRel && it.Kind != ikLineRel) take(x, y);
     switch (it.Kind) {
     case ikLine:
     case ikRect:
     case ikBox:
     case ikBar3D:
     case ikArrow:
-        take(it.X2, it.Y2);
+        take(x2, y2);
         break;
     default:
         break;
     }
+}
+
+bool HasSecondPoint(std::uint8_t kind)
+{
+    return kind == ikLine || kind == ikRect || kind == ikBox || kind == ikBar3D || kind == ikArrow;
 }
 
 void AddLayer(TItemSummary& s, std::int32_t layer)
@@ -80,49 +73,252 @@ TItemSummary Merge(const TItemSummary& a, const TItemSummary& b)
         AddLayer(s, b.Layer);
     s.Unordered = a.Unordered || b.Unordered;
     s.Broken = a.Broken || b.Broken;
+    s.Mixed = a.Mixed || b.Mixed;
     return s;
 }
 
-// Slots used beyond the capacity, so that dropping items at the front moves
-// the list down only once in a while (every sixteenth of its length).
+// Slots used beyond the capacity, so that dropping items at the front
+// starts the slot numbers again only once in a while (every sixteenth of the
+// list's length, and never before a whole chunk lies behind the head).
 int Headroom(int capacity)
 {
     return capacity > 0 ? std::max(capacity / 16, 16) : 0;
 }
 
-} // namespace
-
-TDataItem& TDataStore::Edit(int index)
+// Everything but the points, which each slot keeps itself. Text compares by
+// its characters in use.
+bool SameFields(const TDataItem& a, const TDataItem& b)
 {
-    Invalidate(head_ + index);
-    if (index + 1 < count_) Invalidate(head_ + index + 1); // its run continuation may change
-    return items_[head_ + index];
+    return a.Kind == b.Kind && a.Layer == b.Layer && a.ItemClass == b.ItemClass && a.Color == b.Color &&
+           a.PenStyle == b.PenStyle && a.LineWidth == b.LineWidth && a.FillColor == b.FillColor &&
+           a.EdgeColor1 == b.EdgeColor1 && a.EdgeColor2 == b.EdgeColor2 && a.Transparent == b.Transparent &&
+           a.FrameStyle == b.FrameStyle && a.Size == b.Size && a.Depth == b.Depth &&
+           a.MarkType == b.MarkType && a.Text.Str() == b.Text.Str();
 }
 
-TDataItem& TDataStore::Append(int step)
+std::uint64_t FieldHash(const TDataItem& it)
 {
-    // The capacity grows in steps as documented; the storage behind it grows
-    // by half each time, so that filling a long list copies it a few times
-    // rather than once per step. Slots beyond those in use are never
-    // touched, so they take no memory until a list of that length needs them.
-    if (count_ >= capacity_) capacity_ += std::max(step, 1);
-    const int used = capacity_ + Headroom(capacity_);
-    if (storage_ < used) {
-        const int size = std::max(used, storage_ + storage_ / 2);
-        ItemBuffer grown = AllocateItems(size);
-        std::copy_n(items_.get() + head_, count_, grown.get());
-        items_ = std::move(grown);
-        storage_ = size;
-        head_ = 0;
-        InvalidateAll();
-    } else if (head_ + count_ >= used) {
-        Compact();
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    };
+    mix(it.Kind);
+    mix(static_cast<std::uint32_t>(it.Layer));
+    mix(it.ItemClass);
+    mix(static_cast<std::uint32_t>(it.Color));
+    mix(it.PenStyle);
+    mix(static_cast<std::uint32_t>(it.LineWidth));
+    mix(static_cast<std::uint32_t>(it.FillColor));
+    mix(static_cast<std::uint32_t>(it.EdgeColor1));
+    mix(static_cast<std::uint32_t>(it.EdgeColor2));
+    mix(it.Transparent);
+    mix(it.FrameStyle);
+    mix(static_cast<std::uint32_t>(it.Size));
+    mix(static_cast<std::uint32_t>(it.Depth));
+    mix(it.MarkType);
+    for (char ch : it.Text.Str())
+        mix(static_cast<unsigned char>(ch));
+    return h;
+}
+
+bool IsZero(double v)
+{
+    return std::bit_cast<std::uint64_t>(v) == 0;
+}
+
+} // namespace
+
+struct TDataStore::SharedIndex
+{
+    using Entry = std::pair<const std::uint64_t, std::uint32_t>;
+    explicit SharedIndex(TByteCount* bytes)
+        : Map(0, std::hash<std::uint64_t>(), std::equal_to<std::uint64_t>(), TCountedAllocator<Entry>(bytes))
+    {
     }
-    TDataItem& slot = items_[head_ + count_];
-    slot = TDataItem{};
+    std::unordered_multimap<std::uint64_t, std::uint32_t, std::hash<std::uint64_t>,
+                            std::equal_to<std::uint64_t>, TCountedAllocator<Entry>>
+        Map;
+};
+
+TDataStore::TDataStore()
+    : chunks_(TCountedAllocator<Chunk*>(&bytes_)), shared_(TCountedAllocator<TDataItem>(&bytes_)),
+      users_(TCountedAllocator<std::uint32_t>(&bytes_)),
+      freeShared_(TCountedAllocator<std::uint32_t>(&bytes_)),
+      sharedIndex_(std::make_unique<SharedIndex>(&bytes_)), tree_(TCountedAllocator<TItemSummary>(&bytes_)),
+      staleBlocks_(TCountedAllocator<int>(&bytes_)), blockStale_(TCountedAllocator<std::uint8_t>(&bytes_))
+{
+}
+
+TDataStore::~TDataStore()
+{
+    for (std::size_t k = 0; k < chunks_.size(); ++k)
+        FreeChunk(static_cast<int>(k));
+    FreeGroups();
+}
+
+// ------------------------------------------------------------ shared fields
+
+std::uint32_t TDataStore::Share(const TDataItem& item)
+{
+    // A run of line-to items asks for the same fields again and again.
+    if (lastShared_ < shared_.size() && users_[lastShared_] > 0 && SameFields(shared_[lastShared_], item)) {
+        ++users_[lastShared_];
+        return lastShared_;
+    }
+    const std::uint64_t hash = FieldHash(item);
+    auto& map = sharedIndex_->Map;
+    for (auto [it, end] = map.equal_range(hash); it != end; ++it)
+        if (SameFields(shared_[it->second], item)) {
+            ++users_[it->second];
+            lastShared_ = it->second;
+            return it->second;
+        }
+    TDataItem fields = item;
+    fields.X = fields.Y = fields.X2 = fields.Y2 = 0;
+    fields.Text = TItemText(item.Text.Str()); // no stale characters past its length
+    std::uint32_t index;
+    if (!freeShared_.empty()) {
+        index = freeShared_.back();
+        shared_[index] = fields;
+        users_[index] = 0;
+        freeShared_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(shared_.size());
+        shared_.push_back(fields);
+        users_.push_back(0);
+    }
+    map.emplace(hash, index);
+    users_[index] = 1;
+    lastShared_ = index;
+    return index;
+}
+
+void TDataStore::Unshare(std::uint32_t index)
+{
+    if (--users_[index] > 0) return;
+    auto& map = sharedIndex_->Map;
+    for (auto [it, end] = map.equal_range(FieldHash(shared_[index])); it != end; ++it)
+        if (it->second == index) {
+            map.erase(it);
+            break;
+        }
+    freeShared_.push_back(index);
+}
+
+// ------------------------------------------------------------------- slots
+
+void TDataStore::FreeChunk(int chunk)
+{
+    Chunk*& c = chunks_[static_cast<std::size_t>(chunk)];
+    if (!c) return;
+    if (c->Second) {
+        std::free(c->Second);
+        bytes_.Sub(sizeof(Point) * ChunkSize);
+    }
+    std::free(c);
+    bytes_.Sub(sizeof(Chunk));
+    c = nullptr;
+}
+
+void TDataStore::PrepareSlot(int slot, const TDataItem& item)
+{
+    const auto k = static_cast<std::size_t>(slot >> ChunkShift);
+    if (k >= chunks_.size()) chunks_.resize(k + 1, nullptr);
+    if (!chunks_[k]) {
+        // Uninitialised: slots not yet used take no memory.
+        void* raw = std::malloc(sizeof(Chunk));
+        if (!raw) throw std::bad_alloc();
+        bytes_.Add(sizeof(Chunk));
+        chunks_[k] = static_cast<Chunk*>(raw);
+        chunks_[k]->Second = nullptr;
+    }
+    Chunk& c = *chunks_[k];
+    if (!c.Second && !(IsZero(item.X2) && IsZero(item.Y2))) {
+        void* raw = std::calloc(ChunkSize, sizeof(Point));
+        if (!raw) throw std::bad_alloc();
+        bytes_.Add(sizeof(Point) * ChunkSize);
+        c.Second = static_cast<Point*>(raw);
+    }
+}
+
+void TDataStore::WriteSlot(int slot, const TDataItem& item, std::uint32_t shared)
+{
+    Chunk& c = *chunks_[static_cast<std::size_t>(slot >> ChunkShift)];
+    const int i = slot & ChunkMask;
+    c.Points[i] = {item.X, item.Y};
+    c.Shared[i] = shared;
+    if (c.Second) c.Second[i] = {item.X2, item.Y2};
+}
+
+void TDataStore::MoveSlot(int from, int to)
+{
+    const TDataItem item = ItemAt(from);
+    PrepareSlot(to, item);
+    WriteSlot(to, item, SharedAt(from));
+}
+
+TDataItem TDataStore::ItemAt(int slot) const
+{
+    TDataItem item = FieldsAt(slot);
+    const Point p = PointAt(slot), q = SecondAt(slot);
+    item.X = p.X;
+    item.Y = p.Y;
+    item.X2 = q.X;
+    item.Y2 = q.Y;
+    return item;
+}
+
+TDataItem TDataStore::operator[](int index) const
+{
+    return ItemAt(head_ + index);
+}
+
+void TDataStore::HeadAdvanced()
+{
+    if ((head_ & ChunkMask) == 0) FreeChunk((head_ >> ChunkShift) - 1);
+}
+
+int TDataStore::SlotLimit() const
+{
+    return capacity_ + Headroom(capacity_) + ChunkSize;
+}
+
+void TDataStore::Rebase()
+{
+    // Every chunk before the head's is free already.
+    const int drop = head_ >> ChunkShift;
+    if (drop == 0) return;
+    chunks_.erase(chunks_.begin(), chunks_.begin() + drop);
+    head_ -= drop << ChunkShift;
+    InvalidateAll();
+}
+
+void TDataStore::Set(int index, const TDataItem& item)
+{
+    if (index < 0 || index >= count_) return;
+    const int slot = head_ + index;
+    PrepareSlot(slot, item);
+    const std::uint32_t shared = Share(item);
+    const std::uint32_t old = SharedAt(slot);
+    WriteSlot(slot, item, shared);
+    Unshare(old);
+    Invalidate(slot);
+    if (index + 1 < count_) Invalidate(slot + 1); // its run continuation may change
+}
+
+void TDataStore::Append(int step, const TDataItem& item)
+{
+    // The capacity grows in steps as documented; the chunks behind it are
+    // allocated as slots are filled.
+    if (count_ >= capacity_) capacity_ += std::max(step, 1);
+    if (head_ + count_ >= SlotLimit()) Rebase();
+    const int slot = head_ + count_;
+    PrepareSlot(slot, item);
+    WriteSlot(slot, item, Share(item));
     ++count_;
-    Invalidate(head_ + count_ - 1);
-    return slot;
+    Invalidate(slot);
 }
 
 void TDataStore::Remove(int index)
@@ -132,46 +328,47 @@ void TDataStore::Remove(int index)
         Clear();
         return;
     }
+    Unshare(SharedAt(head_ + index));
     if (index == 0) {
         Invalidate(head_);
         ++head_;
         --count_;
+        HeadAdvanced();
         Invalidate(head_); // the new first item continues nothing
         return;
     }
     // Whichever side is shorter moves.
-    TDataItem* base = items_.get() + head_;
     if (index < count_ / 2) {
-        std::copy_backward(base, base + index, base + index + 1);
+        for (int slot = head_ + index; slot > head_; --slot)
+            MoveSlot(slot - 1, slot);
         ++head_;
+        HeadAdvanced();
     } else {
-        std::copy(base + index + 1, base + count_, base + index);
+        for (int slot = head_ + index; slot + 1 < head_ + count_; ++slot)
+            MoveSlot(slot + 1, slot);
     }
     --count_;
     InvalidateAll();
 }
 
-void TDataStore::Compact()
-{
-    if (head_ == 0) return;
-    std::copy_n(items_.get() + head_, count_, items_.get());
-    head_ = 0;
-    InvalidateAll();
-}
-
 void TDataStore::Clear()
 {
-    items_.reset();
+    for (std::size_t k = 0; k < chunks_.size(); ++k)
+        FreeChunk(static_cast<int>(k));
+    // Swapping with empty vectors gives their memory back.
+    Vector<Chunk*>(chunks_.get_allocator()).swap(chunks_);
     head_ = 0;
     count_ = 0;
     capacity_ = 0;
-    storage_ = 0;
-    tree_.clear();
-    tree_.shrink_to_fit();
-    blockStale_.clear();
-    blockStale_.shrink_to_fit();
-    staleBlocks_.clear();
-    groups_.reset();
+    Vector<TDataItem>(shared_.get_allocator()).swap(shared_);
+    Vector<std::uint32_t>(users_.get_allocator()).swap(users_);
+    Vector<std::uint32_t>(freeShared_.get_allocator()).swap(freeShared_);
+    sharedIndex_ = std::make_unique<SharedIndex>(&bytes_);
+    lastShared_ = 0;
+    Vector<TItemSummary>(tree_.get_allocator()).swap(tree_);
+    Vector<std::uint8_t>(blockStale_.get_allocator()).swap(blockStale_);
+    Vector<int>(staleBlocks_.get_allocator()).swap(staleBlocks_);
+    FreeGroups();
     leaves_ = 0;
     InvalidateAll();
 }
@@ -179,14 +376,29 @@ void TDataStore::Clear()
 std::shared_ptr<TDataStore> TDataStore::Clone() const
 {
     auto copy = std::make_shared<TDataStore>();
-    if (capacity_ > 0) {
-        copy->storage_ = capacity_ + Headroom(capacity_);
-        copy->items_ = AllocateItems(copy->storage_);
-        std::copy_n(items_.get() + head_, count_, copy->items_.get());
+    copy->shared_.assign(shared_.begin(), shared_.end());
+    copy->users_.assign(users_.begin(), users_.end());
+    copy->freeShared_.assign(freeShared_.begin(), freeShared_.end());
+    for (const auto& entry : sharedIndex_->Map)
+        copy->sharedIndex_->Map.insert(entry);
+    copy->lastShared_ = lastShared_;
+    for (int i = 0; i < count_; ++i) {
+        const TDataItem item = ItemAt(head_ + i);
+        copy->PrepareSlot(i, item);
+        copy->WriteSlot(i, item, SharedAt(head_ + i));
     }
     copy->count_ = count_;
     copy->capacity_ = capacity_;
     return copy;
+}
+
+void TDataStore::FreeGroups() const
+{
+    if (!groups_) return;
+    std::free(groups_);
+    bytes_.Sub(groupBytes_);
+    groups_ = nullptr;
+    groupBytes_ = 0;
 }
 
 // ------------------------------------------------------------ the summaries
@@ -208,10 +420,17 @@ void TDataStore::Invalidate(int slot)
 bool TDataStore::SlotContinues(int slot) const
 {
     if (slot <= head_ || slot >= head_ + count_) return false;
-    const TDataItem& a = items_[slot - 1];
-    const TDataItem& b = items_[slot];
-    return a.Kind == ikLineTo && b.Kind == ikLineTo && a.Layer == b.Layer && a.ItemClass == b.ItemClass &&
-           a.Color == b.Color && a.PenStyle == b.PenStyle && a.LineWidth == b.LineWidth && b.X >= a.X;
+    const std::uint32_t sa = SharedAt(slot - 1), sb = SharedAt(slot);
+    const TDataItem& a = shared_[sa];
+    if (a.Kind != ikLineTo) return false;
+    if (sa != sb) {
+        // Fields the run does not look at (a fill colour) may differ.
+        const TDataItem& b = shared_[sb];
+        if (!(b.Kind == ikLineTo && a.Layer == b.Layer && a.ItemClass == b.ItemClass && a.Color == b.Color &&
+              a.PenStyle == b.PenStyle && a.LineWidth == b.LineWidth))
+            return false;
+    }
+    return PointAt(slot).X >= PointAt(slot - 1).X;
 }
 
 bool TDataStore::ContinuesRun(int index) const
@@ -225,8 +444,9 @@ TItemSummary TDataStore::SummariseBlock(int block) const
     const int from = std::max(block << BlockShift, head_);
     const int to = std::min((block + 1) << BlockShift, head_ + count_);
     for (int slot = from; slot < to; ++slot) {
-        const TDataItem& it = items_[slot];
-        ForEachCountedPoint(it, [&](double x, double y) {
+        const TDataItem& it = FieldsAt(slot);
+        const Point p = PointAt(slot), q = HasSecondPoint(it.Kind) ? SecondAt(slot) : Point{0, 0};
+        ForEachCountedPoint(it, p.X, p.Y, q.X, q.Y, [&](double x, double y) {
             AddLayer(s, it.Layer);
             // A NaN point never lies inside the limits; it is only kept out
             // of the extent and marked.
@@ -240,6 +460,7 @@ TItemSummary TDataStore::SummariseBlock(int block) const
             s.MaxY = std::max(s.MaxY, y);
         });
         if (slot > head_ && !SlotContinues(slot)) s.Broken = true;
+        if (it.Kind == ikMoveRel || it.Kind == ikLineRel || HasSecondPoint(it.Kind)) s.Mixed = true;
     }
     return s;
 }
@@ -253,7 +474,7 @@ void TDataStore::SummariseGroups(int block) const
         const int from = std::max(g << GroupShift, head_);
         const int to = std::min((g + 1) << GroupShift, head_ + count_);
         for (int slot = from; slot < to; ++slot) {
-            const TDataItem& it = items_[slot];
+            const Point& it = PointAt(slot);
             if (std::isnan(it.X) || std::isnan(it.Y)) {
                 y = {nan, nan};
                 break;
@@ -268,7 +489,7 @@ void TDataStore::SummariseGroups(int block) const
 void TDataStore::Refresh() const
 {
     if (allStale_) {
-        const int blocks = (storage_ + BlockSize - 1) >> BlockShift;
+        const int blocks = (SlotLimit() + BlockSize - 1) >> BlockShift;
         leaves_ = 1;
         while (leaves_ < blocks)
             leaves_ <<= 1;
@@ -276,9 +497,13 @@ void TDataStore::Refresh() const
         blockStale_.assign(static_cast<std::size_t>(leaves_), 0);
         staleBlocks_.clear();
         // Uninitialised: only the groups of blocks with items are written.
-        void* raw = std::malloc(static_cast<std::size_t>(leaves_) * (BlockSize / GroupSize) * sizeof(GroupY));
+        FreeGroups();
+        const std::size_t size = static_cast<std::size_t>(leaves_) * (BlockSize / GroupSize) * sizeof(GroupY);
+        void* raw = std::malloc(size);
         if (!raw) throw std::bad_alloc();
-        groups_.reset(static_cast<GroupY*>(raw));
+        bytes_.Add(size);
+        groups_ = static_cast<GroupY*>(raw);
+        groupBytes_ = size;
         if (count_ > 0)
             for (int b = head_ >> BlockShift; b <= (head_ + count_ - 1) >> BlockShift; ++b) {
                 tree_[static_cast<std::size_t>(leaves_ + b)] = SummariseBlock(b);
@@ -306,9 +531,10 @@ void TDataStore::ScanRange(int slotFrom, int slotTo, int layer, double xLo, doub
                            double yHi, TItemSummary& out) const
 {
     for (int slot = slotFrom; slot < slotTo; ++slot) {
-        const TDataItem& it = items_[slot];
+        const TDataItem& it = FieldsAt(slot);
         if (layer != 0 && it.Layer != layer) continue;
-        ForEachCountedPoint(it, [&](double x, double y) {
+        const Point p = PointAt(slot), q = HasSecondPoint(it.Kind) ? SecondAt(slot) : Point{0, 0};
+        ForEachCountedPoint(it, p.X, p.Y, q.X, q.Y, [&](double x, double y) {
             if (xLo < x && x < xHi && yLo < y && y < yHi) {
                 out.MinX = std::min(out.MinX, x);
                 out.MaxX = std::max(out.MaxX, x);
@@ -362,7 +588,7 @@ int TDataStore::FirstBrokenBlock(int fromBlock, int lastBlock) const
     // Descends to the leftmost broken leaf at or after fromBlock.
     struct Search
     {
-        const std::vector<TItemSummary>& tree;
+        const Vector<TItemSummary>& tree;
         int leaves, from, last;
         int Find(int node, int lo, int hi) const
         {
@@ -401,7 +627,7 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
     Refresh();
     int s = head_ + first, e = head_ + last;
     bool ordered = true;
-    const auto take = [&](const TDataItem& it) {
+    const auto take = [&](const Point& it) {
         if (std::isnan(it.Y) || std::isnan(it.X)) ordered = false;
         lowY = std::min(lowY, it.Y);
         highY = std::max(highY, it.Y);
@@ -413,9 +639,9 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
         highY = std::max(highY, g.High);
     };
     for (; s < e && (s & (GroupSize - 1)) != 0; ++s)
-        take(items_[s]);
+        take(PointAt(s));
     for (; e > s && (e & (GroupSize - 1)) != 0;)
-        take(items_[--e]);
+        take(PointAt(--e));
     // s and e are now group edges.
     for (; s < e && (s & (BlockSize - 1)) != 0; s += GroupSize)
         takeGroup(s >> GroupShift);
@@ -423,14 +649,26 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
         e -= GroupSize;
         takeGroup(e >> GroupShift);
     }
-    for (int l = leaves_ + (s >> BlockShift), r = leaves_ + (e >> BlockShift); l < r; l >>= 1, r >>= 1) {
-        for (int n : {l & 1 ? l++ : 0, r & 1 ? --r : 0}) {
-            if (n == 0) continue;
-            const TItemSummary& t = tree_[static_cast<std::size_t>(n)];
+    // A stretch whose extent counts other points than the first is taken
+    // from its children, down to the groups of its blocks.
+    const auto takeNode = [&](const auto& self, int n) -> void {
+        const TItemSummary& t = tree_[static_cast<std::size_t>(n)];
+        if (!t.Mixed) {
             if (t.Unordered) ordered = false;
             lowY = std::min(lowY, t.MinY);
             highY = std::max(highY, t.MaxY);
+        } else if (n >= leaves_) {
+            const int group = (n - leaves_) << (BlockShift - GroupShift);
+            for (int g = group; g < group + (BlockSize >> GroupShift); ++g)
+                takeGroup(g);
+        } else {
+            self(self, 2 * n);
+            self(self, 2 * n + 1);
         }
+    };
+    for (int l = leaves_ + (s >> BlockShift), r = leaves_ + (e >> BlockShift); l < r; l >>= 1, r >>= 1) {
+        for (int n : {l & 1 ? l++ : 0, r & 1 ? --r : 0})
+            if (n != 0) takeNode(takeNode, n);
     }
     return ordered;
 }

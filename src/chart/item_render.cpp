@@ -239,7 +239,7 @@ class PointSink
 // cache, so looks are what this saves.
 int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int column, int guess)
 {
-    const auto inColumn = [&](int k) { return m.PixelX(store[k].X) == column; };
+    const auto inColumn = [&](int k) { return m.PixelX(store.X(k)) == column; };
     int inside = from, outside = end;
     const int edge = from + std::max(guess, 1);
     if (edge < end) {
@@ -277,7 +277,7 @@ void DrawColumnExactly(PointSink& sink, const TDataStore& store, const RunMaps& 
 {
     std::vector<TPoint> points;
     for (int k = from; k < end; ++k) {
-        const TPoint q{column, m.PixelY(store[k].Y)};
+        const TPoint q{column, m.PixelY(store.Y(k))};
         if (!points.empty() && q == points.back()) continue;
         const std::size_t n = points.size();
         if (n >= 2 && points[n - 2].X == column &&
@@ -305,14 +305,14 @@ void DrawLastColumn(PointSink& sink, const TDataStore& store, const RunMaps& m, 
 {
     if (end - from <= 2) {
         for (int k = from; k < end; ++k)
-            sink({column, m.PixelY(store[k].Y)});
+            sink({column, m.PixelY(store.Y(k))});
         return;
     }
-    const int first = m.PixelY(store[from].Y), last = m.PixelY(store[end - 1].Y);
+    const int first = m.PixelY(store.Y(from)), last = m.PixelY(store.Y(end - 1));
     // The points before the closing stretch: from..before.
     int before = end - 2;
     if (!wide)
-        while (before > from && m.PixelY(store[before].Y) == last)
+        while (before > from && m.PixelY(store.Y(before)) == last)
             --before;
     double lowY, highY;
     if (!store.RangeY(from + 1, before + 1, lowY, highY)) {
@@ -342,14 +342,14 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
     PointSink sink(p);
     int width = 1;
     for (int a = from; a < end;) {
-        const int column = m.PixelX(store[a].X);
+        const int column = m.PixelX(store.X(a));
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
         if (e == end) {
             DrawLastColumn(sink, store, m, a, end, column, wide);
             return;
         }
-        const TPoint first{column, m.PixelY(store[a].Y)};
+        const TPoint first{column, m.PixelY(store.Y(a))};
         sink(first);
         if (e - a > 2) {
             int low = CoordLimit + m.oy, high = -CoordLimit + m.oy;
@@ -361,7 +361,7 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
             } else {
                 // A NaN has a pixel but no place in the order of values.
                 for (int k = a + 1; k < e - 1; ++k) {
-                    const int y = m.PixelY(store[k].Y);
+                    const int y = m.PixelY(store.Y(k));
                     low = std::min(low, y);
                     high = std::max(high, y);
                 }
@@ -375,7 +375,7 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
                 sink({column, low});
             }
         }
-        sink({column, m.PixelY(store[e - 1].Y)});
+        sink({column, m.PixelY(store.Y(e - 1))});
         a = e;
     }
 }
@@ -412,10 +412,10 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
         f.SetSize(points);
     };
 
-    const TDataItem* items = store_->Items();
-    const int count = store_->Count();
+    const TDataStore& store = *store_;
+    const int count = store.Count();
     for (int i = 0; i < count; ++i) {
-        const TDataItem& it = items[i];
+        const TDataItem it = store[i];
         if (!classVisible_[it.ItemClass] || !LayerVisible(it.Layer)) continue;
         if (it.LineWidth != p.PenWidth()) {
             p.Finish();

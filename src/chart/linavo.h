@@ -94,11 +94,12 @@ class TCustomLinavo : public TObject
     void SetFont(const TFont& value);
 
     // ===== data list =========================================================
-    const TDataItem* Items() const { return store_->Items(); }
-    const TDataItem& Item(int index) const { return (*store_)[index]; }
-    // Items may be edited in place; the change shows at the next paint and
-    // in the next extent search.
-    TDataItem& Item(int index) { return store_->Edit(index); }
+    // The item at `index` (0 .. ItemCount() - 1), by value: the list keeps
+    // items packed and assembles them when asked.
+    TDataItem Item(int index) const { return (*store_)[index]; }
+    // Replaces an item (an index outside the list changes nothing); the
+    // change shows at the next paint and in the next extent search.
+    void SetItem(int index, const TDataItem& item) { store_->Set(index, item); }
     int ItemCount() const { return store_->Count(); }
     // The storage with its extent and line-run queries.
     const TDataStore& Store() const { return *store_; }
@@ -429,7 +430,7 @@ class TCustomLinavo : public TObject
 
     // data list
     // A new item from the defaults, with its points.
-    TDataItem& AppendItem(std::uint8_t kind, double x1, double y1, double x2 = 0, double y2 = 0);
+    TDataItem PointsItem(std::uint8_t kind, double x1, double y1, double x2 = 0, double y2 = 0) const;
     void RemoveFromOwner();
     void LeaveOwner();
     void DetachUsers();

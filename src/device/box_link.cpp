@@ -82,6 +82,7 @@ void BoxLink::Restart()
     // Another device, or the same one opened anew: its reply times are its own.
     replyCount_ = replyNext_ = 0;
     lateSeen_ = false;
+    confirmAddress_ = -1;
     Fresh();
 }
 
@@ -363,6 +364,9 @@ LinkError BoxLink::ResolveWrite(std::uint8_t address, std::uint16_t value, LinkE
     std::uint16_t held = 0, again = 0;
     LinkError e = ReadExchange(address, held);
     if (e == LinkError::None) e = ReadExchange(address, again);
+    // Two strays in the second read's windows would also have to spell the
+    // first read's word.
+    if (e == LinkError::None && again != held) e = LinkError::Ambiguous;
     if (e == LinkError::Disconnected || e == LinkError::PortError || e == LinkError::NotOpen) return e;
     // Unread, a refusal is no more certain than the acknowledge it came from.
     if (e != LinkError::None) return unclear == LinkError::WriteRefused ? LinkError::Ambiguous : unclear;
@@ -396,6 +400,11 @@ LinkResult<std::uint16_t> BoxLink::ReadReg16(std::uint8_t address)
     if (Confirming()) {
         ++counters_.Confirmations;
         if (const LinkError e = ReadExchange(address, again); e != LinkError::None) return fail(e);
+        // Strays standing in for both of its replies would also have to
+        // spell the first read's word. (A register that changes between two
+        // reads a few milliseconds apart fails here while the link confirms;
+        // the measurement reads its offset with ReadReadOnlyReg16.)
+        if (again != value) return fail(LinkError::Ambiguous);
     }
     return {value, LinkError::None};
 }
@@ -407,6 +416,8 @@ LinkResult<void> BoxLink::WriteReg16(std::uint8_t address, std::uint16_t value)
     LinkError e = WriteExchange(address, value);
     if (e == LinkError::WriteRefused) e = ConfirmRefusal(address, value);
     if (e == LinkError::NoReply || e == LinkError::Ambiguous) e = ResolveWrite(address, value, e);
+    // The measurement's confirming register written here is not what it was.
+    if (address == confirmAddress_) confirmAddress_ = -1;
     return {Finish(e)};
 }
 
@@ -428,8 +439,18 @@ LinkResult<std::uint32_t> BoxLink::ReadReg32(std::uint8_t address)
         counters_.StrayBytes += pause.Count;
         return fail(LinkError::Ambiguous);
     }
-    if (const LinkError e = ReadExchange(static_cast<std::uint8_t>(address + 1), high); e != LinkError::None)
-        return fail(e);
+    const auto highAddress = static_cast<std::uint8_t>(address + 1);
+    if (const LinkError e = ReadExchange(highAddress, high); e != LinkError::None) return fail(e);
+    // The high word's high byte is the unit's last reply: while the box has
+    // lately been late, a stray may stand in for it, as for a single read.
+    // The high word read again at once shows it; a configuration pair does
+    // not change between the two, so the word must agree too.
+    if (Confirming()) {
+        ++counters_.Confirmations;
+        std::uint16_t again = 0;
+        if (const LinkError e = ReadExchange(highAddress, again); e != LinkError::None) return fail(e);
+        if (again != high) return fail(LinkError::Ambiguous);
+    }
     return {static_cast<std::uint32_t>(high) * 65536u + low, LinkError::None};
 }
 
@@ -465,7 +486,17 @@ LinkResult<std::uint16_t> BoxLink::ReadReadOnlyReg16(std::uint8_t address, std::
         // in their windows, no reply of the first read was still owed, so no
         // stray stood in for a late one.
         if (e == LinkError::None) e = ReadExchange(confirmWith, again);
-        if (e == LinkError::None) return {value, LinkError::None, retries};
+        if (e == LinkError::None) {
+            // The confirming register holds what it held last time: strays
+            // standing in for both its replies would have to spell that word.
+            // A register that really changed costs one attempt.
+            const bool known = confirmAddress_ == confirmWith;
+            const bool agrees = !known || again == confirmValue_;
+            confirmAddress_ = confirmWith;
+            confirmValue_ = again;
+            if (agrees) return {value, LinkError::None, retries};
+            e = LinkError::Ambiguous;
+        }
         e = Finish(e);
         if (e != LinkError::NoReply && e != LinkError::Ambiguous) return {0, e, retries};
         // Another attempt waits out the horizon, then takes two reads.

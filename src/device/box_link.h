@@ -25,9 +25,11 @@
 // - A write whose acknowledge is anything but one clean 1 is resolved by
 //   reading the register back.
 // - ReadReadOnlyReg16 confirms a value by a second read at once (the box
-//   answers in order, so a late reply hidden behind a stray shows up there)
-//   and reads again, within a time budget, what the line spoilt. ReadReg16
-//   does the same while the box has lately been late.
+//   answers in order, so a late reply hidden behind a stray shows up there;
+//   the confirming register must hold what it held last time) and reads
+//   again, within a time budget, what the line spoilt. ReadReg16 and
+//   ReadReg32 read the (high) word again, and want it to agree, while the
+//   box has lately been late.
 //
 // A hang-up or I/O error of the device fails at once as Disconnected; the link
 // then closes the device (so that it can come back) and fails every operation
@@ -189,6 +191,9 @@ class BoxLink
     std::size_t replyNext_ = 0;
     bool lateSeen_ = false;
     std::uint32_t lateSeenAt_ = 0;
+    // What ReadReadOnlyReg16's confirming register held at its last read.
+    int confirmAddress_ = -1;
+    std::uint16_t confirmValue_ = 0;
 };
 
 } // namespace zyntra

@@ -337,6 +337,13 @@ struct BoxSimulator::Impl
         BeginExchange();
         latched = b == kSignalRegister ? NextSignal() : regs[b];
         Reply(static_cast<std::uint8_t>(latched & 0xFF), now);
+        if (serving && !faults.AfterLowByte.empty()) {
+            // Replies leave in order of their moments: the high byte, asked
+            // for later, follows these.
+            lastDue += std::chrono::milliseconds(faults.AfterLowByteDelayMs);
+            for (std::uint8_t g : faults.AfterLowByte)
+                QueueForExchange(g, lastDue);
+        }
         state = FrameState::ReadHigh;
     }
 

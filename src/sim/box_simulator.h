@@ -83,6 +83,11 @@ struct Faults
     // that babbles, or one whose reply comes late).
     std::vector<std::uint8_t> Garbage{};
     std::uint32_t GarbageDelayMs = 0;
+    // Sent unasked this long after the low byte of every read, ahead of its
+    // high byte: a stray between a read's halves at a moment the box, not
+    // the host's speed, decides.
+    std::vector<std::uint8_t> AfterLowByte{};
+    std::uint32_t AfterLowByteDelayMs = 0;
     int HangUpAfter = -1; // after this many exchanges the device disappears (-1: never)
     // Stray bytes of random value at random moments, this many per second on
     // average (a noisy line), independent of the exchanges.

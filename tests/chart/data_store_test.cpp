@@ -1,15 +1,19 @@
 // The display list's storage under the live pattern and random edits: every
 // item, the extent search, the line runs and the Y range of a stretch must
-// equal what a plain scan of a plain list gives.
+// equal what a plain scan of a plain list gives; and a long line run must
+// stay within its memory bound, filled and live.
 #include "chart/linavo.h"
 #include "scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace zyntra {
@@ -50,6 +54,30 @@ bool Continues(const TDataItem& a, const TDataItem& b)
            a.Color == b.Color && a.PenStyle == b.PenStyle && a.LineWidth == b.LineWidth && b.X >= a.X;
 }
 
+// Field by field, a NaN equal to itself and -0 apart from 0: what was
+// stored is what is read back.
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool SameItem(const TDataItem& a, const TDataItem& b)
+{
+    return SameBits(a.X, b.X) && SameBits(a.Y, b.Y) && SameBits(a.X2, b.X2) && SameBits(a.Y2, b.Y2) &&
+           a.Color == b.Color && a.FillColor == b.FillColor && a.EdgeColor1 == b.EdgeColor1 &&
+           a.EdgeColor2 == b.EdgeColor2 && a.PenStyle == b.PenStyle && a.LineWidth == b.LineWidth &&
+           a.ItemClass == b.ItemClass && a.Kind == b.Kind && a.Layer == b.Layer &&
+           a.Transparent == b.Transparent && a.FrameStyle == b.FrameStyle && a.Text.Str() == b.Text.Str() &&
+           a.Size == b.Size && a.Depth == b.Depth && a.MarkType == b.MarkType;
+}
+
+void ExpectSameItems(const TLinavo& c, const std::vector<TDataItem>& mirror, const char* when)
+{
+    ASSERT_EQ(c.ItemCount(), static_cast<int>(mirror.size())) << when;
+    for (int i = 0; i < c.ItemCount(); ++i)
+        ASSERT_TRUE(SameItem(c.Item(i), mirror[static_cast<std::size_t>(i)])) << when << ", item " << i;
+}
+
 class StoreModel
 {
   public:
@@ -57,45 +85,95 @@ class StoreModel
 
     double Value()
     {
-        // Mostly ordinary numbers, now and then a spike, a NaN or an infinity.
+        // Mostly ordinary numbers, now and then a spike, a NaN, an infinity
+        // or a negative zero.
         const int kind = Pick(100);
         if (kind == 0) return std::numeric_limits<double>::quiet_NaN();
         if (kind == 1) return Pick(2) ? std::numeric_limits<double>::infinity() : -1e300;
+        if (kind == 2) return -0.0;
         if (kind < 5) return Pick(2) ? 1e9 : -1e9;
         return static_cast<double>(Pick(2001)) - 1000;
     }
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-    // One random operation on the chart, mirrored on the plain list.
+    // One random operation on the chart, repeated on the plain list.
     void Step(TLinavo& c, std::vector<TDataItem>& mirror)
     {
+        const auto append = [&](TDataItem it) { mirror.push_back(it); };
+        const auto item = [&](std::uint8_t kind, double x, double y, double x2 = 0, double y2 = 0) {
+            TDataItem it = c.NewItem(kind);
+            it.X = x;
+            it.Y = y;
+            it.X2 = x2;
+            it.Y2 = y2;
+            return it;
+        };
+        if (c.ItemCount() > 400) {
+            // As the live chart keeps its length: the head moves on over
+            // chunks of slots, and the slot numbers start again.
+            c.RemoveFirstItem();
+            mirror.erase(mirror.begin());
+        }
         const int op = Pick(100);
         if (op < 45) {
-            // The live pattern: a line-to at the next X, now and then a step back.
+            // The live pattern: a line-to at the next X, now and then a step
+            // back, another layer, colour or a fill colour (which a run
+            // does not look at).
             nextX_ += Pick(10) == 0 ? -3 : 1;
             c.SetCurrentLayer(Pick(20) == 0 ? 2 : 1);
             c.SetDataColor(Pick(30) == 0 ? clRed : clNavy);
-            c.LineToPoint(nextX_, Value());
+            c.SetFillColor(Pick(15) == 0 ? clYellow : clSilver);
+            const double y = Value();
+            c.LineToPoint(nextX_, y);
+            append(item(ikLineTo, nextX_, y));
         } else if (op < 75) {
             c.RemoveFirstItem();
+            if (!mirror.empty()) mirror.erase(mirror.begin());
         } else if (op < 80) {
-            c.RemoveItem(Pick(std::max(1, c.ItemCount())));
+            const int k = Pick(std::max(1, c.ItemCount()));
+            c.RemoveItem(k);
+            if (k < static_cast<int>(mirror.size())) mirror.erase(mirror.begin() + k);
         } else if (op < 85) {
-            c.MoveToPoint(nextX_, Value());
+            const double y = Value();
+            c.MoveToPoint(nextX_, y);
+            append(item(ikMoveTo, nextX_, y));
+        } else if (op < 88) {
+            const double x1 = Value(), y1 = Value(), x2 = Value(), y2 = Value();
+            c.AddLine(x1, y1, x2, y2);
+            append(item(ikLine, x1, y1, x2, y2));
         } else if (op < 90) {
-            c.AddLine(Value(), Value(), Value(), Value());
+            const double x = Value(), y = Value();
+            const std::string text = "t" + std::to_string(Pick(40));
+            const int size = 8 + Pick(3);
+            c.AddText(x, y, text, size);
+            TDataItem it = item(ikText, x, y);
+            it.Text = text;
+            it.Size = size;
+            append(it);
         } else if (op < 93) {
-            c.LineRelative(Value(), Value());
+            const double dx = Value(), dy = Value();
+            c.LineRelative(dx, dy);
+            append(item(ikLineRel, dx, dy));
         } else if (op < 96 && c.ItemCount() > 0) {
-            TDataItem& it = c.Item(Pick(c.ItemCount()));
+            // A change of points, layer, kind or a field no run looks at.
+            const int k = Pick(c.ItemCount());
+            TDataItem it = c.Item(k);
             it.Y = Value();
             it.Layer = 1 + Pick(3);
-        } else if (op < 97) {
+            if (Pick(4) == 0) it.Kind = Pick(2) ? ikLineTo : ikMark;
+            if (Pick(4) == 0) it.X2 = Value();
+            if (Pick(4) == 0) it.Depth = Pick(3);
+            c.SetItem(k, it);
+            mirror[static_cast<std::size_t>(k)] = it;
+        } else if (op < 97 && Pick(200) == 0) {
+            // Rarely, so that lists grow long.
             c.ClearData();
+            mirror.clear();
         } else {
-            c.AddEllipse(Value(), Value(), 5, 5);
+            const double x = Value(), y = Value();
+            c.AddEllipse(x, y, 5, 5);
+            append(item(ikEllipse, x, y, 5, 5));
         }
-        mirror.assign(c.Items(), c.Items() + c.ItemCount());
     }
 
   private:
@@ -128,20 +206,24 @@ void ExpectSameAsScan(const TLinavo& c, const std::vector<TDataItem>& mirror, co
     }
 }
 
-TEST(DataStore, RandomListsGiveTheExtentAndRunsOfAFullScan)
+TEST(DataStore, RandomListsKeepEveryItemAndGiveTheExtentAndRunsOfAFullScan)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         StoreModel model(seed);
         TLinavo c;
         c.SetAllocSize(model.Pick(2) ? 7 : 1000);
         std::vector<TDataItem> mirror;
-        for (int i = 0; i < 300; ++i) // a list to start from
+        for (int i = 0; i < 300; ++i) { // a list to start from
             c.LineToPoint(i, model.Value());
-        mirror.assign(c.Items(), c.Items() + c.ItemCount());
-        for (int step = 0; step < 4000; ++step) {
+            mirror.push_back(c.Item(i));
+        }
+        for (int step = 0; step < 12000; ++step) {
             model.Step(c, mirror);
             ASSERT_EQ(c.ItemCount(), static_cast<int>(mirror.size()));
-            if (step % 7 == 0) ExpectSameAsScan(c, mirror, "after a step");
+            if (step % 7 == 0) {
+                ExpectSameItems(c, mirror, "after a step");
+                ExpectSameAsScan(c, mirror, "after a step");
+            }
             if (step % 13 == 0 && !mirror.empty()) {
                 const int from = model.Pick(c.ItemCount());
                 int end = from + 1;
@@ -203,7 +285,9 @@ TEST(DataStore, SharedListsSeeOneExtent)
         user.LineToPoint(i, i);
     for (int i = 0; i < 100; ++i)
         owner.RemoveFirstItem();
-    user.Item(0).Y = -50; // an edit through one chart shows in the other's extent
+    TDataItem first = user.Item(0);
+    first.Y = -50;
+    user.SetItem(0, first); // an edit through one chart shows in the other's extent
     double minX, minY, maxX, maxY;
     owner.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
     EXPECT_EQ(minX, 100);
@@ -215,6 +299,64 @@ TEST(DataStore, SharedListsSeeOneExtent)
     EXPECT_EQ(minY, -50);
     owner.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
     EXPECT_EQ(minY, 101);
+}
+
+// A million line-to items, filled as a live chart fills (the extent looked
+// up now and then, which builds the tree), then a stretch of live ticks:
+// what the list holds, its tables and tree included, stays at 40 bytes an
+// item, and filling it never held more than half as much again as the
+// filled list.
+TEST(DataStore, AMillionLineItemsStayWithinTheirMemoryBound)
+{
+    constexpr int n = 1000000;
+    TLinavo c;
+    double minX, minY, maxX, maxY;
+    c.MoveToPoint(0, 0);
+    for (int i = 1; i < n; ++i) {
+        c.LineToPoint(i, (i * 7919LL) % 211);
+        if (i % 4096 == 0) c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    }
+    const std::size_t filled = c.Store().HeldBytes();
+    EXPECT_LE(static_cast<double>(c.Store().PeakHeldBytes()), 1.5 * static_cast<double>(filled));
+    for (int i = n; i < n + 20000; ++i) {
+        c.LineToPoint(i, (i * 7919LL) % 211);
+        c.RemoveFirstItem();
+        c.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    }
+    ASSERT_EQ(c.ItemCount(), n);
+    EXPECT_EQ(c.Store().RunEnd(1), n) << "one run to the end";
+    EXPECT_EQ(minX, 20000);
+    EXPECT_EQ(maxX, n + 19999);
+    EXPECT_LE(c.Store().HeldBytes(), 40u * n);
+    EXPECT_EQ(c.Item(n - 1).X, n + 19999) << "the newest item reads back";
+}
+
+// The fields other than the points are kept once for all the items that
+// share them: a list of marks costs what a line run does, and items with a
+// second point only add it to their own stretch of slots.
+TEST(DataStore, SharedFieldsCostNothingPerItem)
+{
+    constexpr int n = 100000;
+    TLinavo lines, marks, mixed;
+    for (int i = 0; i < n; ++i) {
+        lines.LineToPoint(i, i % 100);
+        marks.AddMark(i, i % 100, 3);
+        if (i == n / 2)
+            mixed.AddRect(i, 0, i + 1, 1);
+        else
+            mixed.LineToPoint(i, i % 100);
+    }
+    const double perLine = static_cast<double>(lines.Store().HeldBytes()) / n;
+    EXPECT_LE(perLine, 24) << "points and a table number per slot";
+    EXPECT_LE(static_cast<double>(marks.Store().HeldBytes()) / n, perLine + 1);
+    EXPECT_LE(static_cast<double>(mixed.Store().HeldBytes()) / n, perLine + 1);
+    EXPECT_EQ(mixed.Item(n / 2).X2, n / 2 + 1);
+    EXPECT_EQ(mixed.Item(n / 2 + 1).X2, 0);
+    EXPECT_EQ(marks.Item(n - 1).MarkType, 3);
+    // Emptied, the list holds no slots.
+    const std::size_t before = lines.Store().HeldBytes();
+    lines.ClearData();
+    EXPECT_LT(lines.Store().HeldBytes(), before / 100);
 }
 
 } // namespace

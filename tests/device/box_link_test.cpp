@@ -171,6 +171,10 @@ enum class Op
     Read32,
     Write16,
     ReadAfterReopen, // a read that gives up, a new program opens the line and reads at once
+    // A read of register 9 whose low byte comes 300 ms late (host byte 0,
+    // reply 0) first: the box has lately been late, so the link confirms.
+    Read16AfterALateReply,
+    Read32AfterALateReply,
 };
 
 struct WrongValueCase
@@ -198,16 +202,22 @@ TEST_P(OnceWrongValues, FailOrResolveToTheBoxsValue)
     line->ClearEvents();
     c.Arrange(*line);
     LinkError error = LinkError::None;
+    if (c.Operation == Op::Read16AfterALateReply || c.Operation == Op::Read32AfterALateReply) {
+        line->DelayReply(0, 300000);
+        EXPECT_EQ(link.ReadReg16(9).Error, LinkError::NoReply);
+    }
     switch (c.Operation) {
     case Op::Read16:
+    case Op::Read16AfterALateReply:
     case Op::ReadOnly16: {
         const LinkResult<std::uint16_t> r =
-            c.Operation == Op::Read16 ? link.ReadReg16(5) : link.ReadReadOnlyReg16(5, 0, 9);
+            c.Operation == Op::ReadOnly16 ? link.ReadReadOnlyReg16(5, 0, 9) : link.ReadReg16(5);
         error = r.Error;
         EXPECT_EQ(r.Value, r.Ok() ? 38378 : 0);
         break;
     }
-    case Op::Read32: {
+    case Op::Read32:
+    case Op::Read32AfterALateReply: {
         const LinkResult<std::uint32_t> r = link.ReadReg32(3);
         error = r.Error;
         EXPECT_EQ(r.Value, r.Ok() ? 800000u : 0u);
@@ -292,6 +302,26 @@ INSTANTIATE_TEST_SUITE_P(
                        [](SimulatedLine& l) {
                            l.StrayAt(Event::HostByte, 1, 1500, 0x99);
                            l.DelayReply(1, 8 * kMs);
+                       },
+                       LinkError::Ambiguous},
+        // The last reply of a 32-bit read late, a stray in its place: the high
+        // word read again at once finds its replies held back behind it.
+        WrongValueCase{"Read32HighWordsHighByteLateBehindAStray", Op::Read32AfterALateReply,
+                       [](SimulatedLine& l) {
+                           // Host bytes 1..4: 3, 101, 4, 101; replies 1..4 likewise.
+                           l.DelayReply(4, 150 * kMs);
+                           l.StrayAt(Event::HostByte, 4, 1500, 0x99);
+                       },
+                       LinkError::NoReply},
+        // The same for a single read, and strays in both windows of the
+        // confirming read too: they would have to spell the first word.
+        WrongValueCase{"ConfirmingReadSpeltByStrays", Op::Read16AfterALateReply,
+                       [](SimulatedLine& l) {
+                           // Host bytes 1..4: 5, 101, 5, 101; replies 1..4 likewise.
+                           l.DelayReply(2, 150 * kMs);
+                           l.StrayAt(Event::HostByte, 2, 1500, 0x99);
+                           l.StrayAt(Event::HostByte, 3, 1500, 0x11);
+                           l.StrayAt(Event::HostByte, 4, 1500, 0x22);
                        },
                        LinkError::Ambiguous},
         WrongValueCase{"Read32StrayBetweenTheHalves", Op::Read32,

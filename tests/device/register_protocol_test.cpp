@@ -65,6 +65,9 @@ TEST_F(RegisterProtocol, WriteSendsHighByteFirstWithChecksumAndPauses)
             WriteReg16(c.Address, c.Value, ok);
             EXPECT_TRUE(ok) << int(c.Address);
             const auto log = SettledLog(5);
+            for (const auto& e : log)
+                std::printf("%s %02X %.3f\n", e.Dir == Direction::FromHost ? "H" : "B", e.Byte,
+                            MsBetween(log[0], e));
             EXPECT_EQ(BytesFrom(log, Direction::FromHost), c.Wire);
             EXPECT_EQ(BytesFrom(log, Direction::ToHost), std::vector<std::uint8_t>{1});
             EXPECT_EQ(box.Register(c.Address), c.Value);
@@ -280,20 +283,43 @@ class StrayByteInsideExchange : public BoxFixture
     std::shared_ptr<bool> injected = std::make_shared<bool>(false);
 };
 
+// A host kept from the processor past a reply's window (a loaded machine)
+// fails the read as NoReply, which tells nothing about strays: such an
+// attempt is made again, three in all at most. No attempt gives a value.
+LinkResult<std::uint16_t> ReadUnlessHeldUp(const std::function<void()>& before = {})
+{
+    LinkResult<std::uint16_t> r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (before) before();
+        r = LineLink().ReadReg16(103);
+        if (r.Error != LinkError::NoReply) break;
+    }
+    return r;
+}
+
 TEST_F(StrayByteInsideExchange, BetweenTheHalvesOfAReadNoValueIsTrusted)
 {
-    GTEST_SKIP()
-        << "open fault: under the thread checker the stray lands outside the pause and the read passes";
     box.SetSignalConstant(-300); // 0xFED4
-    // Once the box has answered the low byte, before the request for the high one.
-    InjectWhen([this] { return box.Log().size() == 2; }, 0x01);
-    const LinkResult<std::uint16_t> r = LineLink().ReadReg16(103);
-    EXPECT_EQ(r.Error, LinkError::Ambiguous);
+    // The box itself sends the stray 3 ms after the low byte and ahead of
+    // the high byte, whatever the speed of the host (or of a thread checker).
+    box.SetFaults({.AfterLowByte = {0x01}, .AfterLowByteDelayMs = 3});
+    const LinkResult<std::uint16_t> r = ReadUnlessHeldUp([this] {
+        box.ClearLog();
+        EXPECT_EQ(LineLink().Flush().Error, LinkError::None); // what an attempt before left is gone
+        box.ClearLog();
+    });
+    EXPECT_EQ(r.Error, LinkError::Ambiguous) << LinkErrorText(r.Error);
     EXPECT_EQ(r.Value, 0);
-    EXPECT_TRUE(*injected);
+    box.SetFaults({});
+    // On the wire: low byte, the stray, high byte; and the host asked for
+    // the high byte, so the read really went on past the stray.
+    const auto log = SettledLog(5);
+    EXPECT_EQ(BytesFrom(log, Direction::ToHost), (std::vector<std::uint8_t>{0xD4, 0x01, 0xFE}));
+    EXPECT_EQ(BytesFrom(log, Direction::FromHost), (std::vector<std::uint8_t>{103, NextByteRequest}));
     // The stray is gone with the failed read; the next one is clean.
-    SetTickSource({});
-    EXPECT_EQ(LineLink().ReadReg16(103).Value, 0xFED4);
+    const LinkResult<std::uint16_t> next = ReadUnlessHeldUp();
+    EXPECT_TRUE(next.Ok()) << LinkErrorText(next.Error);
+    EXPECT_EQ(next.Value, 0xFED4);
 }
 
 TEST_F(StrayByteInsideExchange, DuringThePausesOfAWrite)

@@ -8,6 +8,7 @@
 #include "run_program.h"
 #include "sim/box_simulator.h"
 #include "support/special_files.h"
+#include "zyntractl_checks.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -33,7 +34,6 @@ namespace {
 
 using namespace zyntra::test;
 
-const std::string kCtl = ZYNTRACTL_PATH;
 constexpr std::uint16_t kUntouched = 0xA5A5;
 
 std::vector<std::string> Lines(const std::string& text)
@@ -43,11 +43,6 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 class ZyntractlJobs : public ::testing::Test
@@ -400,10 +395,11 @@ std::string Joined(const std::vector<std::string>& lines)
 
 TEST_F(ZyntractlJobs, MeasureCountsMissedReadingsAsGapsAndWritesTheDat)
 {
-    GTEST_SKIP()
-        << "open fault: at a short interval the quiet wait after a missed reading costs the next sample too";
     box.SetSignalValues({-12, 8, 3, 5});
-    box.SetFaults({.SilentEvery = 4}); // readings 3, 7 and 11 (each a 5) go unanswered
+    // Each sample is two exchanges, the offset's read and its confirming
+    // read: the box's silence at every eighth exchange leaves samples 3, 7
+    // and 11 (each a 5) unconfirmed.
+    box.SetFaults({.SilentEvery = 8});
     const std::string dat = dir.File("m.dat");
     const Outcome o = Ctl({"measure", "--interval-ms", "20", "--samples", "12", "--dat", dat});
     // Missed samples are no success for a script, unless it says so.
@@ -555,45 +551,21 @@ TEST_F(ZyntractlJobs, SecondsBoundTheRun)
     EXPECT_LE(p.Samples, 5); // one per 100 ms at most
 }
 
-// Navy pixels of the measured line in a picture read back as PNG.
-int LinePixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.blue() > 90 && c.red() < 60 && c.green() < 60;
-        }
-    return n;
-}
-
 TEST_F(ZyntractlJobs, PicturesOpenInIndependentReaders)
 {
-    const struct
-    {
-        const char* Ext;
-        const char* Reader; // converts $in to $out.png
-    } formats[] = {
-        {"wmf", "wmf2gd -t png -o \"$out.png\" \"$in\""},
-        {"svg", "rsvg-convert -o \"$out.png\" \"$in\""},
-        {"pdf", "pdftoppm -r 96 -png -singlefile \"$in\" \"$out\""},
-        {"png", "convert \"$in\" \"$out.png\""},
-    };
     box.SetSignalValues({-40, 40});
-    for (const auto& f : formats) {
+    for (const PictureReader& f : kPictureReaders) {
         SCOPED_TRACE(f.Ext);
         const std::string picture = dir.File(std::string("m.") + f.Ext);
-        const Outcome o = Ctl({"measure", "--interval-ms", "20", "--samples", "20", "--picture", picture});
+        // A sample missed on a busy machine is no fault of the picture.
+        const Outcome o = Ctl(
+            {"measure", "--interval-ms", "20", "--samples", "20", "--allow-missed", "--picture", picture});
         ASSERT_EQ(o.Exit, 0) << o.Err;
-        const std::string out = dir.File(std::string("read-") + f.Ext);
-        const std::string command =
-            "in='" + picture + "' out='" + out + "' sh -c '" + f.Reader + "' 2>/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const QImage image(QString::fromStdString(out + ".png"));
-        ASSERT_FALSE(image.isNull());
+        const QImage image = ReadBackAsPng(picture, f.Command, dir.File(std::string("read-") + f.Ext));
+        ASSERT_FALSE(image.isNull()) << "the reader could not read " << picture;
         // The window's chart is 681 x 281: readers may scale, not reshape.
         EXPECT_NEAR(static_cast<double>(image.width()) / image.height(), 681.0 / 281.0, 0.05);
-        EXPECT_GT(LinePixels(image), 100) << "no measured line in the picture";
+        EXPECT_GT(NavyPixels(image), 100) << "no measured line in the picture";
     }
 }
 
@@ -718,6 +690,209 @@ TEST_F(ZyntractlJobs, ASignalStopsARestoreBetweenVariablesAndListsWhatWasWritten
     }
 }
 
+// Kills the program with Signal, once, as soon as it holds the port open:
+// then it still waits for a quiet line before its first request.
+struct SignalOnOpen
+{
+    std::string Device;
+    int Signal;
+    bool Sent = false;
+    void operator()(const std::string&, pid_t child)
+    {
+        if (Sent) return;
+        // Before the exec the child still holds the descriptors of this
+        // process (the simulated box keeps the device open too).
+        std::error_code ec;
+        const std::filesystem::path proc = "/proc/" + std::to_string(child);
+        if (std::filesystem::read_symlink(proc / "exe", ec) != std::filesystem::canonical(kCtl, ec)) return;
+        const std::filesystem::path fds = proc / "fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+            if (std::filesystem::read_symlink(fd.path(), ec) == Device) {
+                kill(child, Signal);
+                Sent = true;
+                return;
+            }
+    }
+};
+
+// A signal before the first write (while the port is opened and the line
+// waited for) stops every job with the box untouched.
+TEST_F(ZyntractlJobs, ASignalBeforeTheFirstWriteLeavesTheBoxUntouched)
+{
+    SetWritableValues();
+    const std::string file = dir.File("box.json");
+    ASSERT_EQ(Ctl({"backup", file}).Exit, 0);
+    const struct
+    {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{"set", "camcorder-on-duration-ms", "399.9995"}, "camcorder-on-duration-ms was not written"},
+        {{"set", "tele-wide-command", "5", "--yes"}, "tele-wide-command was not written"},
+        {{"copy-e2prom"}, "the copy command was not sent"},
+        {{"write32", "3", "800000"}, "0 of 1 commands done"},
+        {{"restore", file, "--yes"}, "before anything was written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + (c.Args.size() > 1 ? c.Args[1] : ""));
+        box.SetRegister(0, 9);
+        box.SetRegister(3, 0);
+        box.SetRegister(4, 0);
+        box.ClearLog();
+        SignalOnOpen trigger{std::filesystem::canonical(box.DevicePath()).string(), SIGTERM};
+        std::vector<std::string> args{"--port", box.DevicePath()};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const Outcome o = RunProgram(kCtl, args, RunOptions{.Watch = std::ref(trigger)});
+        ASSERT_TRUE(trigger.Sent);
+        EXPECT_EQ(o.Exit, 128 + SIGTERM) << o.Out << o.Err;
+        EXPECT_TRUE(Contains(o.Err, "stopped by signal 15")) << o.Err;
+        EXPECT_TRUE(Contains(o.Err, c.Says)) << o.Err;
+        // A write, or the copy command, starts with a byte of 0x80 or more;
+        // reads send addresses below it and 101.
+        for (const auto& e : box.Log()) {
+            if (e.Dir == boxsim::Direction::FromHost) {
+                EXPECT_LT(e.Byte, 0x80) << "a write was sent";
+            }
+        }
+        EXPECT_EQ(box.Register(0), 9);
+        EXPECT_EQ(Register32(box, 3), 0u);
+    }
+}
+
+// A script that asked for JSON gets one whole document however the job
+// ends: stopped by a signal between two variables, or after the write.
+TEST_F(ZyntractlJobs, AStoppedJobStillPrintsOneJsonDocument)
+{
+    SetWritableValues();
+    const struct
+    {
+        std::vector<std::string> Args;
+        std::uint8_t Byte; // the signal comes when the box sees it
+        std::function<void(const QJsonDocument&)> Check;
+    } cases[] = {
+        {{"vars", "--json"},
+         0x00,
+         [](const QJsonDocument& d) {
+             ASSERT_TRUE(d.isArray());
+             EXPECT_GE(d.array().size(), 1);
+             EXPECT_LT(d.array().size(), 19) << "read on after the signal";
+             EXPECT_EQ(d.array()[0].toObject()["key"].toString(), "osc-page");
+         }},
+        {{"get", "3", "4", "18", "--json"},
+         0x03,
+         [](const QJsonDocument& d) {
+             ASSERT_TRUE(d.isArray());
+             EXPECT_GE(d.array().size(), 1);
+             EXPECT_LT(d.array().size(), 3) << "read on after the signal";
+             EXPECT_EQ(d.array()[0].toObject()["value"].toDouble(), 150);
+         }},
+        {{"set", "camcorder-on-duration-ms", "399.9995", "--json"},
+         0x83,
+         [](const QJsonDocument& d) {
+             const QJsonObject o = d.object();
+             EXPECT_EQ(o["status"].toString(), "stored");
+             EXPECT_EQ(o["held"].toString(), "399.9995");
+             EXPECT_EQ(o["signal"].toInt(), SIGINT);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        box.SetFaults({.ReplyDelayMs = kSlowReplyMs});
+        box.ClearLog();
+        SignalOnByte trigger{box, c.Byte, SIGINT};
+        std::vector<std::string> args{"--port", box.DevicePath()};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const Outcome o = RunProgram(kCtl, args, RunOptions{.Watch = std::ref(trigger)});
+        ASSERT_TRUE(trigger.Sent);
+        EXPECT_EQ(o.Exit, 128 + SIGINT) << o.Err;
+        EXPECT_TRUE(Contains(o.Err, "stopped by signal 2")) << o.Err;
+        QJsonParseError error{};
+        const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << o.Out;
+        SCOPED_TRACE(o.Out + o.Err);
+        c.Check(d);
+    }
+}
+
+// A restore that ends before its first write (a signal or a failed read
+// while it compares, a value the window would refuse) still gives its object
+// with --json, and writes nothing.
+TEST_F(ZyntractlJobs, ARestoreEndedBeforeItsFirstWriteGivesItsObject)
+{
+    SetWritableValues();
+    const std::string file = dir.File("box.json");
+    ASSERT_EQ(Ctl({"backup", file}).Exit, 0);
+    // The box's factory duration of 400 ms, which the window does not write.
+    box.SetRegister(3, 0x3500);
+    box.SetRegister(4, 0x000C);
+    const std::string refused = dir.File("refused.json");
+    {
+        const Outcome b = Ctl({"backup", refused});
+        ASSERT_EQ(b.Exit, 0) << b.Err;
+    }
+    const struct
+    {
+        const char* Name;
+        const std::string& File;
+        boxsim::Faults Faults;
+        int Signal; // sent when the box sees the first request, or 0
+        int Exit;
+        const char* Error;
+        QJsonArray NotWritten;
+    } cases[] = {
+        {"stopped while comparing",
+         file,
+         {.ReplyDelayMs = kSlowReplyMs},
+         SIGTERM,
+         128 + SIGTERM,
+         "before anything was written",
+         {}},
+        {"a read fails while comparing",
+         file,
+         {.SilentAfter = 5}, // rows 0 to 3 are read (two differ); row 4's read goes unanswered
+         0,
+         6,
+         "reading camcorder-on-delay-us failed",
+         {"osc-page", "camcorder-on-duration-ms"}},
+        {"a value the window refuses",
+         refused,
+         {},
+         0,
+         10,
+         "would refuse to write",
+         {"osc-page", "camcorder-on-duration-ms"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        boxsim::BoxSimulator own;
+        ASSERT_TRUE(own.Start());
+        SetWritableValues(own);
+        own.SetRegister(0, 9);
+        own.SetRegister(3, 0);
+        own.SetRegister(4, 0);
+        own.SetFaults(c.Faults);
+        SignalOnByte trigger{own, 0x00, c.Signal};
+        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", c.File, "--yes", "--json"},
+                                     RunOptions{.Watch = [&](const std::string& out, pid_t child) {
+                                         if (c.Signal != 0) trigger(out, child);
+                                     }});
+        EXPECT_EQ(trigger.Sent, c.Signal != 0);
+        EXPECT_EQ(o.Exit, c.Exit) << o.Err;
+        EXPECT_TRUE(Contains(o.Err, c.Error)) << o.Err;
+        const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out)).object();
+        ASSERT_FALSE(r.isEmpty()) << o.Out;
+        EXPECT_EQ(r["status"].toInt(), c.Exit);
+        EXPECT_TRUE(r["error"].toString().contains(c.Error)) << o.Out;
+        EXPECT_EQ(r["signal"].toInt(), c.Signal);
+        EXPECT_EQ(r["written"].toArray(), QJsonArray{});
+        if (c.Signal == 0) {
+            EXPECT_EQ(r["not-written"].toArray(), c.NotWritten) << o.Out;
+        }
+        EXPECT_EQ(own.Register(0), 9) << "written although the restore ended";
+        EXPECT_EQ(Register32(own, 3), 0u);
+    }
+}
+
 // What the failed restore says of each variable must be true of the box.
 TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
 {
@@ -730,22 +905,30 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         boxsim::Faults Faults;
         const char* Changed; // the line that names the duration, or nullptr
         const char* NotWritten;
+        const char* Holds; // what the JSON says the duration holds, or nullptr
+        QJsonArray NotWrittenKeys;
     } cases[] = {
         // The duration's low word is taken, its high word refused.
         {"high word refused",
          {.NakWritesAfter = 2},
          "changed, but not as asked: camcorder-on-duration-ms (holds 18.928, asked 150, was 0)",
-         "not written: proportional-factor\n"},
+         "not written: proportional-factor\n",
+         "18.928",
+         {"proportional-factor"}},
         // Acknowledged, but stored with bits missing.
         {"other value stored",
          {.StoreMask = 0x00FF},
          "changed, but not as asked: camcorder-on-duration-ms (holds 131.184, asked 150, was 0)",
-         "not written: proportional-factor\n"},
+         "not written: proportional-factor\n",
+         "131.184",
+         {"proportional-factor"}},
         // Refused at once: nothing of it changed.
         {"refused",
          {.NakWritesAfter = 1},
          nullptr,
-         "not written: camcorder-on-duration-ms, proportional-factor\n"},
+         "not written: camcorder-on-duration-ms, proportional-factor\n",
+         nullptr,
+         {"camcorder-on-duration-ms", "proportional-factor"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -758,7 +941,9 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         own.SetRegister(4, 0);
         own.SetRegister(17, 1);
         own.SetFaults(c.Faults);
-        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes"});
+        // The lists go to standard error as text, and with --json to
+        // standard output as well.
+        const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", file, "--yes", "--json"});
         EXPECT_EQ(o.Exit, 7) << o.Err;
         EXPECT_TRUE(Contains(o.Err, "written: osc-page\n")) << o.Err;
         EXPECT_TRUE(Contains(o.Err, c.NotWritten)) << o.Err;
@@ -771,6 +956,25 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
             EXPECT_EQ(Register32(own, 3), 0u);
         }
         EXPECT_EQ(own.Register(17), 1);
+
+        const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(o.Out)).object();
+        ASSERT_FALSE(r.isEmpty()) << o.Out;
+        EXPECT_EQ(r["status"].toInt(), 7);
+        ASSERT_EQ(r["written"].toArray().size(), 1) << o.Out;
+        EXPECT_EQ(r["written"].toArray()[0].toObject()["key"].toString(), "osc-page");
+        EXPECT_EQ(r["not-written"].toArray(), c.NotWrittenKeys) << o.Out;
+        const QJsonArray changed = r["not-as-asked"].toArray();
+        if (c.Holds) {
+            ASSERT_EQ(changed.size(), 1) << o.Out;
+            const QJsonObject d = changed[0].toObject();
+            EXPECT_EQ(d["key"].toString(), "camcorder-on-duration-ms");
+            EXPECT_EQ(d["holds"].toString(), c.Holds);
+            EXPECT_EQ(d["asked"].toString(), "150");
+            EXPECT_EQ(d["was"].toString(), "0");
+        } else {
+            EXPECT_TRUE(changed.isEmpty()) << o.Out;
+        }
+        EXPECT_TRUE(r["unknown"].toArray().isEmpty()) << o.Out;
     }
 }
 
@@ -817,21 +1021,24 @@ TEST_F(ZyntractlJobs, AClosedStandardOutputNeverReachesTheLine)
     for (const auto& fds : closed) {
         SCOPED_TRACE(testing::Message() << fds.size() << " closed, first " << fds[0]);
         box.ClearLog();
-        const Outcome m =
-            RunProgram(kCtl, {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples", "5"},
-                       RunOptions{.Closed = fds});
+        // A sample missed on a busy machine is no fault of the line.
+        const Outcome m = RunProgram(kCtl,
+                                     {"--port", box.DevicePath(), "measure", "--interval-ms", "20",
+                                      "--samples", "5", "--allow-missed"},
+                                     RunOptions{.Closed = fds});
         EXPECT_EQ(m.Exit, 0) << m.Err;
         // Only the offset's reads, each confirmed by a read of register 0
-        // right after it: 103 and 101 for its high byte, then 0 and 101. A
-        // read the line spoilt is made again whole.
-        const std::uint8_t sample[] = {103, 101, 0, 101};
-        std::vector<std::uint8_t> sent;
-        for (const auto& e : box.Log())
-            if (e.Dir == boxsim::Direction::FromHost) sent.push_back(e.Byte);
-        EXPECT_EQ(sent.size() % std::size(sample), 0u);
-        EXPECT_GE(sent.size(), 5 * std::size(sample));
-        for (std::size_t i = 0; i < sent.size(); ++i)
-            EXPECT_EQ(sent[i], sample[i % std::size(sample)]) << "byte " << i << " sent to the box";
+        // right after it: 103 and 101 for its high byte, then 0 and 101 (a
+        // read the line spoilt is made again). Any of the program's text
+        // would bring other bytes: its lines start with '#' or a digit.
+        std::size_t offsetReads = 0;
+        for (const auto& e : box.Log()) {
+            if (e.Dir != boxsim::Direction::FromHost) continue;
+            EXPECT_TRUE(e.Byte == 103 || e.Byte == 101 || e.Byte == 0)
+                << "byte " << int(e.Byte) << " sent to the box";
+            offsetReads += e.Byte == 103;
+        }
+        EXPECT_GE(offsetReads, 5u);
 
         box.ClearLog();
         box.SetRegister(0, 9);
@@ -879,10 +1086,8 @@ TEST_F(ZyntractlJobs, MeasuresExitStatusTellsWhatHappened)
 
 TEST_F(ZyntractlJobs, MeasureAsJsonLines)
 {
-    GTEST_SKIP()
-        << "open fault: at a short interval the quiet wait after a missed reading costs the next sample too";
     box.SetSignalValues({-12, 8, 3, 5});
-    box.SetFaults({.SilentEvery = 4});
+    box.SetFaults({.SilentEvery = 8}); // samples 3 and 7 unconfirmed, as above
     const Outcome o =
         Ctl({"measure", "--interval-ms", "20", "--samples", "8", "--format", "json", "--allow-missed"});
     ASSERT_EQ(o.Exit, 0) << o.Err;

@@ -4,6 +4,7 @@
 #include "app/temp_dir.h"
 #include "run_program.h"
 #include "sim/box_simulator.h"
+#include "zyntractl_checks.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,13 +20,6 @@ namespace zyntra {
 namespace {
 
 using namespace zyntra::test;
-
-const std::string kCtl = ZYNTRACTL_PATH;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 class ZyntractlReview : public ::testing::Test
 {
@@ -144,24 +138,6 @@ std::set<int> RedRows(const QImage& image)
     return rows;
 }
 
-int NavyPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += c.blue() > 90 && c.red() < 60 && c.green() < 60;
-        }
-    return n;
-}
-
-QImage ReadBack(const std::string& picture, const std::string& reader, const std::string& out)
-{
-    const std::string command = "in='" + picture + "' out='" + out + "' sh -c '" + reader + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return {};
-    return QImage(QString::fromStdString(out + ".png"));
-}
-
 TEST_F(ZyntractlReview, PlotDrawsTheRunWithLabelledLimitLinesInEveryFormat)
 {
     // -100 and +100 us in turn with limits at +-80: both lines lie inside the view.
@@ -170,22 +146,12 @@ TEST_F(ZyntractlReview, PlotDrawsTheRunWithLabelledLimitLinesInEveryFormat)
         text += std::to_string(n) + "\t" + (n % 2 ? "100" : "-100") + "\r\n";
     const std::string run = dir.File("swing.dat");
     WriteFileBytes(run, text);
-    const struct
-    {
-        const char* Ext;
-        const char* Reader; // converts $in to $out.png
-    } formats[] = {
-        {"wmf", "wmf2gd -t png -o \"$out.png\" \"$in\""},
-        {"svg", "rsvg-convert -o \"$out.png\" \"$in\""},
-        {"pdf", "pdftoppm -r 96 -png -singlefile \"$in\" \"$out\""},
-        {"png", "convert \"$in\" \"$out.png\""},
-    };
-    for (const auto& f : formats) {
+    for (const PictureReader& f : kPictureReaders) {
         SCOPED_TRACE(f.Ext);
         const std::string picture = dir.File(std::string("run.") + f.Ext);
         const Outcome o = Ctl({"plot", run, "--picture", picture, "--tolerance-us", "80"});
         ASSERT_EQ(o.Exit, 0) << o.Err;
-        const QImage image = ReadBack(picture, f.Reader, dir.File(std::string("read-") + f.Ext));
+        const QImage image = ReadBackAsPng(picture, f.Command, dir.File(std::string("read-") + f.Ext));
         ASSERT_FALSE(image.isNull()) << "the reader could not read " << picture;
         EXPECT_GT(NavyPixels(image), 100) << "no run in the picture";
         const std::set<int> red = RedRows(image);

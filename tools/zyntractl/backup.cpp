@@ -38,13 +38,15 @@ const char* kRestoreHelp = "usage: zyntractl [PORT] restore FILE --yes [--tele-w
                            "lists of what was written, what was not, and what changed but not as asked,\n"
                            "each read back from the box. SIGINT, SIGTERM and SIGHUP stop it between two\n"
                            "variables with the same lists, never inside a write. --json prints them as one\n"
-                           "object at the end: written, not-written, not-as-asked, unknown, equal,\n"
-                           "skipped, status, and error or signal. Needs --yes. The tele/wide command is\n"
-                           "read from register 102 but written to 98, so its backed-up value is what the\n"
-                           "box showed, not what was written; it is restored only with --tele-wide (and\n"
-                           "cannot be checked by reading back). When a value that differs is one the\n"
-                           "window would refuse to write, nothing is written (exit status 10). A file\n"
-                           "that is not a backup of this layout is refused before anything is sent.\n";
+                           "object at the end, however it ends: written, not-written, not-as-asked,\n"
+                           "unknown, equal, skipped, status, and error or signal (ended before the first\n"
+                           "write, written is empty and not-written holds the differing variables found\n"
+                           "so far). Needs --yes. The tele/wide command is read from register 102 but\n"
+                           "written to 98, so its backed-up value is what the box showed, not what was\n"
+                           "written; it is restored only with --tele-wide (and cannot be checked by\n"
+                           "reading back). When a value that differs is one the window would refuse to\n"
+                           "write, nothing is written (exit status 10). A file that is not a backup of\n"
+                           "this layout is refused before anything is sent.\n";
 
 struct Entry
 {
@@ -139,7 +141,11 @@ class RestoreJob : public Job
         std::string refused;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const ConfigVariable& v = *entries_[i].Variable;
-            if (const int sig = context.Stop.Requested()) return Stopped(sig, "nothing was written");
+            if (const int sig = context.Stop.Requested())
+                return Unwritten(plan, kExitSignal + sig,
+                                 "stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) +
+                                     ") before anything was written",
+                                 sig);
             if (v.Index == kTeleWideRow) {
                 if (teleWide_) {
                     plan.push_back(i);
@@ -155,8 +161,9 @@ class RestoreJob : public Job
             }
             const LinkResult<std::uint32_t> r = ReadVariableRaw(link, v);
             if (!r.Ok())
-                return Fail(LinkFailureExit(r.Error), std::string("reading ") + v.Key + " failed: " +
-                                                          LinkErrorText(r.Error) + "; nothing was written");
+                return Unwritten(plan, LinkFailureExit(r.Error),
+                                 std::string("reading ") + v.Key + " failed: " + LinkErrorText(r.Error) +
+                                     "; nothing was written");
             before_[i] = r.Value;
             if (r.Value == entries_[i].Raw) {
                 equal_.append(v.Key);
@@ -170,8 +177,9 @@ class RestoreJob : public Job
             plan.push_back(i);
         }
         if (!refused.empty())
-            return Fail(kExitOutOfRange, "the backup holds values the window would refuse to write:" +
-                                             refused + "\nnothing was written");
+            return Unwritten(plan, kExitOutOfRange,
+                             "the backup holds values the window would refuse to write:" + refused +
+                                 "\nnothing was written");
 
         for (std::size_t step = 0; step < plan.size(); ++step) {
             if (const int sig = context.Stop.Requested()) {
@@ -296,22 +304,36 @@ class RestoreJob : public Job
         return text.empty() ? "none" : text;
     }
 
+    void PrintJson(int status, const std::string& why, int signal)
+    {
+        QJsonObject o;
+        o["written"] = written_;
+        o["not-written"] = notWritten_;
+        o["not-as-asked"] = notAsAsked_;
+        o["unknown"] = unknown_;
+        o["equal"] = equal_;
+        o["skipped"] = skipped_;
+        o["status"] = status;
+        if (signal != 0) o["signal"] = signal;
+        if (!why.empty()) o["error"] = QString::fromStdString(why);
+        Print("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    }
+
+    // Ended while comparing, before the first write: a script reading the
+    // JSON still gets its one object, with the differing variables found so
+    // far as not written.
+    int Unwritten(const std::vector<std::size_t>& plan, int status, const std::string& why, int signal = 0)
+    {
+        if (!json_) return Fail(status, why);
+        NotWritten(plan, 0);
+        PrintJson(status, why, signal);
+        return Fail(status, why);
+    }
+
     // The lists, each true of the box, and the status to end with.
     int Finish(int status, const std::string& why, int signal = 0)
     {
-        if (json_) {
-            QJsonObject o;
-            o["written"] = written_;
-            o["not-written"] = notWritten_;
-            o["not-as-asked"] = notAsAsked_;
-            o["unknown"] = unknown_;
-            o["equal"] = equal_;
-            o["skipped"] = skipped_;
-            o["status"] = status;
-            if (signal != 0) o["signal"] = signal;
-            if (!why.empty()) o["error"] = QString::fromStdString(why);
-            Print("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-        }
+        if (json_) PrintJson(status, why, signal);
         if (status == kExitOk) {
             if (!json_)
                 Print("restored: %lld written, %lld already equal\n", static_cast<long long>(written_.size()),

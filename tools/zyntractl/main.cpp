@@ -209,6 +209,11 @@ int main(int argc, char** argv)
         JobContext context{flow, link, device, stop};
         status = job->Run(context);
     }
+    // The wait after the open (for an earlier program's late reply) comes
+    // before the first command, so that a signal during it stops the run
+    // with nothing sent. A line that will not fall quiet fails the first
+    // command, which waits for it again.
+    if (!commands.empty()) static_cast<void>(link.Flush());
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (const int sig = stop.Requested()) {
             std::string rest;

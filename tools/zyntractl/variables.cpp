@@ -17,18 +17,21 @@ namespace {
 
 const char* kVarsHelp = "usage: zyntractl [PORT] vars [--json]\n"
                         "Reads every configuration variable and prints one line each, tab-separated:\n"
-                        "row, key, caption, value as the window shows it (or ERROR), the values\n"
-                        "writing accepts, and whether writing needs --yes. --json prints a JSON array\n"
-                        "of objects: row, key, caption, unit, value (a number; null when the read\n"
-                        "failed), text (as shown), raw (the register value), min and max (the least and\n"
-                        "greatest number writing accepts), limits (as text), confirm, and error or note.\n"
-                        "Exits with the first failed read's status (6 for no reply); the others are\n"
-                        "still read.\n";
+                        "row, key, caption, value as the window shows it (or ERROR), the values the\n"
+                        "box can hold (as the window's \"Allowed:\"; a value typed between two of them\n"
+                        "is stored as the nearer), and whether writing needs --yes. --json prints a\n"
+                        "JSON array of objects: row, key, caption, unit, value (a number; null when the\n"
+                        "read failed), text (as shown), raw (the register value), min and max (the\n"
+                        "least and greatest number set accepts), limits (the values the box can hold,\n"
+                        "as text), confirm, and error or note. Exits with the first failed read's\n"
+                        "status (6 for no reply); the others are still read. A signal stops it\n"
+                        "between two variables; with --json the array then holds those read.\n";
 const char* kGetHelp = "usage: zyntractl [PORT] get KEY|ROW... [--json]\n"
                        "Reads the variables and prints each value as the window shows it, one line\n"
                        "each in the order given. --json prints a JSON array of objects: row, key,\n"
                        "unit, value (a number, or null), text, raw, and error when the read failed.\n"
-                       "'zyntractl vars' lists the keys and rows.\n";
+                       "A signal stops it between two variables; with --json the array then holds\n"
+                       "those read. 'zyntractl vars' lists the keys and rows.\n";
 const char* kSetHelp = "usage: zyntractl [PORT] set KEY|ROW VALUE [--yes] [--json]\n"
                        "Writes one variable as \"Write to E2PROM\" does: VALUE in the operator's units\n"
                        "(decimal with '.' or ',', integers also as $F, 0xF or xF), the same limits and\n"
@@ -37,8 +40,11 @@ const char* kSetHelp = "usage: zyntractl [PORT] set KEY|ROW VALUE [--yes] [--jso
                        "value the box then holds is printed as get shows it, with the text typed\n"
                        "where that differs (\"power-off-time-s := 1.96666666666667 stored (typed\n"
                        "1.98)\"). A write is never cut off by a signal: both words of a 32-bit value\n"
-                       "and the read-back are done first. --json prints one object: key, row, typed,\n"
-                       "text, value, raw, was, status (stored, failed, not-as-asked), held and error.\n"
+                       "and the read-back are done first; a signal that comes before the write begins\n"
+                       "stops it with nothing written. --json prints one object: key, row, typed,\n"
+                       "unit, text, value, raw, was, status (stored, failed, not-as-asked, or\n"
+                       "not-written when a signal came before the write began), held, error, and\n"
+                       "signal when one stopped the job.\n"
                        "Exit status 10 when the value is out of range (nothing is sent), 2 when it is\n"
                        "no number or --yes is missing, 7 when the box holds another value than the\n"
                        "one written.\n";
@@ -91,9 +97,12 @@ class VarsJob : public Job
         int status = kExitOk;
         QJsonArray array;
         for (const ConfigVariable& v : ConfigVariables()) {
-            if (const int sig = context.Stop.Requested())
+            if (const int sig = context.Stop.Requested()) {
+                // The variables read so far, still as one document.
+                if (json_) Print("%s", JsonText(array).c_str());
                 return Stopped(sig, "read " + std::to_string(v.Index) + " of " +
                                         std::to_string(ConfigVariables().size()) + " variables");
+            }
             const VariableReading r =
                 Now<VariableReading>([&](auto done) { flow.ReadVariable(v.Index, done); });
             if (!r.Raw.Ok() && status == kExitOk) status = LinkFailureExit(r.Raw.Error);
@@ -184,10 +193,25 @@ class SetJob : public Job
         report["row"] = v_.Index;
         report["typed"] = QString::fromStdString(text_);
         report["unit"] = VariableUnit(v_);
+        // The wait after the open (for an earlier program's late reply)
+        // comes first, so that a signal during it is seen before anything
+        // is sent.
+        if (const LinkResult<void> quiet = context.Link.Flush(); !quiet.Ok())
+            return Fail(LinkFailureExit(quiet.Error), std::string(kCommError) + ": " +
+                                                          LinkErrorText(quiet.Error) + "; " + v_.Key +
+                                                          " was not written");
         VariableReading before;
-        if (checkable) {
+        if (checkable && !context.Stop.Requested()) {
             before = Now<VariableReading>([&](auto done) { flow.ReadVariable(v_.Index, done); });
             if (before.Raw.Ok()) report["was"] = QString::fromStdString(before.Text);
+        }
+        // A signal that came before the write began (while the port opened,
+        // or during the first read) stops the job with the box untouched.
+        if (const int sig = context.Stop.Requested()) {
+            report["status"] = "not-written";
+            report["signal"] = sig;
+            if (json_) Print("%s\n", JsonLine(report).c_str());
+            return Stopped(sig, std::string(v_.Key) + " was not written");
         }
         // The value was checked before the port was opened; the workflow
         // checks it again in the window's order. The signals are held back
@@ -206,8 +230,10 @@ class SetJob : public Job
             checkable ? Now<VariableReading>([&](auto done) { flow.ReadVariable(v_.Index, done); })
                       : VariableReading{};
         const int status = Report(o, before, after, checkable, asked, report);
+        const int sig = context.Stop.Requested();
+        if (sig != 0) report["signal"] = sig;
         if (json_) Print("%s\n", JsonLine(report).c_str());
-        if (const int sig = context.Stop.Requested())
+        if (sig != 0)
             return Stopped(sig,
                            status == kExitOk ? "the write was completed first" : "after the write above");
         return status;
@@ -256,7 +282,11 @@ class SetJob : public Job
                                           " after writing " + asked + note + "; it held " + held);
         }
         report["status"] = "failed";
-        std::string holds = "; reading it back failed too: the box may hold the old or the new value";
+        // A 32-bit value is two writes: the low word may have been taken
+        // before the high word failed.
+        std::string holds =
+            std::string("; reading it back failed too: the box may hold the old or the new value") +
+            (v_.Width == 32 ? ", or the new low word under the old high word" : "");
         if (readBack)
             holds = "; the box still holds " + after.Text;
         else if (!checkable)
@@ -284,6 +314,11 @@ class CopyJob : public Job
     int Run(JobContext& context) override
     {
         Workflow& flow = context.Flow;
+        // The wait after the open first: a signal during it sends nothing.
+        if (const LinkResult<void> quiet = context.Link.Flush(); !quiet.Ok())
+            return Fail(LinkFailureExit(quiet.Error),
+                        std::string(kCommError) + ": " + LinkErrorText(quiet.Error));
+        if (const int sig = context.Stop.Requested()) return Stopped(sig, "the copy command was not sent");
         const LinkResult<void> r = Now<LinkResult<void>>([&](auto done) { flow.CopyE2promToWorking(done); });
         if (!r.Ok())
             return Fail(LinkFailureExit(r.Error), std::string(kCommError) + ": " + LinkErrorText(r.Error));
