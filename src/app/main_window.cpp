@@ -748,8 +748,10 @@ void TForm1::ShowGroupCaption()
                    alarm ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
         w->setPalette(p);
     }
-    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
-                                    : QString());
+    // A reviewed run's caption may be wider than the group: whole in the tool tip.
+    ui_->GroupBox1->setToolTip(review_ ? title
+                               : held  ? QStringLiteral("Double click the graph to follow the data again")
+                                       : QString());
 }
 
 std::string TForm1::FollowedNote() const
@@ -796,8 +798,9 @@ void TForm1::FormCreate()
     serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();
     workflow_->OpenPort(index, PortOpening::Startup, [this](const zyntra::PortStatus& status) {
-        // A run started meanwhile keeps its samples.
-        if (!status.Ok || workflow_->Measuring()) return;
+        // A run started meanwhile keeps its samples, and a run opened for
+        // review meanwhile (one named on the command line) stays on the chart.
+        if (!status.Ok || workflow_->Measuring() || review_) return;
         Measurement().Reset();
         Timer1().SetEnabled(false);
         ShowGroupCaption();

@@ -343,6 +343,8 @@ int RunProgram(int argc, char** argv)
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
             bool stopped = false;
+            // The port's open runs on the link's worker: its status is shown too.
+            if (reviewShot) form.FinishExchanges();
             for (int i = 0; i < options->Samples && !reviewShot && !(stopped = stopSignals.Arrived()); ++i) {
                 form.Dispatch([&form] { form.Timer1Timer(); });
                 form.FinishExchanges();

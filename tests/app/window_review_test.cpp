@@ -60,6 +60,7 @@ TEST_F(WindowReview, AnOpenedRunIsShownWholeWithItsCaptionAndNumbers)
     const std::string started =
         QDateTime::fromMSecsSinceEpoch(kStart).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
     EXPECT_EQ(Caption(), "Sync Graph: run.csv, " + started + ", 7,200 samples");
+    EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), Caption());
     EXPECT_EQ(form->SyncNumbersText(), "Mean 50   SD 50   Min 0   Max 100   Missed 1");
     // The whole run: two lines (the gap at 10) of 7,199 samples.
     EXPECT_EQ(form->Linavo1().ItemCount(), 7199 + 2);
@@ -273,6 +274,20 @@ TEST_F(WindowReview, TheChartMenuOffersTheViewsAndTheToleranceAndKeepsItsChecks)
             checked += a->isChecked();
     }
     EXPECT_EQ(checked, 2);
+}
+
+// The program opens a run named on its command line as soon as the window
+// exists, while the port's open is still under way on the link's worker:
+// the open's outcome leaves the run on the chart.
+TEST_F(WindowReview, ARunOpenedBeforeThePortIsOpenStaysOnTheChart)
+{
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->OpenRun(TwoHourCsv()));
+    Settle();
+    EXPECT_TRUE(form->Workflow().PortOpen());
+    EXPECT_TRUE(form->Reviewing());
+    EXPECT_EQ(form->Linavo1().ItemCount(), 7199 + 2);
+    EXPECT_EQ(XHigh(), 7199);
 }
 
 TEST_F(WindowReview, ARunNamedOnTheCommandLineIsOpened)
