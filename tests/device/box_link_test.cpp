@@ -431,6 +431,110 @@ TEST_F(BoxLinkTest, ALineThatNeverFallsQuietFailsAsFloodWithinItsBound)
     EXPECT_EQ(link.Flush().Error, LinkError::Flood);
 }
 
+// Boxes and lines that misbehave: every operation ends with a clear error
+// and no value, within a bound, never a hang.
+enum class Misbehaviour
+{
+    AnswersTwice,
+    Echoes,
+    RepliesToEveryByte,
+    Floods,
+    HangsUpBetweenTheHalves,
+};
+
+struct BadInputCase
+{
+    const char* Name;
+    Misbehaviour Box;
+    Op Operation; // Read16, Read32 or Write16; Write32 stands for itself below
+    bool Write32 = false;
+    LinkError Expected = LinkError::Ambiguous;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class BadInput : public BoxLinkTest, public ::testing::WithParamInterface<BadInputCase>
+{
+};
+
+TEST_P(BadInput, AClearErrorNoValueAndNoHang)
+{
+    const BadInputCase& c = GetParam();
+    line->Registers[3] = 0x3500;
+    line->Registers[4] = 0x000C;
+    line->ClearEvents();
+    switch (c.Box) {
+    case Misbehaviour::AnswersTwice:
+        line->AnswerTwice = true;
+        break;
+    case Misbehaviour::Echoes:
+        line->Echo = true;
+        break;
+    case Misbehaviour::RepliesToEveryByte:
+        line->ReplyToEveryByte = true;
+        break;
+    case Misbehaviour::Floods:
+        line->Babble();
+        break;
+    case Misbehaviour::HangsUpBetweenTheHalves:
+        // Reply 0 is the low word's acknowledge (a write) or low byte (a
+        // read): 3 ms after it falls in the pause before the high word.
+        line->UnplugAt(Event::Reply, c.Write32 ? 0 : 1, 3000);
+        break;
+    }
+    LinkError error = LinkError::None;
+    const double ms = Timed([&] {
+        if (c.Write32) {
+            error = link.WriteReg32(6, 0x00AB3501).Error;
+        } else if (c.Operation == Op::Write16) {
+            error = link.WriteReg16(9, 0x4242).Error;
+        } else if (c.Operation == Op::Read32) {
+            const LinkResult<std::uint32_t> r = link.ReadReg32(3);
+            error = r.Error;
+            EXPECT_EQ(r.Value, 0u);
+        } else {
+            const LinkResult<std::uint16_t> r = link.ReadReg16(5);
+            error = r.Error;
+            EXPECT_EQ(r.Value, 0);
+        }
+    });
+    EXPECT_EQ(error, c.Expected) << LinkErrorText(error);
+    const LinkTiming& t = link.Timing();
+    // The longest an operation may take: a write resolved by reading back
+    // waits out the horizon and drains a flood within its bound.
+    EXPECT_LT(ms, 2.0 * (t.LateHorizonMs + t.FloodLimitMs + t.ReplyTimeoutMs));
+    if (c.Box == Misbehaviour::HangsUpBetweenTheHalves) {
+        EXPECT_TRUE(link.Disconnected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BadInput,
+    ::testing::Values(BadInputCase{"TwiceRead", Misbehaviour::AnswersTwice, Op::Read16},
+                      BadInputCase{"TwiceRead32", Misbehaviour::AnswersTwice, Op::Read32},
+                      // The box stored it, but its read-back is spoilt the same way: unclear.
+                      BadInputCase{"TwiceWrite", Misbehaviour::AnswersTwice, Op::Write16},
+                      BadInputCase{"EchoRead", Misbehaviour::Echoes, Op::Read16},
+                      BadInputCase{"EchoWrite", Misbehaviour::Echoes, Op::Write16},
+                      BadInputCase{"EchoWrite32", Misbehaviour::Echoes, Op::Write16, true},
+                      // A reply to every byte answers the pauses of a write, which a box
+                      // never does. (A read gets two replies as a true box gives them:
+                      // there, bytes cannot tell.) Its read-back says 0x0101, not the value.
+                      BadInputCase{"EveryByteWrite", Misbehaviour::RepliesToEveryByte, Op::Write16, false,
+                                   LinkError::WriteRefused},
+                      BadInputCase{"FloodRead", Misbehaviour::Floods, Op::Read16},
+                      BadInputCase{"FloodRead32", Misbehaviour::Floods, Op::Read32},
+                      // The write's pauses are spoilt; its read-back finds no quiet line.
+                      BadInputCase{"FloodWrite", Misbehaviour::Floods, Op::Write16, false, LinkError::Flood},
+                      BadInputCase{"HangUpInThePauseOfAWrite32", Misbehaviour::HangsUpBetweenTheHalves,
+                                   Op::Write16, true, LinkError::Disconnected},
+                      BadInputCase{"HangUpInThePauseOfARead32", Misbehaviour::HangsUpBetweenTheHalves,
+                                   Op::Read32, false, LinkError::Disconnected}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // The device goes away in the middle of an exchange: known at once, not
 // after a time-out, and the link lets go of it until it is back.
 struct UnplugCase

@@ -630,6 +630,53 @@ TEST(RasterSurface, AnyPaintDeviceGetsTheSamePixels)
     EXPECT_EQ(differing, 0);
 }
 
+TEST(RasterSurface, ThinTracesUpAndDownColumnsMatchThePainter)
+{
+    // A trace drawn by pixel columns runs up and down the same column many
+    // times, partly outside the bitmap: written straight into the bitmap
+    // it must give the pixels the painter's path gives, for a solid pen and
+    // for a styled one with opaque gaps.
+    constexpr int w = 60, h = 50;
+    std::vector<TPoint> trace;
+    unsigned v = 12345;
+    const auto next = [&v](int n) {
+        v = v * 1103515245u + 12345u;
+        return static_cast<int>((v >> 16) % static_cast<unsigned>(n));
+    };
+    for (int x = -2; x < w + 2; ++x)
+        for (int k = 0, n = 1 + next(5); k < n; ++k)
+            trace.push_back({x, next(h + 20) - 10});
+    for (TPenStyle style : {psSolid, psDot}) {
+        const auto draw = [&](Canvas& c) {
+            c.Pen().Color = clNavy;
+            c.Pen().Style = style;
+            c.Brush().Color = clYellow;
+            c.Brush().Style = bsSolid;
+            c.Polyline(trace.data(), static_cast<int>(trace.size()));
+        };
+        QPicture picture;
+        {
+            QtCanvas c(&picture);
+            draw(c);
+        }
+        QImage played(w, h, QImage::Format_RGB32);
+        played.fill(Qt::white);
+        QPainter p(&played);
+        p.setClipRect(0, 0, w, h);
+        p.drawPicture(0, 0, picture);
+        p.end();
+        auto direct = CreateBitmap(w, h);
+        direct->GetCanvas().Brush().Color = clWhite;
+        direct->GetCanvas().FillRect(TRect{0, 0, w, h});
+        draw(direct->GetCanvas());
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (FromQRgb(played.pixel(x, y)) != direct->PixelAt(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "style " << static_cast<int>(style);
+    }
+}
+
 // ----------------------------------------------------------------- bitmaps
 
 TEST_F(Raster, DrawAndStretchDrawCopyPixels)

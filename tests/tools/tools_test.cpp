@@ -529,5 +529,42 @@ TEST(BoxSimProgram, DroppedRepliesAreNoted)
     EXPECT_NE(sim.Output.find("reply bytes dropped"), std::string::npos) << sim.Output;
 }
 
+// Runs one after another on one port: the first gives up on a reply that
+// comes late, past its time-out, and ends; a stray byte follows; the next run
+// starts at once. Its first request waits until the late reply has come and
+// gone, so neither byte can be taken for a reply to it.
+TEST(ZyntractlOneAfterAnother, AnEarlierRunsLateReplyNeverReachesTheNext)
+{
+    boxsim::BoxSimulator box;
+    std::string error;
+    ASSERT_TRUE(box.Start(&error)) << error;
+    box.SetRegister(20, 0x3412);
+    box.SetRegister(21, 0x7856);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        box.ClearLog();
+        // Twice the time-out: the next run has opened the port by then.
+        box.SetFaults({.ReplyDelayMs = 400});
+        const Outcome first = RunProgram(kCtl, {"--port", box.DevicePath(), "read", "20"});
+        EXPECT_EQ(first.Exit, 6) << first.Err;
+        box.SetFaults({});
+        box.SendUnsolicited({0x01});
+        const Outcome next = RunProgram(kCtl, {"--port", box.DevicePath(), "read", "21"});
+        EXPECT_EQ(next.Exit, 0) << next.Err;
+        EXPECT_EQ(next.Out, "21 = 30806 ($7856)\n");
+        // On the wire: the late reply (0x12) left before the next run asked.
+        const auto log = box.Log();
+        const auto late = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
+            return b.Dir == boxsim::Direction::ToHost && b.Byte == 0x12;
+        });
+        const auto asked = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
+            return b.Dir == boxsim::Direction::FromHost && b.Byte == 21;
+        });
+        ASSERT_NE(late, log.end());
+        ASSERT_NE(asked, log.end());
+        EXPECT_LT(late->At, asked->At);
+    }
+}
+
 } // namespace
 } // namespace zyntra

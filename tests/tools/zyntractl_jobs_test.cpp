@@ -1187,7 +1187,8 @@ TEST_F(ZyntractlJobs, OutputNumbersIgnoreACommaLocale)
     box.SetSignalValues({-6575, -6574});
     SetWritableValues();
     box.SetRegister(5, 3); // camcorder-on-delay-us 1.5
-    const RunOptions comma{.Env = {{"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}}};
+    // Without a runtime directory, which Qt would warn about.
+    const RunOptions comma{.Env = {{"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}, {"XDG_RUNTIME_DIR", ""}}};
     const Outcome m = RunProgram(kCtl,
                                  {"--port", box.DevicePath(), "measure", "--interval-ms", "20", "--samples",
                                   "5", "--picture", dir.File("m.svg")},
@@ -1201,6 +1202,22 @@ TEST_F(ZyntractlJobs, OutputNumbersIgnoreACommaLocale)
     // Typed with a comma it is still taken.
     const Outcome s = RunProgram(kCtl, {"--port", box.DevicePath(), "set", "18", "0,5"}, comma);
     EXPECT_EQ(s.Out, "power-off-time-s := 0.5 stored (typed 0,5)\n") << s.Err;
+
+    // A saved run: its summary as printed, and as drawn under the picture's
+    // caption.
+    const std::string run = dir.File("r.dat");
+    WriteFileBytes(run, "0\t1\r\n1\t-2\r\n2\t4\r\n");
+    const Outcome stats = RunProgram(kCtl, {"stats", run, "--tolerance-us", "3"}, comma);
+    EXPECT_TRUE(Contains(stats.Out, "mean 1.000 us, standard deviation 3.000 us")) << stats.Out;
+    EXPECT_TRUE(Contains(stats.Out, "Outside +-3 us: 1 (33.33 %)")) << stats.Out;
+    const std::string picture = dir.File("r.svg");
+    const Outcome plot = RunProgram(kCtl, {"plot", run, "--picture", picture, "--tolerance-us", "3"}, comma);
+    ASSERT_EQ(plot.Exit, 0) << plot.Err;
+    EXPECT_FALSE(Contains(plot.Err, "XDG_RUNTIME_DIR")) << plot.Err;
+    const std::string svg = ReadFileBytes(picture);
+    EXPECT_TRUE(Contains(svg, "mean 1.000 us, standard deviation 3.000 us"))
+        << "a summary drawn by the locale";
+    EXPECT_TRUE(Contains(svg, "Outside +-3 us: 1 (33.33 %)"));
 }
 
 TEST_F(ZyntractlJobs, OutputThatCannotBeWrittenIsReported)

@@ -9,16 +9,14 @@
 #include "app/core/workflow.h"
 #include "app/run_chart.h"
 #include "chart/qt/linavo_picture.h"
-#include "platform/qt/qt_canvas.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
+#include "zyntractl/picture_app.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <optional>
 
@@ -86,17 +84,6 @@ std::string Us(double value, int decimals)
     return FormatFixed(value, decimals) + " us";
 }
 
-// Qt warns on standard error when the per-user runtime directory is not set,
-// which a program started by a service or over ssh often lacks; the
-// offscreen drawing needs none.
-QtMessageHandler previousHandler = nullptr;
-
-void QuietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
 class MeasureJob : public Job
 {
   public:
@@ -106,19 +93,8 @@ class MeasureJob : public Job
     {
         // Pictures are drawn by Qt, which needs its application object; no
         // display is used.
-        std::optional<QGuiApplication> app;
-        if (!o_.Picture.empty()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            previousHandler = qInstallMessageHandler(QuietRuntimeDirWarning);
-            static int argc = 1;
-            static char name[] = "zyntractl";
-            static char* argv[] = {name, nullptr};
-            app.emplace(argc, argv);
-            // The application object takes the user's locale for the C
-            // library; what is printed keeps the full stop.
-            std::setlocale(LC_NUMERIC, "C");
-            InstallQtTextMeasurer();
-        }
+        std::optional<PictureApplication> app;
+        if (!o_.Picture.empty()) app.emplace();
         ChartSink sink;
         auto owned = std::make_unique<LoopTimer>();
         LoopTimer& timer = *owned;

@@ -6,11 +6,9 @@
 #include "app/core/tolerance.h"
 #include "app/run_chart.h"
 #include "chart/qt/linavo_picture.h"
-#include "platform/qt/qt_canvas.h"
 #include "zyntractl/chart_sink.h"
 #include "zyntractl/jobs.h"
-
-#include <QGuiApplication>
+#include "zyntractl/picture_app.h"
 
 #include <charconv>
 #include <cmath>
@@ -179,12 +177,9 @@ class PlotJob : public Job
     {
         const std::optional<RunReading> r = Load(o_.Run);
         if (!r) return kExitBadRun;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zyntractl";
-        static char* argv[] = {name, nullptr};
-        QGuiApplication app(argc, argv);
-        InstallQtTextMeasurer();
+        // The summary under the caption keeps the full stop, whatever the
+        // locale, as everything else this program writes.
+        const PictureApplication app;
 
         ChartSink sink;
         TLinavo& chart = sink.Chart();

@@ -134,6 +134,49 @@ class SpanWriter
     QRgb rgb_;
 };
 
+// Solid one-pixel runs of one column that overlap or touch are written once,
+// as their union: a trace drawn by pixel columns goes up and down the same
+// pixels several times, and each row of a column is a write to another
+// line of the image. The pixels are the same, since every run has the one
+// colour and copies it.
+class ColumnMerger
+{
+  public:
+    explicit ColumnMerger(const SpanWriter& write) : write_(write) {}
+    ~ColumnMerger() { Flush(); }
+    ColumnMerger(const ColumnMerger&) = delete;
+    ColumnMerger& operator=(const ColumnMerger&) = delete;
+    void operator()(const RowSpan& span)
+    {
+        if (span.Right - span.Left != 1) {
+            Flush();
+            write_(span);
+            return;
+        }
+        const int end = span.Y + span.Rows;
+        if (open_ && span.Left == x_ && span.Y <= end_ && end >= top_) {
+            top_ = std::min(top_, span.Y);
+            end_ = std::max(end_, end);
+            return;
+        }
+        Flush();
+        open_ = true;
+        x_ = span.Left;
+        top_ = span.Y;
+        end_ = end;
+    }
+    void Flush()
+    {
+        if (open_) write_(RowSpan{top_, x_, x_ + 1, end_ - top_});
+        open_ = false;
+    }
+
+  private:
+    const SpanWriter& write_;
+    bool open_ = false;
+    int x_ = 0, top_ = 0, end_ = 0;
+};
+
 } // namespace
 
 QFont ToQFont(const TFont& font)
@@ -258,9 +301,11 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     TRect clip;
     QImage* image = DirectImage(&clip);
     std::optional<SpanWriter> inPen, inGap;
+    std::optional<ColumnMerger> merged; // a solid pen's runs
     if (image) {
         inPen.emplace(*image, color);
         inGap.emplace(*image, gap);
+        if (pattern.empty()) merged.emplace(*inPen);
     }
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
@@ -276,9 +321,14 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             const long long end = std::min<long long>(bottom, clip.Bottom);
             const long long left = std::max<long long>(x, clip.Left);
             const long long stop = std::min<long long>(right, clip.Right);
-            if (top < end && left < stop)
-                (run.On ? *inPen : *inGap)(RowSpan{static_cast<int>(top), static_cast<int>(left),
-                                                   static_cast<int>(stop), static_cast<int>(end - top)});
+            if (top < end && left < stop) {
+                const RowSpan span{static_cast<int>(top), static_cast<int>(left), static_cast<int>(stop),
+                                   static_cast<int>(end - top)};
+                if (merged && run.On)
+                    (*merged)(span);
+                else
+                    (run.On ? *inPen : *inGap)(span);
+            }
         } else {
             // The painter may be moved by a transform, so the cut is far
             // beyond any device, only to keep the rectangle's own sums
