@@ -2,10 +2,13 @@
 // measurement file) and showing it whole on the window's chart, side by side
 // with the floor: reading the same file with a plain loop that parses each
 // line's two numbers. Also one wheel step and one pan step on that week
-// against the live tick on a chart of the last hour (3,601 samples).
-// The ratios are printed at the end; the targets are open <= 3 x the plain
-// loop, and a navigation step under twice the tick.
+// against the live tick on a chart of the last hour (3,601 samples), and the
+// live tick itself on a chart that holds a week while its view follows the
+// last hour. The ratios are printed at the end; the targets are open <= 3 x
+// the plain loop, a navigation step under twice the tick, and the tick on a
+// week close to the tick on an hour.
 #include "app/core/run_reader.h"
+#include "app/linavo_sync_chart.h"
 #include "app/run_chart.h"
 #include "app/stored_settings.h"
 #include "chart/linavo.h"
@@ -122,6 +125,37 @@ void LiveTickAt3601(benchmark::State& state)
 }
 BENCHMARK(LiveTickAt3601)->Unit(benchmark::kMicrosecond);
 
+// The measurement's own tick as the window's chart takes it: a sample drawn,
+// the view fitted to the last hour it follows, the plot drawn again. The
+// chart holds Held samples (the oldest leaves as the newest comes).
+void FollowingTick(benchmark::State& state, long held)
+{
+    WindowChart w;
+    LinavoSyncChart view(w.chart);
+    view.MoveToPoint(0, SyncSample(0));
+    long n = 1;
+    for (; n < held; ++n)
+        view.LineToPoint(n, SyncSample(n));
+    view.SampleTaken(static_cast<std::int32_t>(n - 1));
+    for (auto _ : state) {
+        view.LineToPoint(n, SyncSample(n));
+        view.RemoveFirstItem();
+        view.MakeFirstItemMove();
+        view.SampleTaken(static_cast<std::int32_t>(n));
+        ++n;
+    }
+}
+void FollowingTickOnAnHour(benchmark::State& state)
+{
+    FollowingTick(state, 3601);
+}
+BENCHMARK(FollowingTickOnAnHour)->Unit(benchmark::kMicrosecond);
+void FollowingTickOnAWeek(benchmark::State& state)
+{
+    FollowingTick(state, kWeek);
+}
+BENCHMARK(FollowingTickOnAWeek)->Unit(benchmark::kMicrosecond);
+
 WindowChart& ShownWeek()
 {
     static WindowChart* w = [] {
@@ -212,6 +246,11 @@ int main(int argc, char** argv)
     for (const char* step : {"WheelStepOnWeek", "PanStepOnWeek"})
         if (tick > 0 && reporter.Us(step) > 0)
             std::printf("%s / live tick at 3,601 = %.2f (target < 2)\n", step, reporter.Us(step) / tick);
+    const double hour = reporter.Us("FollowingTickOnAnHour"), week = reporter.Us("FollowingTickOnAWeek");
+    if (hour > 0 && week > 0)
+        std::printf(
+            "live tick following the last hour, chart of a week / of an hour = %.2f (%.0f us / %.0f us)\n",
+            week / hour, week, hour);
     std::remove(WeekFile().c_str());
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include "app/linavo_sync_chart.h"
 
+#include <limits>
+
 namespace zyntra {
 
 void LinavoSyncChart::MakeFirstItemMove()
@@ -22,10 +24,16 @@ void LinavoSyncChart::SampleTaken(std::int32_t sampleNumber)
 
 void LinavoSyncChart::Fit()
 {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    const bool hasData = chart_.ItemCount() > 0;
-    if (hasData) chart_.FindDataRange(0, minX, -1, -1e10, 1e10, 1e10, minY, maxX, maxY);
-    const FittedRange r = FitToData(hasData, minX, minY, maxX, maxY, lastSample_);
+    // Only the points of the span followed count: a spike a day ago must not
+    // flatten the last hour. The extent search skips the rest by its tree,
+    // so a week on the chart costs a tick no more than an hour.
+    const bool partial = followSpan_ > 0 && lastSample_ >= 0;
+    const double xLo = partial ? lastSample_ - followSpan_ - 0.5 : -1;
+    double minX = 1.7e308, minY = 1.7e308, maxX = -1.7e308, maxY = -1.7e308;
+    if (chart_.ItemCount() > 0) chart_.FindDataRange(0, minX, xLo, -1e10, 1e10, 1e10, minY, maxX, maxY);
+    const bool hasData = minX <= maxX;
+    const std::int32_t span = followSpan_ > 0 ? followSpan_ : std::numeric_limits<std::int32_t>::max();
+    const FittedRange r = FitToData(hasData, minX, minY, maxX, maxY, lastSample_, span);
     chart_.SetLayerRange(0, r.XLow, r.YLow, r.XHigh, r.YHigh);
     chart_.Redraw();
 }

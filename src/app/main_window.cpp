@@ -423,7 +423,7 @@ void TForm1::WireEvents()
     workflow_->OnSample = [this](const SampleEvent& sample) {
         const bool alarm = ToleranceAlarm();
         WatchTolerance(sample);
-        if (!sample.Ok || alarm != ToleranceAlarm()) ShowGroupCaption();
+        if (!sample.Ok || alarm != ToleranceAlarm() || FollowedNote() != captionNote_) ShowGroupCaption();
         ShowSyncNumbers();
         ShowPointerReadout();
     };
@@ -725,17 +725,23 @@ void TForm1::ShowGroupCaption()
 {
     const std::int32_t missed = Measurement().MissedCount();
     const bool held = chartView_->ViewHeld();
+    captionNote_ = FollowedNote();
+    const QString followed = QString::fromStdString(captionNote_);
     QString title = QStringLiteral("Sync Graph");
     // Both notes in full would not fit the group's width: then the hint goes
     // to the tool tip.
     if (missed != 0 && held)
         title += QStringLiteral(" (%1 missed; view held)").arg(missed);
+    else if (missed != 0 && !followed.isEmpty())
+        title += QStringLiteral(" (%1 missed; %2)").arg(missed).arg(followed);
     else if (missed != 0)
         title += QStringLiteral(" (%1 %2 missed)")
                      .arg(missed)
                      .arg(missed == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
     else if (held)
         title += QStringLiteral(" (view held: double click to follow)");
+    else if (!followed.isEmpty())
+        title += QStringLiteral(" (following the %1)").arg(followed);
     if (review_) title = Q(ReviewCaption(review_->Name, review_->Run));
     ui_->GroupBox1->setTitle(title);
     // While the latest offset is beyond the tolerance, the caption and the
@@ -747,8 +753,23 @@ void TForm1::ShowGroupCaption()
                    alarm ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
         w->setPalette(p);
     }
-    ui_->GroupBox1->setToolTip(held ? QStringLiteral("Double click the graph to follow the data again")
-                                    : QString());
+    // A reviewed run's caption may be wider than the group: whole in the tool tip.
+    ui_->GroupBox1->setToolTip(review_ ? title
+                               : held  ? QStringLiteral("Double click the graph to follow the data again")
+                                       : QString());
+}
+
+std::string TForm1::FollowedNote() const
+{
+    // Said only while part of the run is out of the view that follows it.
+    if (review_ || !workflow_->Measuring() || chartView_->ViewHeld()) return {};
+    const std::int32_t span = chartView_->FollowSpan();
+    const std::int32_t shown = span > 0 ? span : SyncMeasurement::ChartSpan;
+    if (chartView_->LastSample() <= shown) return {};
+    return shown == 300                          ? "last 5 minutes"
+           : shown == 3600                       ? "last hour"
+           : shown == SyncMeasurement::ChartSpan ? "last week"
+                                                 : std::to_string(shown) + " samples";
 }
 
 void TForm1::HoldView(bool held)
@@ -782,8 +803,9 @@ void TForm1::FormCreate()
     serialPortDriver1_->Disconnect();
     serialPortDriver1_.reset();
     workflow_->OpenPort(index, PortOpening::Startup, [this](const zyntra::PortStatus& status) {
-        // A run started meanwhile keeps its samples.
-        if (!status.Ok || workflow_->Measuring()) return;
+        // A run started meanwhile keeps its samples, and a run opened for
+        // review meanwhile (one named on the command line) stays on the chart.
+        if (!status.Ok || workflow_->Measuring() || review_) return;
         Measurement().Reset();
         Timer1().SetEnabled(false);
         ShowGroupCaption();
@@ -929,6 +951,7 @@ void TForm1::Button_SwitchClick()
             return;
         HoldView(false);
         ForgetViews();
+        chartView_->SetFollowSpan(kFollowedSpan);
         tolerance_.SetLimitUs(remembered_.ToleranceUs);
         workflow_->Start();
         ShowSyncNumbers();
@@ -979,9 +1002,11 @@ void TForm1::Linavo1ZoomPan()
     // the data once more; any other zoom or pan holds it.
     const int depth = Linavo1().ViewHistoryDepth();
     const bool backToStart = depth == 0 && viewDepth_ > 0;
+    if (depth > 0 && viewDepth_ == 0) spanBeforeViews_ = chartView_->FollowSpan();
     viewDepth_ = depth;
     // Outside a run no fit moves the view, so there is nothing to hold.
     if (workflow_->Measuring()) {
+        if (backToStart) chartView_->SetFollowSpan(spanBeforeViews_);
         HoldView(!backToStart);
         if (backToStart) chartView_->Fit();
     }

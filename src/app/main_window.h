@@ -240,6 +240,9 @@ class TForm1 : public QWidget
     void EndReview();
     // Empties the chart's zoom-out steps.
     void ForgetViews();
+    // "last hour" while the view follows the latest part of a live run and
+    // some of it is out of view; empty otherwise.
+    std::string FollowedNote() const;
     void AddReviewMenu();
     // Counts the live sample against the tolerance, beeping as it says.
     void WatchTolerance(const SampleEvent& sample);
@@ -299,6 +302,10 @@ class TForm1 : public QWidget
     // The chart's zoom-out steps at the last zoom or pan: a zoom-out that
     // empties them returns a live view to following the data.
     int viewDepth_ = 0;
+    // What a zoom-out to the first step follows again.
+    std::int32_t spanBeforeViews_ = kFollowedSpan;
+    // The followed note the caption shows.
+    std::string captionNote_;
     int toleranceBeeps_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/number_format.h"
 #include "app/core/run_files.h"
+#include "app/core/tolerance.h"
 #include "app/main_window.h"
 #include "platform/atomic_write.h"
 #include "platform/graphics.h"
@@ -174,9 +175,11 @@ std::string ProgramUsage()
            "  --com2 PATH        device of COM2 (default /dev/ttyS1)\n"
            "  --simulate         run a simulated box on a pseudo-terminal as COM1\n"
            "  --start            start the measurement at once\n"
-           "  --screenshot FILE  take --samples samples, draw the window into the PNG\n"
-           "                     FILE and end (works without a display)\n"
+           "  --screenshot FILE  take --samples samples (or show RUN), draw the window\n"
+           "                     into the PNG FILE and end (works without a display)\n"
            "  --samples N        samples before the screenshot (default 60)\n"
+           "  --tolerance-us N   the sync tolerance, +-N us (0: none), as \"Tolerance...\"\n"
+           "                     sets it\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
            "  RUN                a saved run to look at (.dat, .csv or the recovery file)\n"
@@ -235,6 +238,16 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
             if (!value(text)) return std::nullopt;
             if (!ParseCount(text, o.Samples)) {
                 error = "--samples needs a whole number, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--tolerance-us") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            if (text == "0") {
+                o.ToleranceUs = 0;
+            } else if (!ParseToleranceUs(text, o.ToleranceUs)) {
+                error = "--tolerance-us needs whole microseconds 0.." + std::to_string(kMaxToleranceUs) +
+                        ", not '" + text + "'";
                 return std::nullopt;
             }
         } else if (!a.empty() && a[0] != '-' && o.RunFile.empty()) {
@@ -322,13 +335,20 @@ int RunProgram(int argc, char** argv)
         setup.Com2Given = !options->Com2.empty();
         TForm1 form(services, nullptr, setup);
         dialogs.SetParent(&form);
+        if (options->ToleranceUs >= 0)
+            form.Dispatch([&form, &options] { form.SetToleranceUs(options->ToleranceUs); });
         if (!options->RunFile.empty()) form.Dispatch([&form, &options] { form.OpenRun(options->RunFile); });
-        if (options->Start || !options->Screenshot.empty()) form.Controls().Button_Switch->click();
+        // A screenshot of a run opened for review shows that run.
+        const bool reviewShot = !options->Screenshot.empty() && form.Reviewing();
+        if (options->Start || (!options->Screenshot.empty() && !reviewShot))
+            form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
             bool stopped = false;
-            for (int i = 0; i < options->Samples && !(stopped = stopSignals.Arrived()); ++i) {
+            // The port's open runs on the link's worker: its status is shown too.
+            if (reviewShot) form.FinishExchanges();
+            for (int i = 0; i < options->Samples && !reviewShot && !(stopped = stopSignals.Arrived()); ++i) {
                 form.Dispatch([&form] { form.Timer1Timer(); });
                 form.FinishExchanges();
             }

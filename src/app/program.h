@@ -17,7 +17,8 @@ struct ProgramOptions
     int Samples = 60;       // samples taken before the screenshot
     bool Help = false;
     bool Version = false;
-    std::string RunFile; // a saved run to open for review
+    std::string RunFile;  // a saved run to open for review
+    int ToleranceUs = -1; // the sync tolerance to set; -1 keeps the one remembered
 };
 
 // "zyntra-communicator 0.20".

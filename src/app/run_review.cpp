@@ -113,33 +113,33 @@ void TForm1::EndReview()
 void TForm1::ShowPreset(ChartPreset preset)
 {
     TLinavo& chart = Linavo1();
+    // Samples before the latest one each view shows; 0: the whole run.
+    const std::int32_t span = preset == ChartPreset::LastFiveMinutes ? 300
+                              : preset == ChartPreset::LastHour      ? 3600
+                                                                     : 0;
+    if (workflow_->Measuring()) {
+        // While measuring, a preset is a view that follows the data.
+        if (chart.ItemCount() > 0) {
+            if (chart.ViewHistoryDepth() == 0) spanBeforeViews_ = chartView_->FollowSpan();
+            chart.PushView();
+            viewDepth_ = chart.ViewHistoryDepth();
+        }
+        chartView_->SetFollowSpan(span);
+        HoldView(false);
+        chartView_->Fit();
+        ShowPointerReadout();
+        return;
+    }
     double first = 0, last = 0;
     if (!DataSpan(chart, first, last)) return;
     if (review_) {
         first = 0;
         last = std::max<double>(last, review_->Run.SampleCount - 1);
     }
-    // While measuring, the last hour is the view that follows the data.
-    if (preset == ChartPreset::LastHour && workflow_->Measuring()) {
-        ForgetViews();
-        HoldView(false);
-        chartView_->Fit();
-        return;
-    }
-    if (chart.ItemCount() > 0) chart.PushView();
+    chart.PushView();
     viewDepth_ = chart.ViewHistoryDepth();
-    switch (preset) {
-    case ChartPreset::LastFiveMinutes:
-        ShowSampleSpan(chart, std::max(first, last - 300), last);
-        break;
-    case ChartPreset::LastHour:
-        ShowSampleSpan(chart, std::max(first, last - 3600), last);
-        break;
-    case ChartPreset::WholeRun:
-        ShowSampleSpan(chart, first, last);
-        break;
-    }
-    if (workflow_->Measuring()) HoldView(true);
+    ShowSampleSpan(chart, span > 0 ? std::max(first, last - span) : first, last);
+    ShowPointerReadout();
 }
 
 void TForm1::ForgetViews()

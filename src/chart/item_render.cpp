@@ -336,10 +336,32 @@ void DrawLastColumn(PointSink& sink, const TDataStore& store, const RunMaps& m, 
 // thin pen covers every pixel between the lowest and the highest point
 // whatever the order of the points, and the segments between columns stay
 // the same, so the picture is the one of drawing every point.
-void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end)
+//
+// Columns left of the plot (LeftEdge, with room for the pen) show nothing:
+// the run goes straight to its last point there and on from it, so that a
+// view of the last hour of a week draws the hour, not the week's columns.
+void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end,
+                      int leftEdge)
 {
     const bool wide = p.PenWidth() >= 2;
     PointSink sink(p);
+    const int hidden = leftEdge - 2 * std::max(p.PenWidth(), 1) - 2;
+    // Only where the columns grow from left to right (X not decreasing in a
+    // run, an axis not reversed) are the hidden ones a leading stretch.
+    if (m.PixelX(store.X(from)) < hidden && m.PixelX(store.X(end - 1)) >= m.PixelX(store.X(from))) {
+        int lo = from, hi = end; // the first item at or right of Hidden
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (m.PixelX(store.X(mid)) < hidden)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const int last = lo - 1;
+        sink({m.PixelX(store.X(last)), m.PixelY(store.Y(last))});
+        if (lo == end) return;
+        from = lo;
+    }
     int width = 1;
     for (int a = from; a < end;) {
         const int column = m.PixelX(store.X(a));
@@ -435,7 +457,7 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
                 const int n = std::clamp(it.Layer, 1, NumLayers);
                 const int end = store_->RunEnd(i);
                 if (end - i >= MinColumnRun) {
-                    DrawRunByColumns(p, *store_, {mapX_[n], mapY_[n], ox, oy}, i, end);
+                    DrawRunByColumns(p, *store_, {mapX_[n], mapY_[n], ox, oy}, i, end, x0);
                     i = end - 1;
                     break;
                 }

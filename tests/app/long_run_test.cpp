@@ -96,8 +96,10 @@ TEST_F(LongRunTest, AWeekAtOneHertzIsSavedWholeInBoundedMemory)
     EXPECT_EQ(m.Statistics().Count(), kWeek);
     EXPECT_EQ(m.Run().Count(), kWeek);
     EXPECT_EQ(m.Run().Waiting(), 0);
-    // The last hour: a move and 3601 lines, and the newest before the oldest leaves.
+    // At most a week: a move and a line per sample, and the newest before the oldest leaves.
     EXPECT_LE(chart.most, SyncMeasurement::ChartSpan + 3);
+    // The whole week stays on the chart: a move and a line per sample.
+    EXPECT_EQ(chart.items, kWeek + 1);
     // Lines or records in memory would take 20 MB and more over the week.
     EXPECT_LT(heapAfterAWeek, heapAfterAnHour + (2u << 20))
         << "the heap grew by " << (heapAfterAWeek - heapAfterAnHour) << " bytes";

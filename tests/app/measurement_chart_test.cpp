@@ -1,5 +1,6 @@
-// The measurement on the real chart: trimming keeps the chart's list at the
-// last 3601 sample numbers, and a trimmed line still starts with a move.
+// The measurement on the real chart: the chart holds the run (trimmed by
+// sample number once it is longer than the chart keeps, a trimmed line still
+// starting with a move) while the view follows the last hour of it.
 #include "app/core/sync_measurement.h"
 #include "app/linavo_sync_chart.h"
 #include "chart/linavo.h"
@@ -25,7 +26,9 @@ class MeasurementOnChart : public ::testing::Test
 
     TLinavo chart;
     LinavoSyncChart view{chart};
-    SyncMeasurement m{view};
+    // A chart that keeps an hour, so that trimming shows in a few thousand
+    // samples instead of a week's.
+    SyncMeasurement m{view, 3600};
 };
 
 TEST_F(MeasurementOnChart, TrimmingAt3600KeepsTheLastSamples)
@@ -97,6 +100,43 @@ TEST_F(MeasurementOnChart, ASteadyOffsetGetsAMarginOfOneMicrosecond)
     EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 100.11, 1e-9);
     m.Sample(true, 120);
     EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), 121, 1e-9);
+}
+
+// A run longer than the view follows stays on the chart whole: the view
+// shows the last hour, fitted to the offsets of that hour alone, and shows
+// the whole run, or the last five minutes, when it is told to follow that.
+TEST(MeasurementOnAWeeksChart, TheViewFollowsTheSpanItIsGivenOfTheWholeRun)
+{
+    TLinavo chart;
+    LinavoSyncChart view(chart);
+    SyncMeasurement m(view);
+    m.Start();
+    for (int i = 0; i < 5000; ++i)
+        m.Sample(i != 20, static_cast<std::uint16_t>(i == 10 ? 1000 : i % 2 == 0 ? 10 : 30));
+    EXPECT_EQ(chart.ItemCount(), 4999 + 2); // every drawn sample and the moves of two lines
+    EXPECT_EQ(chart.Item(0).X, 0);
+    const struct
+    {
+        std::int32_t Span;
+        double XLow, YLow, YHigh;
+    } cases[] = {
+        {3600, 4999 - 3600, 9, 31},
+        {300, 4999 - 300, 9, 31},
+        {0, 0, 10 - 49.5, 1000 + 49.5}, // the spike at sample 10 is in view now
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Span);
+        view.SetFollowSpan(c.Span);
+        view.Fit();
+        EXPECT_EQ(chart.ScaleX(1).RangeLow(), c.XLow);
+        EXPECT_EQ(chart.ScaleX(1).RangeHigh(), 4999);
+        EXPECT_NEAR(chart.ScaleY(1).RangeLow(), c.YLow, 1e-9);
+        EXPECT_NEAR(chart.ScaleY(1).RangeHigh(), c.YHigh, 1e-9);
+    }
+    // The next sample moves the view it follows.
+    m.Sample(true, 20);
+    EXPECT_EQ(chart.ScaleX(1).RangeLow(), 0);
+    EXPECT_EQ(chart.ScaleX(1).RangeHigh(), 5000);
 }
 
 TEST(MeasurementOnUnwatchedChart, LeavesTheRangeUntilFitted)

@@ -42,6 +42,14 @@ TEST(ProgramOptions, ParsesWhatTheOperatorTypes)
     o = ParseProgramOptions({"--help"}, error);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->Help);
+    EXPECT_EQ(o->ToleranceUs, -1);
+
+    for (const auto& [text, us] : {std::pair{"50", 50}, {"0", 0}, {"1000000", 1000000}}) {
+        o = ParseProgramOptions({"--tolerance-us", text, "run.csv"}, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->ToleranceUs, us);
+        EXPECT_EQ(o->RunFile, "run.csv");
+    }
 }
 
 TEST(ProgramOptions, PassesQtsStandardOptionsToTheApplication)
@@ -84,6 +92,9 @@ TEST(ProgramOptions, RefusesMistakesWithAReason)
         {{"-stylesheets", "x"}, "unknown option '-stylesheets'"},
         {{"--samples", "ten"}, "--samples needs a whole number, not 'ten'"},
         {{"--simulate", "--com1", "/dev/ttyS0"}, "--simulate and --com1 both choose the device of COM1"},
+        {{"--tolerance-us", "-5"}, "--tolerance-us needs whole microseconds 0..1000000, not '-5'"},
+        {{"--tolerance-us", "2.5"}, "--tolerance-us needs whole microseconds 0..1000000, not '2.5'"},
+        {{"--tolerance-us"}, "--tolerance-us needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -126,6 +137,33 @@ TEST(ProgramScreenshot, DrawsTheWindowWithASimulatedMeasurement)
         for (int x = 256; x < 937; ++x)
             navy += picture.pixelColor(x, y) == QColor(0, 0, 128);
     EXPECT_GT(navy, 50);
+}
+
+// A run named on the command line is what the picture shows, with the limit
+// lines of the tolerance given: no measurement is started over it.
+TEST(ProgramScreenshot, ShowsARunNamedOnTheCommandLineWithItsToleranceLines)
+{
+    test::TempDir dir;
+    std::string text = std::string(kCsvHeader) + "\r\n";
+    for (int n = 0; n < 7200; ++n)
+        text += CsvRow({n, 1797084151250 + n * 1000LL, true, n % 600 < 300 ? 20.0 : -70.0}) + "\r\n";
+    const std::string run = dir.File("run.csv");
+    test::WriteFileBytes(run, text);
+    const std::string png = dir.File("window.png");
+    const std::string command = "QT_QPA_PLATFORM='" + Platform() + "' '" + ZYNTRA_COMMUNICATOR +
+                                "' --simulate --tolerance-us 50 --screenshot '" + png + "' '" + run + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage picture;
+    ASSERT_TRUE(picture.load(QString::fromStdString(png)));
+    int navy = 0, red = 0;
+    for (int y = 16; y < picture.height() - 4; ++y)
+        for (int x = 256; x < picture.width() - 3; ++x) {
+            navy += picture.pixelColor(x, y) == QColor(0, 0, 128);
+            red += picture.pixelColor(x, y) == QColor(255, 0, 0);
+        }
+    EXPECT_GT(navy, 200);
+    // Two dashed lines across the plot and their labels.
+    EXPECT_GT(red, 300);
 }
 
 // A FIFO would block the write until a reader came, with no signal ending

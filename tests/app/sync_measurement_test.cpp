@@ -20,6 +20,10 @@ std::uint16_t Raw(int value)
 class SyncMeasurementTest : public ::testing::Test
 {
   protected:
+    explicit SyncMeasurementTest(std::int32_t chartSpan = SyncMeasurement::ChartSpan)
+        : span(chartSpan), m{chart, chartSpan}
+    {
+    }
     void ExpectRange(long double xLow, long double yLow, long double xHigh, long double yHigh)
     {
         EXPECT_NEAR(static_cast<double>(chart.XLow), static_cast<double>(xLow), 1e-9);
@@ -35,7 +39,7 @@ class SyncMeasurementTest : public ::testing::Test
         EXPECT_TRUE(chart.Items.front().Move);
         const double newest = m.SampleCount() - 1;
         for (const auto& it : chart.Items) {
-            EXPECT_GE(it.X, newest - SyncMeasurement::ChartSpan);
+            EXPECT_GE(it.X, newest - span);
             EXPECT_LE(it.X, newest);
         }
     }
@@ -43,7 +47,16 @@ class SyncMeasurementTest : public ::testing::Test
     std::vector<std::string> Lines() const { return test::DatLines(m.Run()); }
 
     FakeSyncChart chart;
-    SyncMeasurement m{chart};
+    std::int32_t span;
+    SyncMeasurement m;
+};
+
+// A chart that keeps an hour, so that trimming shows in a few thousand
+// samples instead of a week's.
+class HourChartTest : public SyncMeasurementTest
+{
+  protected:
+    HourChartTest() : SyncMeasurementTest(3600) {}
 };
 
 TEST_F(SyncMeasurementTest, FirstAndSecondTickFitTheView)
@@ -143,7 +156,7 @@ TEST_F(SyncMeasurementTest, AllEqualSamplesGetAMarginOfOneMicrosecond)
     ExpectRange(0, 99, 2, 101);
 }
 
-TEST_F(SyncMeasurementTest, ChartKeepsTheLast3601SampleNumbers)
+TEST_F(HourChartTest, ChartKeepsTheLast3601SampleNumbers)
 {
     m.Start();
     for (int i = 0; i <= 3599; ++i)
@@ -165,7 +178,7 @@ TEST_F(SyncMeasurementTest, ChartKeepsTheLast3601SampleNumbers)
     EXPECT_EQ(Lines().size(), 3652u); // the log grows on
 }
 
-TEST_F(SyncMeasurementTest, TrimmingCountsSampleNumbersAcrossGaps)
+TEST_F(HourChartTest, TrimmingCountsSampleNumbersAcrossGaps)
 {
     m.Start();
     for (int i = 0; i < 4000; ++i)
@@ -184,17 +197,26 @@ TEST_F(SyncMeasurementTest, TrimmingCountsSampleNumbersAcrossGaps)
 }
 
 // The run keeps every sample, far past the 100,000 that a list of lines in
-// memory once held, while the chart keeps only the last hour.
-TEST_F(SyncMeasurementTest, TheRunKeepsEverySampleButTheChartOnlyTheLastHour)
+// memory once held; the chart holds them all (up to a week) while the view
+// follows the last hour.
+TEST_F(SyncMeasurementTest, TheRunAndTheChartKeepEverySampleAndTheViewFollowsTheLastHour)
 {
+    chart.FitEachSample = false; // fitted once, at the end
     m.Start();
     for (int i = 0; i <= 100001; ++i)
         m.Sample(i % 1000 != 999, Raw(i & 0xFF), 1000LL * i);
     EXPECT_EQ(m.SampleCount(), 100002);
     ASSERT_EQ(m.Run().Count(), 100002);
     EXPECT_EQ(m.Run().Waiting(), 0);
+    // 99,902 samples drawn in 101 lines, each begun by a move.
+    ASSERT_EQ(chart.Items.size(), 99902u + 101u);
+    EXPECT_EQ(m.ChartItemCount(), chart.Items.size());
+    EXPECT_EQ(chart.Items.front().X, 0);
     EXPECT_EQ(chart.Items.back().X, 100001);
-    EXPECT_LE(chart.Items.size(), static_cast<std::size_t>(SyncMeasurement::ChartSpan) + 2);
+    ExpectChartWindow();
+    chart.Fit();
+    EXPECT_EQ(chart.XLow, 100001 - 3600);
+    EXPECT_EQ(chart.XHigh, 100001);
     // Sample by sample from the file, the records are the readings in order.
     std::int32_t next = 0, wrong = 0;
     m.Run().ForEach(0, m.Run().Count(), [&](const SampleRecord& r) {
@@ -207,6 +229,22 @@ TEST_F(SyncMeasurementTest, TheRunKeepsEverySampleButTheChartOnlyTheLastHour)
     for (std::int64_t n : {0, 100000, 100001, 99999, 1023, 1024})
         EXPECT_EQ(m.Run().At(n).Number, n);
     EXPECT_EQ(m.Statistics().Count(), 100002 - 100);
+}
+
+// Trimming by sample number keeps the item count the measurement reports
+// equal to the chart's, whether the cut falls inside a line, on its first
+// point or in a gap.
+TEST_F(HourChartTest, TheItemCountFollowsTheChartThroughEveryKindOfCut)
+{
+    chart.FitEachSample = false;
+    m.Start();
+    for (int i = 0; i < 3 * 3600 + 50; ++i) {
+        // Lines of 1 to 11 samples between gaps of 1 to 3.
+        const int phase = i % 17;
+        m.Sample(phase > 2 && phase != 9, Raw(i % 300));
+        ASSERT_EQ(m.ChartItemCount(), chart.Items.size()) << "sample " << i;
+    }
+    ExpectChartWindow();
 }
 
 TEST_F(SyncMeasurementTest, StopKeepsTheRunAndStartReplacesIt)

@@ -227,7 +227,9 @@ TEST_F(WindowZoom, HeldViewIsSaidBesideMissedSamplesAndEndsWithTheRun)
     EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), "Double click the graph to follow the data again");
     const QFontMetrics metrics(Ui().GroupBox1->font());
     for (const QString& caption : {QStringLiteral("Sync Graph (view held: double click to follow)"),
-                                   QStringLiteral("Sync Graph (100000 missed; view held)")})
+                                   QStringLiteral("Sync Graph (100000 missed; view held)"),
+                                   QStringLiteral("Sync Graph (following the last 5 minutes)"),
+                                   QStringLiteral("Sync Graph (100000 missed; last 5 minutes)")})
         EXPECT_LE(metrics.horizontalAdvance(caption) + 20, Ui().GroupBox1->width()) << caption.toStdString();
     Ui().Button_Switch->click();
     EXPECT_FALSE(form->ViewHeld());

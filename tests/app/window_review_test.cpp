@@ -60,6 +60,7 @@ TEST_F(WindowReview, AnOpenedRunIsShownWholeWithItsCaptionAndNumbers)
     const std::string started =
         QDateTime::fromMSecsSinceEpoch(kStart).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
     EXPECT_EQ(Caption(), "Sync Graph: run.csv, " + started + ", 7,200 samples");
+    EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), Caption());
     EXPECT_EQ(form->SyncNumbersText(), "Mean 50   SD 50   Min 0   Max 100   Missed 1");
     // The whole run: two lines (the gap at 10) of 7,199 samples.
     EXPECT_EQ(form->Linavo1().ItemCount(), 7199 + 2);
@@ -76,6 +77,13 @@ TEST_F(WindowReview, AnOpenedRunIsShownWholeWithItsCaptionAndNumbers)
     EXPECT_EQ(XLow(), 6899);
     form->ZoomOutClick();
     EXPECT_EQ(XLow(), 0);
+    // The readout names the reviewed run's samples, missed ones too.
+    form->ShowPreset(TForm1::ChartPreset::LastFiveMinutes);
+    form->Linavo1MouseMoveInChart(true, 7000.1, 50);
+    EXPECT_EQ(form->PointerReadout(), "Sample 7000   Offset 100 us");
+    form->Linavo1().SetLayerRange(0, 0, -10, 40, 110);
+    form->Linavo1MouseMoveInChart(true, 10, 50);
+    EXPECT_EQ(form->PointerReadout(), "Sample 10   missed");
     // A double click shows the whole run again.
     form->ShowPreset(TForm1::ChartPreset::LastFiveMinutes);
     form->Linavo1DblClick();
@@ -127,6 +135,60 @@ TEST_F(WindowReview, AMeasurementAsksBeforeReplacingTheRunUnderReview)
     // While measuring, no run is opened over the live one.
     EXPECT_FALSE(form->OpenRun(TwoHourCsv()));
     EXPECT_NE(dialogs.Messages.back().find("stop it before opening"), std::string::npos);
+}
+
+// A live run longer than an hour: the chart holds all of it, the view
+// follows the last hour and says so, the presets choose what it follows,
+// and zooming out step by step comes back to following the last hour.
+TEST_F(WindowReview, ALiveRunStaysWholeOnTheChartWhileTheViewFollowsItsLastHour)
+{
+    box.SetSignalValues({5});
+    Open();
+    Ui().Button_Switch->click();
+    // Over an hour of samples at once, as the ticks would have taken them.
+    for (int n = 0; n < 4000; ++n)
+        form->Measurement().Sample(true, static_cast<std::uint16_t>(n % 100));
+    Tick(); // sample 4000, read from the box
+    ASSERT_EQ(form->Measurement().SampleCount(), 4001);
+    EXPECT_EQ(form->Linavo1().ItemCount(), 4001 + 1);
+    EXPECT_EQ(XLow(), 400);
+    EXPECT_EQ(XHigh(), 4000);
+    EXPECT_EQ(Caption(), "Sync Graph (following the last hour)");
+
+    const struct
+    {
+        TForm1::ChartPreset Preset;
+        double XLow;
+        const char* Caption;
+    } presets[] = {
+        {TForm1::ChartPreset::WholeRun, 0, "Sync Graph"},
+        {TForm1::ChartPreset::LastFiveMinutes, 4002 - 300, "Sync Graph (following the last 5 minutes)"},
+    };
+    std::int32_t last = 4000;
+    for (const auto& p : presets) {
+        form->ShowPreset(p.Preset);
+        Tick(); // the view follows the next sample
+        ++last;
+        SCOPED_TRACE(p.Caption);
+        EXPECT_FALSE(form->ViewHeld());
+        EXPECT_EQ(XLow(), p.XLow);
+        EXPECT_EQ(XHigh(), last);
+        EXPECT_EQ(Caption(), p.Caption);
+    }
+    // Back a step: the view the whole run showed, held there.
+    form->ZoomOutClick();
+    EXPECT_TRUE(form->ViewHeld());
+    EXPECT_EQ(XLow(), 0);
+    EXPECT_EQ(XHigh(), 4001);
+    EXPECT_EQ(Caption(), "Sync Graph (view held: double click to follow)");
+    // Back to the first step: following the last hour again.
+    form->ZoomOutClick();
+    EXPECT_FALSE(form->ViewHeld());
+    EXPECT_EQ(XLow(), last - 3600);
+    EXPECT_EQ(XHigh(), last);
+    EXPECT_EQ(Caption(), "Sync Graph (following the last hour)");
+    // The run is never cut to fit the view.
+    EXPECT_EQ(form->Linavo1().ItemCount(), last + 2);
 }
 
 TEST_F(WindowReview, ToleranceCountsOutsideAlarmsOncePerExcursionAndIsRemembered)
@@ -212,6 +274,20 @@ TEST_F(WindowReview, TheChartMenuOffersTheViewsAndTheToleranceAndKeepsItsChecks)
             checked += a->isChecked();
     }
     EXPECT_EQ(checked, 2);
+}
+
+// The program opens a run named on its command line as soon as the window
+// exists, while the port's open is still under way on the link's worker:
+// the open's outcome leaves the run on the chart.
+TEST_F(WindowReview, ARunOpenedBeforeThePortIsOpenStaysOnTheChart)
+{
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->OpenRun(TwoHourCsv()));
+    Settle();
+    EXPECT_TRUE(form->Workflow().PortOpen());
+    EXPECT_TRUE(form->Reviewing());
+    EXPECT_EQ(form->Linavo1().ItemCount(), 7199 + 2);
+    EXPECT_EQ(XHigh(), 7199);
 }
 
 TEST_F(WindowReview, ARunNamedOnTheCommandLineIsOpened)

@@ -194,5 +194,34 @@ TEST_F(PaintCacheTest, APictureLostByTheBitmapIsDrawnAgain)
     EXPECT_EQ(FirstDifference(Shown(c), PaintedAfresh(c)), "");
 }
 
+// A view of the last part of a long run (the last hour of a week) shows what
+// a chart holding only that part shows: the hidden head of the run changes
+// no pixel, whatever the pen.
+TEST(PaintOfALongRun, TheHiddenHeadChangesNothingInTheView)
+{
+    for (int pen : {1, 2, 5}) {
+        SCOPED_TRACE(pen);
+        TLinavo week, tail;
+        for (TLinavo* c : {&week, &tail}) {
+            testing::ApplyStoredLayout(*c);
+            c->WindowCreated();
+            c->SetLineWidth(static_cast<std::uint8_t>(pen));
+        }
+        week.MoveToPoint(0, Sample(0));
+        for (long i = 1; i < 40000; ++i)
+            week.LineToPoint(static_cast<double>(i), Sample(i));
+        // The tail starts well left of the view, so that it enters the plot
+        // from the same hidden points.
+        tail.MoveToPoint(36000 - 200, Sample(36000 - 200));
+        for (long i = 36000 - 199; i < 40000; ++i)
+            tail.LineToPoint(static_cast<double>(i), Sample(i));
+        for (TLinavo* c : {&week, &tail}) {
+            c->SetLayerRange(0, 36000, -80, 39999, 80);
+            c->Redraw();
+        }
+        EXPECT_EQ(FirstDifference(PaintedAfresh(week), PaintedAfresh(tail)), "");
+    }
+}
+
 } // namespace
 } // namespace zyntra

@@ -15,7 +15,8 @@ void SyncMeasurement::Reset()
     missed_ = 0;
     lineOpen_ = false;
     statistics_ = {};
-    items_.clear();
+    stretches_.clear();
+    itemCount_ = 0;
     chart_.ClearData();
 }
 
@@ -27,7 +28,8 @@ bool SyncMeasurement::Start(const std::string& runFile, std::int64_t startMs, st
     lineOpen_ = false;
     statistics_ = {};
     hasLines_ = true;
-    items_.clear();
+    stretches_.clear();
+    itemCount_ = 0;
     chart_.ClearData();
     return run_.Begin(runFile, startMs, error);
 }
@@ -53,41 +55,61 @@ void SyncMeasurement::Sample(bool ok, std::uint16_t raw, std::int64_t wallMs)
         const double value = static_cast<std::int16_t>(raw);
         if (!lineOpen_) {
             chart_.MoveToPoint(n, value);
-            items_.push_back({n, true});
+            stretches_.push_back({n, n, true});
+            itemCount_ += 2;
+        } else {
+            stretches_.back().Last = n;
+            ++itemCount_;
         }
         chart_.LineToPoint(n, value);
-        items_.push_back({n, false});
         lineOpen_ = true;
         statistics_.Add(value);
     } else {
         ++missed_;
         lineOpen_ = false;
     }
-
-    // Items and samples do not match one to one (a line starts with a move,
-    // a missed sample has none), so the chart is trimmed by sample number.
-    const std::int64_t oldest = static_cast<std::int64_t>(n) - ChartSpan;
-    bool trimmed = false;
-    while (!items_.empty() && items_.front().X < oldest) {
-        chart_.RemoveFirstItem();
-        items_.pop_front();
-        trimmed = true;
-    }
-    if (trimmed && !items_.empty() && !items_.front().Move) {
-        chart_.MakeFirstItemMove();
-        items_.front().Move = true;
-    }
+    Trim(n);
 
     chart_.SampleTaken(n);
     ++sampleCount_;
 }
 
-FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
-                      std::int32_t lastSample)
+void SyncMeasurement::Trim(std::int32_t newest)
 {
+    // Items and samples do not match one to one (a line starts with a move,
+    // a missed sample has none), so the chart is trimmed by sample number.
+    const std::int64_t oldest = static_cast<std::int64_t>(newest) - chartSpan_;
+    bool cutLine = false;
+    while (!stretches_.empty() && stretches_.front().First < oldest) {
+        Stretch& front = stretches_.front();
+        std::size_t remove = front.Items();
+        if (front.Last >= oldest) {
+            // The line goes on past the cut: its first kept point becomes
+            // its move.
+            remove = static_cast<std::size_t>(oldest - front.First) + (front.Doubled ? 1 : 0);
+            front.First = static_cast<std::int32_t>(oldest);
+            front.Doubled = false;
+            cutLine = true;
+        } else {
+            stretches_.pop_front();
+        }
+        for (std::size_t i = 0; i < remove; ++i)
+            chart_.RemoveFirstItem();
+        itemCount_ -= remove;
+        if (cutLine) break;
+    }
+    if (cutLine) chart_.MakeFirstItemMove();
+}
+
+FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
+                      std::int32_t lastSample, std::int32_t followSpan)
+{
+    // The oldest sample number a following view shows.
+    const std::int64_t oldest =
+        lastSample >= 0 ? std::max<std::int64_t>(0, std::int64_t{lastSample} - followSpan) : 0;
     if (!hasData) {
-        minX = 0;
-        maxX = 1;
+        minX = static_cast<double>(oldest);
+        maxX = minX + 1;
         minY = -0.1;
         maxY = 0.1;
     } else if (minX == maxX) {
@@ -98,8 +120,6 @@ FittedRange FitToData(bool hasData, double minX, double minY, double maxX, doubl
     if (lastSample >= 0) {
         // Fitted to the good samples alone, a run of misses at the start or
         // the end would not show at all.
-        const std::int64_t oldest =
-            std::max<std::int64_t>(0, std::int64_t{lastSample} - SyncMeasurement::ChartSpan);
         minX = std::min(minX, static_cast<double>(oldest));
         maxX = std::max(maxX, static_cast<double>(lastSample));
     }

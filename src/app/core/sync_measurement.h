@@ -1,13 +1,15 @@
 #pragma once
 // The live measurement of the sync offset between the two cameras: one reading
 // of the box's offset register per timer tick, drawn over the sample number
-// on a chart that keeps the last hour, and kept whole in the run's file.
+// on a chart that keeps the last week (the whole run, for any run up to a
+// week at one sample a second), and kept whole in the run's file.
 //
 // A reading that failed is no offset: nothing is drawn for it, the sample
 // number still advances (so sample numbers stay seconds since the start),
 // the line breaks there, the run counts it as missed and keeps it as such.
 // Every sample of a run, however long, stays in the run (on disk) and in the
-// statistics; memory does not grow with the run.
+// statistics; memory grows only with what the chart holds, and stops growing
+// after a week.
 //
 //   SyncMeasurement m(chart);
 //   m.Start(recoveryPath, startMs);   // "" keeps the run in a temporary file
@@ -47,16 +49,19 @@ class SyncChart
 // its height above and below. Without data x 0..1 and y -0.11..0.11; a
 // single sample (MinX = MaxX) gets a unit wide view 0.1 above and below.
 // With LastSample (the latest sample number taken, -1 for none) the
-// horizontal range reaches from the oldest sample number the chart keeps to
-// it, so missed samples at either end show as empty space.
+// horizontal range reaches from the oldest sample number a following view
+// shows (FollowSpan before it, or 0) to it, so missed samples at either end
+// show as empty space; the data's extent is then that of this span.
 // Samples of equal value get kSteadyMarginUs above and below instead.
 inline constexpr long double kSteadyMarginUs = 1;
+// A view that follows the data shows the last hour of it.
+inline constexpr std::int32_t kFollowedSpan = 3600;
 struct FittedRange
 {
     long double XLow = 0, YLow = 0, XHigh = 0, YHigh = 0;
 };
 FittedRange FitToData(bool hasData, double minX, double minY, double maxX, double maxY,
-                      std::int32_t lastSample = -1);
+                      std::int32_t lastSample = -1, std::int32_t followSpan = kFollowedSpan);
 
 // Count, mean, standard deviation and extremes of the offsets of a run,
 // updated sample by sample (Welford's method: no loss of precision over a
@@ -80,10 +85,17 @@ class OffsetStatistics
 class SyncMeasurement
 {
   public:
-    // The chart keeps the samples numbered SampleCount - ChartSpan .. SampleCount.
-    static constexpr std::int32_t ChartSpan = 3600;
+    // The chart keeps the samples numbered SampleCount - ChartSpan ..
+    // SampleCount: a week at one sample a second, so that a run of up to a
+    // week can be looked at whole while it goes on; the file keeps them all.
+    static constexpr std::int32_t ChartSpan = 7 * 24 * 3600;
+    static constexpr std::int32_t FollowSpan = kFollowedSpan;
 
-    explicit SyncMeasurement(SyncChart& chart) : chart_(chart) {}
+    // ChartSpan other than the week: a chart that keeps less.
+    explicit SyncMeasurement(SyncChart& chart, std::int32_t chartSpan = ChartSpan)
+        : chart_(chart), chartSpan_(chartSpan)
+    {
+    }
 
     // The window's start-up: no sample, not measuring, empty chart. The
     // samples of an earlier run are kept.
@@ -113,23 +125,34 @@ class SyncMeasurement
     // The offsets of the samples taken in the current (or last) run.
     const OffsetStatistics& Statistics() const { return statistics_; }
     // Number of chart items the measurement has put on the chart.
-    std::size_t ChartItemCount() const { return items_.size(); }
+    std::size_t ChartItemCount() const { return itemCount_; }
 
   private:
-    struct Item
+    // An unbroken line on the chart: a move to First's point and a line to
+    // every point First .. Last; after its head was trimmed away, the move
+    // is made of the line to First, and Doubled is false.
+    struct Stretch
     {
-        std::int32_t X;
-        bool Move;
+        std::int32_t First;
+        std::int32_t Last;
+        bool Doubled;
+        std::size_t Items() const { return static_cast<std::size_t>(Last - First + 1) + (Doubled ? 1 : 0); }
     };
+    void Trim(std::int32_t newest);
 
     SyncChart& chart_;
+    std::int32_t chartSpan_;
     std::int32_t sampleCount_ = 0;
     bool measuring_ = false;
     std::int32_t missed_ = 0;
     bool hasLines_ = false;
     bool lineOpen_ = false; // the last sample was drawn, so the next one continues its line
     RunStore run_;
-    std::deque<Item> items_; // mirrors the chart's list, for trimming by sample number
+    // Mirrors the chart's list, for trimming by sample number: one entry per
+    // line, not per item, so that a week on the chart costs the chart's
+    // memory and little more.
+    std::deque<Stretch> stretches_;
+    std::size_t itemCount_ = 0;
     OffsetStatistics statistics_;
 };
 
