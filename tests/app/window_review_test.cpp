@@ -281,7 +281,7 @@ TEST_F(WindowReview, TheChartMenuOffersTheViewsAndTheToleranceAndKeepsItsChecks)
 // the open's outcome leaves the run on the chart.
 TEST_F(WindowReview, ARunOpenedBeforeThePortIsOpenStaysOnTheChart)
 {
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(services);
     ASSERT_TRUE(form->OpenRun(TwoHourCsv()));
     Settle();
     EXPECT_TRUE(form->Workflow().PortOpen());
