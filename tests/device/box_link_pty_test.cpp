@@ -4,6 +4,7 @@
 #include "device/serial_transport.h"
 #include "platform/serial_port.h"
 #include "sim/box_simulator.h"
+#include "support/late_reply_log.h"
 
 #include <gtest/gtest.h>
 
@@ -226,16 +227,7 @@ TEST(TwoOpenersInARow, TheEarlierOnesLateReplyNeverReachesTheNext)
     ASSERT_TRUE(r.Ok()) << LinkErrorText(r.Error);
     EXPECT_EQ(r.Value, 0x7856);
     // On the wire: the late reply (0x12) left before the second program asked.
-    const auto log = box.Log();
-    const auto late = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
-        return b.Dir == boxsim::Direction::ToHost && b.Byte == 0x12;
-    });
-    const auto asked = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
-        return b.Dir == boxsim::Direction::FromHost && b.Byte == 21;
-    });
-    ASSERT_NE(late, log.end());
-    ASSERT_NE(asked, log.end());
-    EXPECT_LT(late->At, asked->At);
+    ExpectLateReplyLeftBeforeAsked(box.Log(), 0x12, 21);
 }
 
 } // namespace

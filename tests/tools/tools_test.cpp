@@ -3,6 +3,7 @@
 #include "run_program.h"
 #include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
+#include "support/late_reply_log.h"
 
 #include <gtest/gtest.h>
 
@@ -553,16 +554,7 @@ TEST(ZyntractlOneAfterAnother, AnEarlierRunsLateReplyNeverReachesTheNext)
         EXPECT_EQ(next.Exit, 0) << next.Err;
         EXPECT_EQ(next.Out, "21 = 30806 ($7856)\n");
         // On the wire: the late reply (0x12) left before the next run asked.
-        const auto log = box.Log();
-        const auto late = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
-            return b.Dir == boxsim::Direction::ToHost && b.Byte == 0x12;
-        });
-        const auto asked = std::find_if(log.begin(), log.end(), [](const boxsim::LoggedByte& b) {
-            return b.Dir == boxsim::Direction::FromHost && b.Byte == 21;
-        });
-        ASSERT_NE(late, log.end());
-        ASSERT_NE(asked, log.end());
-        EXPECT_LT(late->At, asked->At);
+        zyntra::testing::ExpectLateReplyLeftBeforeAsked(box.Log(), 0x12, 21);
     }
 }
 

@@ -80,6 +80,16 @@ class ZyntractlJobs : public ::testing::Test
             box.SetRegister(a, v);
     }
 
+    // A box whose writable variables differ from the backup the restore tests
+    // write: register 0 (9) and the 32-bit duration at 3-4 (0).
+    static void SetRestoreTarget(boxsim::BoxSimulator& box)
+    {
+        SetWritableValues(box);
+        box.SetRegister(0, 9);
+        box.SetRegister(3, 0);
+        box.SetRegister(4, 0);
+    }
+
     boxsim::BoxSimulator box;
     TempDir dir;
 };
@@ -866,10 +876,7 @@ TEST_F(ZyntractlJobs, ARestoreEndedBeforeItsFirstWriteGivesItsObject)
         SCOPED_TRACE(c.Name);
         boxsim::BoxSimulator own;
         ASSERT_TRUE(own.Start());
-        SetWritableValues(own);
-        own.SetRegister(0, 9);
-        own.SetRegister(3, 0);
-        own.SetRegister(4, 0);
+        SetRestoreTarget(own);
         own.SetFaults(c.Faults);
         SignalOnByte trigger{own, 0x00, c.Signal};
         const Outcome o = RunProgram(kCtl, {"--port", own.DevicePath(), "restore", c.File, "--yes", "--json"},
@@ -935,10 +942,7 @@ TEST_F(ZyntractlJobs, AFailedRestoresListsAreReadBackFromTheBox)
         // A box of its own: the box counts its writes from its start.
         boxsim::BoxSimulator own;
         ASSERT_TRUE(own.Start());
-        SetWritableValues(own);
-        own.SetRegister(0, 9);
-        own.SetRegister(3, 0);
-        own.SetRegister(4, 0);
+        SetRestoreTarget(own);
         own.SetRegister(17, 1);
         own.SetFaults(c.Faults);
         // The lists go to standard error as text, and with --json to

@@ -109,17 +109,39 @@ void QtDialogs::ShowError(const std::string& text)
     box.exec();
 }
 
+namespace {
+
+// Offers the filters with the one numbered from 1 (as the options count
+// them) chosen; an index outside them chooses the first.
+void ShowNameFilters(QFileDialog& dialog, const QStringList& filters, int filterIndex)
+{
+    if (filters.isEmpty()) return;
+    dialog.setNameFilters(filters);
+    const int index = filterIndex - 1;
+    dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+}
+
+// The file the operator chose and its filter, numbered from 1.
+SaveDialogResult RunFileDialog(QFileDialog& dialog, const QStringList& filters)
+{
+    SaveDialogResult result;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
+    result.Accepted = true;
+    result.FileName = dialog.selectedFiles().front().toStdString();
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
+    return result;
+}
+
+} // namespace
+
 SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
 {
     QFileDialog dialog(parent_, Q(options.Title.empty() ? std::string("Save As") : options.Title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = QtNameFilters(options.Filter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const int index = options.FilterIndex - 1;
-        dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
-    }
+    ShowNameFilters(dialog, filters, options.FilterIndex);
     // As on the desktop, a name typed without an extension gets the one of
     // the chosen filter where that filter names one, else the default.
     const QString defaultSuffix = QtDefaultSuffix(options.DefaultExt);
@@ -135,13 +157,7 @@ SaveDialogResult QtDialogs::SaveFile(const SaveDialogOptions& options)
     if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
 
-    SaveDialogResult result;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
-    result.Accepted = true;
-    result.FileName = dialog.selectedFiles().front().toStdString();
-    const int chosen = filters.indexOf(dialog.selectedNameFilter());
-    result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
-    return result;
+    return RunFileDialog(dialog, filters);
 }
 
 SaveDialogResult QtDialogs::OpenFile(const SaveDialogOptions& options)
@@ -150,20 +166,10 @@ SaveDialogResult QtDialogs::OpenFile(const SaveDialogOptions& options)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(options.Filter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const int index = options.FilterIndex - 1;
-        dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
-    }
+    ShowNameFilters(dialog, filters, options.FilterIndex);
     if (!options.InitialDir.empty()) dialog.setDirectory(Q(options.InitialDir));
     if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
-    SaveDialogResult result;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
-    result.Accepted = true;
-    result.FileName = dialog.selectedFiles().front().toStdString();
-    const int chosen = filters.indexOf(dialog.selectedNameFilter());
-    result.FilterIndex = chosen >= 0 ? chosen + 1 : 1;
-    return result;
+    return RunFileDialog(dialog, filters);
 }
 
 DeviceDialogResult QtDialogs::ChooseDevice(const DeviceDialogOptions& options)
