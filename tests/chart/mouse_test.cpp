@@ -14,15 +14,7 @@
 namespace zyntra {
 namespace {
 
-struct Ranges
-{
-    double xLow, yLow, xHigh, yHigh;
-    friend bool operator==(const Ranges&, const Ranges&) = default;
-};
-std::ostream& operator<<(std::ostream& os, const Ranges& r)
-{
-    return os << "x " << r.xLow << ".." << r.xHigh << " y " << r.yLow << ".." << r.yHigh;
-}
+using testing::Ranges;
 
 // The stored layout, world units one to one onto pixel offsets
 // (testing::ApplyPixelWorld).
@@ -38,11 +30,7 @@ class MouseTest : public ::testing::Test, protected testing::StoredPlot
         };
         c.OnScalesRendered = [this](TObject*, Canvas*&, int, int) { ++paints; };
     }
-    Ranges R(int layer = 1)
-    {
-        return {c.ScaleX(layer).RangeLow(), c.ScaleY(layer).RangeLow(), c.ScaleX(layer).RangeHigh(),
-                c.ScaleY(layer).RangeHigh()};
-    }
+    Ranges R(int layer = 1) { return testing::ShownRanges(c, layer); }
     void Drag(TPoint from, TPoint to, TMouseButton release = mbLeft)
     {
         c.MouseDown(mbLeft, ssLeft, from.X, from.Y);

@@ -12,15 +12,7 @@
 namespace zyntra {
 namespace {
 
-struct Ranges
-{
-    double xLow, yLow, xHigh, yHigh;
-    friend bool operator==(const Ranges&, const Ranges&) = default;
-};
-std::ostream& operator<<(std::ostream& os, const Ranges& r)
-{
-    return os << "x " << r.xLow << ".." << r.xHigh << " y " << r.yLow << ".." << r.yHigh;
-}
+using testing::Ranges;
 
 // The stored layout with world units one to one onto pixel offsets: x 0..608
 // over pixels 50..658, y 0..218 over 238..20.
@@ -33,11 +25,7 @@ class NavigationTest : public ::testing::Test, protected testing::StoredPlot
         c.SetMouseAction(maZoomWindPos); // the window's mode: left drags draw a zoom window
         c.OnZoomPan = [this](TObject*) { ++zoomPans; };
     }
-    Ranges R(int layer = 1)
-    {
-        return {c.ScaleX(layer).RangeLow(), c.ScaleY(layer).RangeLow(), c.ScaleX(layer).RangeHigh(),
-                c.ScaleY(layer).RangeHigh()};
-    }
+    Ranges R(int layer = 1) { return testing::ShownRanges(c, layer); }
     void Pan(TMouseButton button, TShiftState held, TPoint from, TPoint to)
     {
         c.MouseDown(button, held, from.X, from.Y);

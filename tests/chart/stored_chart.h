@@ -5,6 +5,8 @@
 // gallery.
 #include "chart/linavo.h"
 
+#include <ostream>
+
 namespace zyntra::testing {
 
 inline void ApplyStoredFace(TScaleProps& face, int capX, int capY, TAlignment align, TScaleUnitAnchor anchor,
@@ -94,6 +96,23 @@ inline void ApplyPixelWorld(TCustomLinavo& c)
     ApplyStoredLayout(c);
     c.SetLayerRange(0, 0, 0, StoredPlot::Right - StoredPlot::Left, StoredPlot::Bottom - StoredPlot::Top);
     c.WindowCreated();
+}
+
+// A layer's shown ranges, compared whole by mouse and navigation tests.
+struct Ranges
+{
+    double xLow, yLow, xHigh, yHigh;
+    friend bool operator==(const Ranges&, const Ranges&) = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Ranges& r)
+{
+    return os << "x " << r.xLow << ".." << r.xHigh << " y " << r.yLow << ".." << r.yHigh;
+}
+
+inline Ranges ShownRanges(TCustomLinavo& c, int layer = 1)
+{
+    return {c.ScaleX(layer).RangeLow(), c.ScaleY(layer).RangeLow(), c.ScaleX(layer).RangeHigh(),
+            c.ScaleY(layer).RangeHigh()};
 }
 
 } // namespace zyntra::testing
