@@ -129,6 +129,12 @@ void TCustomLinavo::SetLabelRoom(bool value)
 void TCustomLinavo::UpdateMapping()
 {
     if (loading_) return;
+    // The axes show the faces' ranges: mapped anew before their labels are
+    // measured, as the layers map them below.
+    for (int n = 1; n <= NumLayers; ++n) {
+        axisX_[n]->RangeChanged();
+        axisY_[n]->RangeChanged();
+    }
     if (FitLabelRoom()) {
         ResizePlotBitmap();
         SyncAllAxes();
@@ -206,14 +212,10 @@ void TCustomLinavo::SyncAllAxes()
 
 void TCustomLinavo::StoreLayerRange(int layer, double xLow, double yLow, double xHigh, double yHigh)
 {
-    ++muteFaces_;
-    scaleX_[layer]->SetRangeLow(xLow);
-    scaleX_[layer]->SetRangeHigh(xHigh);
-    scaleY_[layer]->SetRangeLow(yLow);
-    scaleY_[layer]->SetRangeHigh(yHigh);
-    --muteFaces_;
-    SyncAxis(layer, true);
-    SyncAxis(layer, false);
+    // The faces hold the one range of each axis; the chart maps it here, so
+    // the faces need not report it back.
+    scaleX_[layer]->SetRange(xLow, xHigh, false);
+    scaleY_[layer]->SetRange(yLow, yHigh, false);
     UpdateMapping();
 }
 
@@ -301,14 +303,10 @@ void TCustomLinavo::JoinLayer(int layer, int destination, bool xTable)
                                ")");
     }
     table[layer] = destination;
-    ++muteFaces_;
     TScaleProps& mine = xTable ? static_cast<TScaleProps&>(*scaleX_[layer]) : *scaleY_[layer];
     const TScaleProps& lead =
         xTable ? static_cast<const TScaleProps&>(*scaleX_[destination]) : *scaleY_[destination];
-    mine.SetRangeLow(lead.RangeLow());
-    mine.SetRangeHigh(lead.RangeHigh());
-    --muteFaces_;
-    SyncAxis(layer, xTable);
+    mine.SetRange(lead.RangeLow(), lead.RangeHigh(), false);
     UpdateMapping();
     RepaintIfAuto();
 }
@@ -326,13 +324,12 @@ void TCustomLinavo::MakeIsometric()
     const long double pw = width_ - lRim_ - rRim_ - shadowWidth_ + 1;
     const long double ph = height_ - tRim_ - bRim_ - shadowWidth_ + 1;
     if (pw <= 0 || ph <= 0 || aspectX_ <= 0) return;
-    ++muteFaces_;
     for (int n = 1; n <= NumLayers; ++n) {
         const long double xw = scaleX_[n]->RangeHigh() - static_cast<long double>(scaleX_[n]->RangeLow());
-        scaleY_[n]->SetRangeHigh(
-            static_cast<double>(scaleY_[n]->RangeLow() + xw * ph / pw * aspectY_ / aspectX_));
+        TScaleProps& y = *scaleY_[n];
+        y.SetRange(y.RangeLow(), static_cast<double>(y.RangeLow() + xw * ph / pw * aspectY_ / aspectX_),
+                   false);
     }
-    --muteFaces_;
 }
 
 void TCustomLinavo::SetIsometric(bool value)

@@ -590,7 +590,8 @@ class TCustomLinavo : public TObject
     std::array<TScaleMap, NumLayers + 1> mapX_;
     std::array<TScaleMap, NumLayers + 1> mapY_;
     std::array<bool, NumLayers + 1> mouseLayers_{};
-    // Face notifications caused by the chart's own changes are not echoed.
+    // Face notifications while the chart applies its own presets are not
+    // echoed (a range it stores quietly, TScaleProps::SetRange).
     int muteFaces_ = 0;
 
     // painting

@@ -1,4 +1,5 @@
 #include "scale/scale.h"
+#include "scale/scale_props.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +69,34 @@ void TScale::SetFont(const TFont& font)
 
 // --- range and layout ------------------------------------------------------
 
+double TScale::RangeLow() const
+{
+    return rangeOf_ ? rangeOf_->RangeLow() : rangeLow_;
+}
+
+double TScale::RangeHigh() const
+{
+    return rangeOf_ ? rangeOf_->RangeHigh() : rangeHigh_;
+}
+
+void TScale::ShowRangeOf(const TScaleProps* face)
+{
+    if (face == rangeOf_) {
+        UpdateScaleMapping();
+        return;
+    }
+    if (!face) {
+        rangeLow_ = rangeOf_->RangeLow();
+        rangeHigh_ = rangeOf_->RangeHigh();
+    }
+    rangeOf_ = face;
+    UpdateScaleMapping();
+    Changed();
+}
+
 void TScale::SetRangeLow(double value)
 {
-    if (std::isnan(value) || std::isinf(value)) return;
+    if (rangeOf_ || std::isnan(value) || std::isinf(value)) return;
     rangeLow_ = value;
     if (value == rangeHigh_) rangeHigh_ = OneAbove(value);
     UpdateScaleMapping();
@@ -79,7 +105,7 @@ void TScale::SetRangeLow(double value)
 
 void TScale::SetRangeHigh(double value)
 {
-    if (std::isnan(value) || std::isinf(value)) return;
+    if (rangeOf_ || std::isnan(value) || std::isinf(value)) return;
     rangeHigh_ = value;
     if (value == rangeLow_) rangeLow_ = OneAbove(value);
     UpdateScaleMapping();
@@ -90,7 +116,7 @@ void TScale::SetLogarithmic(bool value)
 {
     if (!value)
         logarithmic_ = false;
-    else if (LogarithmicAccepted(initializing_, rangeLow_, rangeHigh_, labelType_))
+    else if (LogarithmicAccepted(initializing_, RangeLow(), RangeHigh(), labelType_))
         logarithmic_ = true;
     UpdateScaleMapping();
     Changed();
@@ -263,11 +289,12 @@ void TScale::SetDateFormat(const TDTLabel& value)
 
 void TScale::UpdateScaleMapping()
 {
-    if (loading_ || rangeHigh_ == rangeLow_) return;
+    const double low = RangeLow(), high = RangeHigh();
+    if (loading_ || high == low) return;
     const bool horizontal = IsHorizontal(scaleType_);
     // Values a logarithm cannot place go to the low end of the axis: left on
     // a horizontal axis, bottom on a vertical one.
-    const bool ascending = rangeHigh_ >= rangeLow_;
+    const bool ascending = high >= low;
     if (horizontal)
         map_.SetLowEnd(ascending ? 0.0 : width_);
     else
@@ -283,9 +310,9 @@ void TScale::UpdateScaleMapping()
     // n pixels further on; an unmappable range keeps the old map, and the
     // axis draws no ticks until it has one.
     if (horizontal)
-        mapsRange_ = map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginLeft_, marginLeft_ + n);
+        mapsRange_ = map_.SetRange(low, high, logarithmic_, marginLeft_, marginLeft_ + n);
     else
-        mapsRange_ = map_.SetRange(rangeLow_, rangeHigh_, logarithmic_, marginTop_ + n, marginTop_);
+        mapsRange_ = map_.SetRange(low, high, logarithmic_, marginTop_ + n, marginTop_);
 }
 
 int TScale::ValueToPixel(double value) const
@@ -359,8 +386,9 @@ void TScale::Assign(const TScale& src)
     logarithmic_ = src.logarithmic_;
     map_ = src.map_;
     mapsRange_ = src.mapsRange_;
-    rangeLow_ = src.rangeLow_;
-    rangeHigh_ = src.rangeHigh_;
+    // What the source shows, as this axis's own range.
+    rangeLow_ = src.RangeLow();
+    rangeHigh_ = src.RangeHigh();
     shortTicks_ = src.shortTicks_;
     tickValues_ = src.tickValues_;
     numTicks_ = src.numTicks_;

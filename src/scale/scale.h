@@ -26,6 +26,7 @@
 namespace zyntra {
 
 class TScale;
+class TScaleProps;
 struct TTickLayout;
 
 // The colours an axis is drawn in: lines, ticks and label text, and the
@@ -87,10 +88,21 @@ class TScale : public TObject
     bool Initializing() const { return initializing_; }
 
     // --- range and layout -----------------------------------------------
-    double RangeLow() const { return rangeLow_; }
-    double RangeHigh() const { return rangeHigh_; }
+    // The range shown: the axis's own, or the face's it shows.
+    double RangeLow() const;
+    double RangeHigh() const;
+    // Set the axis's own range. An axis that shows a face's range keeps
+    // none of its own: these change nothing there (set the face's).
     void SetRangeLow(double value);
     void SetRangeHigh(double value);
+    // From now on the axis shows the face's range: it reads it, so that a
+    // chart's axis and its face cannot show two ranges. The face must
+    // outlive the axis, or be let go with nullptr (the axis then keeps the
+    // range it showed last as its own). RangeChanged maps a new range of the
+    // face; it does not repaint.
+    void ShowRangeOf(const TScaleProps* face);
+    const TScaleProps* RangeShownOf() const { return rangeOf_; }
+    void RangeChanged() { UpdateScaleMapping(); }
     bool Logarithmic() const { return logarithmic_; }
     void SetLogarithmic(bool value);
     TFigType LabelType() const { return labelType_; }
@@ -247,8 +259,10 @@ class TScale : public TObject
     bool designing_ = false;
     bool initializing_ = true;
 
+    // The own range, unused while rangeOf_ is set.
     double rangeLow_ = 0.0;
     double rangeHigh_ = 100.0;
+    const TScaleProps* rangeOf_ = nullptr;
     bool logarithmic_ = false;
     TFigType labelType_ = ftNum;
     int decPlaces_ = -2;

@@ -219,8 +219,8 @@ int TScale::LabelReach(Canvas& canvas)
 TTickLayoutSettings TScale::LayoutSettings(bool vertical) const
 {
     TTickLayoutSettings settings;
-    settings.RangeLow = rangeLow_;
-    settings.RangeHigh = rangeHigh_;
+    settings.RangeLow = RangeLow();
+    settings.RangeHigh = RangeHigh();
     settings.MinTicks = minTicks_;
     settings.ShortTicks = shortTicks_;
     settings.Logarithmic = logarithmic_;

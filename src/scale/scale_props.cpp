@@ -107,6 +107,25 @@ void TScaleProps::SetMinRange(double value)
 // non-positive end would still leave the range unusable for a log axis.
 void TScaleProps::SetRangeLow(double value)
 {
+    StoreRangeLow(value);
+    Notify();
+}
+
+void TScaleProps::SetRangeHigh(double value)
+{
+    StoreRangeHigh(value);
+    Notify();
+}
+
+void TScaleProps::SetRange(double low, double high, bool notify)
+{
+    StoreRangeLow(low);
+    StoreRangeHigh(high);
+    if (notify) Notify();
+}
+
+void TScaleProps::StoreRangeLow(double value)
+{
     if (std::isfinite(value) && !(logarithmic_ && value < 1e-100)) {
         if (std::fabs(rangeHigh_ - value) < minRange_) {
             rangeLow_ = value;
@@ -115,10 +134,9 @@ void TScaleProps::SetRangeLow(double value)
             rangeLow_ = value;
         }
     }
-    Notify();
 }
 
-void TScaleProps::SetRangeHigh(double value)
+void TScaleProps::StoreRangeHigh(double value)
 {
     if (std::isfinite(value) && !(logarithmic_ && value < 1e-100)) {
         if (std::fabs(rangeLow_ - value) < minRange_) {
@@ -128,7 +146,6 @@ void TScaleProps::SetRangeHigh(double value)
             rangeHigh_ = value;
         }
     }
-    Notify();
 }
 
 void TScaleProps::SetShortTicks(bool value)
@@ -219,8 +236,7 @@ void CopyFaceToAxis(const TScaleProps& face, TScale& axis, const TScaleChartGeom
         axis.SetMarginRight(pos + chart.Width - chart.LRim - 1);
         break;
     }
-    axis.SetRangeLow(face.RangeLow());
-    axis.SetRangeHigh(face.RangeHigh());
+    axis.ShowRangeOf(&face);
     axis.SetVisible(face.Visible());
     axis.SetCaption(face.Caption());
     axis.SetCaptionPosX(face.CaptionPosX());

@@ -1,7 +1,11 @@
 #pragma once
 // The published faces of the chart's axes: TScaleProps holds what a program
-// sets for one axis (range, labels, caption, colour, font); the chart copies
-// a face into its TScale (CopyFaceToAxis) whenever the face changes.
+// sets for one axis (range, labels, caption, colour, font). The face keeps
+// the axis's range, the one place it is stored: the chart's TScale shows it
+// (TScale::ShowRangeOf) and the chart maps it; the other settings the chart
+// copies into its TScale (CopyFaceToAxis) whenever the face changes.
+//
+//   chart.ScaleY(1).SetRange(-20, 20);   // both ends, one change
 #include "base/dt_label.h"
 #include "base/object.h"
 #include "base/scale_types.h"
@@ -60,6 +64,9 @@ class TScaleProps : public TPersistent
     double RangeHigh() const { return rangeHigh_; }
     void SetRangeLow(double value);
     void SetRangeHigh(double value);
+    // SetRangeLow then SetRangeHigh, with one OnChange; none when the owner
+    // that stores the range has dealt with it already (notify false).
+    void SetRange(double low, double high, bool notify = true);
     bool ShortTicks() const { return shortTicks_; }
     void SetShortTicks(bool value);
     const std::string& ScaleInscript() const { return scaleInscript_; }
@@ -87,6 +94,11 @@ class TScaleProps : public TPersistent
 
   protected:
     void Notify();
+
+  private:
+    // The range rules of SetRangeLow and SetRangeHigh, without OnChange.
+    void StoreRangeLow(double value);
+    void StoreRangeHigh(double value);
 
   private:
     std::string caption_;
@@ -145,7 +157,8 @@ struct TScaleChartGeometry
 };
 
 // Brings an axis in step with its face: scale type, the margin that puts the
-// base line ScalePos pixels outside the plot area, range, visibility,
+// base line ScalePos pixels outside the plot area, the face's range (shown,
+// not copied: see TScale::ShowRangeOf, so the face must outlive the axis), visibility,
 // caption, colour, decimals, logarithmic flag, label type, short ticks,
 // minimum ticks, inscript, user texts, font (coloured ColorScale) and the
 // date format settings, in that order.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace zyntra {
@@ -143,6 +144,62 @@ TEST_F(MappingTest, AFaceChangeReachesAxisAndMapping)
     EXPECT_EQ(c.AxisX(1).RangeLow(), -1);
     EXPECT_EQ(c.WorldToPixel(1, -1, 0).X, 50);
     EXPECT_EQ(c.WorldToPixel(1, 1, 0).X, 661);
+}
+
+// The face keeps an axis's one range: whichever way the range changes, the
+// drawn axis shows it and puts every value on the pixel the layer maps it
+// to, with no copy in between that could lag behind.
+TEST_F(MappingTest, EveryWayARangeChangesShowsAlikeOnFaceAxisAndLayer)
+{
+    c.WindowCreated();
+    const struct
+    {
+        const char* name;
+        std::function<void(TCustomLinavo&)> change;
+    } cases[] = {
+        {"face ends one by one",
+         [](TCustomLinavo& t) {
+             t.ScaleX(1).SetRangeLow(-40);
+             t.ScaleY(1).SetRangeHigh(900);
+         }},
+        {"face range at once", [](TCustomLinavo& t) { t.ScaleY(2).SetRange(-3, 3); }},
+        {"one layer", [](TCustomLinavo& t) { t.SetLayerRange(3, 1, 2, 30, 40); }},
+        {"every layer", [](TCustomLinavo& t) { t.SetLayerRange(0, -5, -6, 50, 60); }},
+        {"a follower with its leader",
+         [](TCustomLinavo& t) {
+             t.JointLayers().SetL02xControlledBy(1);
+             t.SetLayerRange(1, 7, 0, 70, 1);
+         }},
+        {"joining", [](TCustomLinavo& t) { t.JointLayers().SetL03yControlledBy(1); }},
+        {"isometric", [](TCustomLinavo& t) { t.SetIsometric(true); }},
+        {"logarithmic face",
+         [](TCustomLinavo& t) {
+             t.ScaleX(2).SetRange(1, 1e4);
+             t.ScaleX(2).SetLogarithmic(true);
+         }},
+        {"reversed", [](TCustomLinavo& t) { t.SetLayerRange(1, 10, 10, -10, -10); }},
+        {"wheel zoom", [](TCustomLinavo& t) { t.MouseWheel(0, 300, 100, 120); }},
+        {"back out", [](TCustomLinavo& t) { t.ZoomOut(); }},
+        {"resized", [](TCustomLinavo& t) { t.SetBounds(500, 400); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.change(c);
+        for (int n = 1; n <= 3; ++n) {
+            for (bool x : {true, false}) {
+                const TScaleProps& face = x ? static_cast<const TScaleProps&>(c.ScaleX(n)) : c.ScaleY(n);
+                const TScale& axis = x ? c.AxisX(n) : c.AxisY(n);
+                SCOPED_TRACE(testing::Message() << "layer " << n << (x ? " x" : " y"));
+                EXPECT_EQ(axis.RangeLow(), face.RangeLow());
+                EXPECT_EQ(axis.RangeHigh(), face.RangeHigh());
+                const double lo = face.RangeLow(), hi = face.RangeHigh();
+                for (double v : {lo, hi, face.Logarithmic() ? std::sqrt(lo * hi) : (lo + hi) / 2}) {
+                    const TPoint p = c.WorldToPixel(n, x ? v : lo, x ? lo : v);
+                    EXPECT_EQ(axis.ValueToPixel(v), x ? p.X : p.Y) << v;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MappingTest, LogarithmicMappingNeverUsesANonPositiveBound)

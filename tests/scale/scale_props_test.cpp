@@ -93,6 +93,17 @@ TEST_F(FaceFixture, RangeRules)
              f.SetRangeLow(0);
          },
          -1, 5e-11, 4},
+        {"both ends at once follow the same rules with one notification",
+         [](TScaleProps& f) { f.SetRange(3, 3 + 0.5e-10); }, 3 + 0.5e-10 - 1e-10, 3 + 0.5e-10, 1},
+        {"both ends at once without a notification for the owner that stored them",
+         [](TScaleProps& f) { f.SetRange(-8, 2, false); }, -8, 2, 0},
+        {"a logarithmic face refuses a non-positive end given with the other",
+         [](TScaleProps& f) {
+             f.SetRange(1, 100);
+             f.SetLogarithmic(true);
+             f.SetRange(0, 1000, false);
+         },
+         1, 1000, 2},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);

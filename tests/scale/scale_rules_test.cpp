@@ -1,6 +1,7 @@
 // TScale's setter rules, mapping and life cycle, without drawing: a
 // free-standing axis with no surface reports each Changed through OnInvalidate.
 #include "scale/scale.h"
+#include "scale/scale_props.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,46 @@ TEST_F(ScaleFixture, PaintLockAndOwnerDrawn)
     scale.SetOwnerDrawn(true);
     EXPECT_EQ(changes, 2) << "owner-drawn axes do not invalidate a host";
     EXPECT_TRUE(scale.OwnerDrawn());
+}
+
+// An axis that shows a face's range keeps none of its own: it reads the
+// face's, maps it when told, and keeps the last one shown when let go.
+TEST_F(ScaleFixture, AnAxisShowingAFacesRangeReadsItAndKeepsNoneOfItsOwn)
+{
+    TScalePropsHoriz face;
+    face.SetRange(10, 20);
+    scale.SetScaleType(sctXT);
+    scale.ShowRangeOf(&face);
+    EXPECT_EQ(scale.RangeShownOf(), &face);
+    EXPECT_EQ(scale.RangeLow(), 10);
+    EXPECT_EQ(scale.RangeHigh(), 20);
+    EXPECT_EQ(scale.ValueToPixel(10), 20) << "the low end on the left margin";
+
+    face.SetRange(-5, 5);
+    EXPECT_EQ(scale.RangeLow(), -5) << "read, not copied";
+    EXPECT_EQ(scale.ValueToPixel(10), 20) << "mapped anew only when told";
+    scale.RangeChanged();
+    EXPECT_EQ(scale.ValueToPixel(-5), 20);
+    EXPECT_EQ(scale.ValueToPixel(5), 400 - 20 - 1);
+
+    scale.SetRangeLow(1);
+    scale.SetRangeHigh(2);
+    EXPECT_EQ(scale.RangeLow(), -5) << "the face's setters set the range shown";
+    EXPECT_EQ(face.RangeHigh(), 5);
+
+    scale.ShowRangeOf(nullptr);
+    face.SetRange(100, 200);
+    EXPECT_EQ(scale.RangeLow(), -5) << "the range shown last stays as the axis's own";
+    EXPECT_EQ(scale.RangeHigh(), 5);
+    scale.SetRangeHigh(50);
+    EXPECT_EQ(scale.RangeHigh(), 50);
+
+    TScale copy;
+    scale.ShowRangeOf(&face);
+    copy.Assign(scale);
+    EXPECT_EQ(copy.RangeShownOf(), nullptr) << "a copy takes the range shown as its own";
+    EXPECT_EQ(copy.RangeLow(), 100);
+    scale.ShowRangeOf(nullptr);
 }
 
 TEST_F(ScaleFixture, TickValueOutsideTheListIsZero)
