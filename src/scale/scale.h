@@ -195,7 +195,8 @@ class TScale : public TObject
     // End of loading: recompute the mapping, end initialisation, Changed.
     void Loaded();
     // Copies layout and appearance from another axis (not the font, not
-    // OwnerDrawn, not the two render notifications), then Changed.
+    // OwnerDrawn, not the two render notifications; the range the source
+    // shows becomes this axis's own unless it shows a face's), then Changed.
     void Assign(const TScale& source);
 
     // Draws the whole axis as the current settings say onto `target`, with
