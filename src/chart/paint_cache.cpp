@@ -242,6 +242,28 @@ void LeaveTools(const TPictureRecorder& record, Canvas& canvas)
 
 } // namespace
 
+bool GroundCovers(const std::vector<CanvasCall>& calls, const TRect& picture, bool& clips)
+{
+    clips = false;
+    const CanvasCall* ground = nullptr;
+    for (const CanvasCall& c : calls) {
+        if (Drawless(c) || c.Kind == CanvasCall::MoveTo || c.Kind == CanvasCall::ResetTextAlign) continue;
+        if (c.Kind == CanvasCall::SetClipRect || c.Kind == CanvasCall::ResetClip) clips = true;
+        if (!ground) ground = &c;
+    }
+    const bool solid = ground && (ground->Kind == CanvasCall::FillRect ||
+                                  (ground->Kind == CanvasCall::Rectangle && ground->Brush.Style == bsSolid &&
+                                   ground->Pen.Mode == pmCopy));
+    if (!solid) return false;
+    // What the ground covers whole: its rectangle (a clear pen's fill stops
+    // a pixel short on the right and at the bottom).
+    const TRect& g = ground->Rect;
+    const int cut = ground->Kind == CanvasCall::Rectangle && ground->Pen.Style == psClear ? 1 : 0;
+    const TRect covered{std::min(g.Left, g.Right), std::min(g.Top, g.Bottom), std::max(g.Left, g.Right) - cut,
+                        std::max(g.Top, g.Bottom) - cut};
+    return Contains(covered, picture);
+}
+
 void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record, Canvas& canvas,
                  const TRect& picture)
 {
@@ -273,24 +295,9 @@ void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record
         mark(after[i]);
     // Every place must lie on a first fill that covers it (the background),
     // so what is drawn there starts from nothing the old picture left.
-    const CanvasCall* ground = nullptr;
-    for (const CanvasCall& c : after) {
-        if (Drawless(c) || c.Kind == CanvasCall::MoveTo || c.Kind == CanvasCall::ResetTextAlign) continue;
-        if (c.Kind == CanvasCall::SetClipRect || c.Kind == CanvasCall::ResetClip) everywhere = true;
-        if (!ground) ground = &c;
-    }
-    const bool solidGround = ground && (ground->Kind == CanvasCall::FillRect ||
-                                        (ground->Kind == CanvasCall::Rectangle &&
-                                         ground->Brush.Style == bsSolid && ground->Pen.Mode == pmCopy));
-    if (!everywhere && solidGround) {
-        // What the ground covers whole: its rectangle (a clear pen's fill
-        // stops a pixel short on the right and at the bottom).
-        const TRect& g = ground->Rect;
-        const int cut = ground->Kind == CanvasCall::Rectangle && ground->Pen.Style == psClear ? 1 : 0;
-        const TRect covered{std::min(g.Left, g.Right), std::min(g.Top, g.Bottom),
-                            std::max(g.Left, g.Right) - cut, std::max(g.Top, g.Bottom) - cut};
-        everywhere = !Contains(covered, picture);
-    }
+    bool clips = false;
+    const bool solidGround = GroundCovers(after, picture, clips);
+    everywhere = everywhere || clips;
     if (!everywhere && solidGround) {
         // Merge places that touch or nearly do.
         std::sort(places.begin(), places.end(),

@@ -69,6 +69,10 @@ bool SameCalls(const std::vector<CanvasCall>& a, const std::vector<CanvasCall>& 
 // Makes the recorded calls on canvas, each with its recorded tools and pen
 // position, and leaves the canvas with the recorder's final tools.
 void ReplayCalls(const TPictureRecorder& record, Canvas& canvas);
+// Whether the record's first drawing is a solid fill that covers the whole
+// picture, so that playing it leaves nothing of what the canvas showed
+// before; `clips` tells whether the record sets or resets a clip anywhere.
+bool GroundCovers(const std::vector<CanvasCall>& calls, const TRect& picture, bool& clips);
 // Brings a canvas that shows what `before` drew to what the record draws:
 // where the two differ (an axis whose ticks moved, a grid line that went),
 // the record's calls that reach there are made again, clipped to those
@@ -87,6 +91,7 @@ struct TPaintCache
 
     std::vector<CanvasCall> Base; // the plot's background (and grid) on Picture
     bool BaseValid = false;
+    bool PictureValid = false; // Picture holds what Base draws
     bool BaseHasGrid = false;
     unsigned BaseGeneration = 0;
     unsigned PlotGeneration = 0; // of the plot bitmap when it took the picture
@@ -102,6 +107,7 @@ struct TPaintCache
     {
         SurroundValid = false;
         BaseValid = false;
+        PictureValid = false;
     }
 };
 

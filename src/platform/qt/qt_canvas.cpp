@@ -128,9 +128,27 @@ class SpanWriter
     }
     void operator()(const RowSpan& span) const
     {
-        for (int i = 0; i < span.Rows; ++i) {
-            auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y + i) * stride_);
-            std::fill(row + span.Left, row + span.Right, rgb_);
+        QRgb* at = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y) * stride_) + span.Left;
+        const std::ptrdiff_t down = stride_ / static_cast<qsizetype>(sizeof(QRgb));
+        // A trace's spans are mostly one or two pixels wide and many rows
+        // high (a wide pen's upright stretch): there a general fill's set-up
+        // costs more than the pixels.
+        const int width = span.Right - span.Left;
+        if (width <= 0) return;
+        switch (width) {
+        case 1:
+            for (int i = 0; i < span.Rows; ++i, at += down)
+                at[0] = rgb_;
+            return;
+        case 2:
+            for (int i = 0; i < span.Rows; ++i, at += down) {
+                at[0] = rgb_;
+                at[1] = rgb_;
+            }
+            return;
+        default:
+            for (int i = 0; i < span.Rows; ++i, at += down)
+                std::fill(at, at + width, rgb_);
         }
     }
 
@@ -139,6 +157,50 @@ class SpanWriter
     qsizetype stride_;
     QRgb rgb_;
 };
+
+// A dashed or dotted level or upright line written pixel by pixel straight
+// into the image: a dotted grid is thousands of runs of a few pixels, each
+// of which costs more to hand on than to write. `length` pixels from `from`,
+// each `step` pixels on along its row or column (1 or -1); the pattern
+// starts `phase` pixels in. Gaps are written in *gap when there is one. The
+// pixels are the ones RasterThinLineWith gives for the same line.
+void WritePatternedLine(const QImage& image, TPoint from, bool level, int step, long long length,
+                        const std::vector<int>& pattern, int phase, QRgb on, const QRgb* gap)
+{
+    int total = 0;
+    for (int n : pattern)
+        total += n;
+    if (total <= 0 || length <= 0) return;
+    auto* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* pixel = reinterpret_cast<QRgb*>(bits) + static_cast<qsizetype>(from.Y) * stride + from.X;
+    const qsizetype advance = level ? step : step * stride;
+    std::size_t i = 0;
+    int into = phase % total;
+    while (into >= pattern[i]) {
+        into -= pattern[i];
+        ++i;
+    }
+    for (long long done = 0; done < length;) {
+        const long long part = std::min<long long>(pattern[i] - into, length - done);
+        const bool drawn = i % 2 == 0;
+        if (drawn || gap) {
+            const QRgb rgb = drawn ? on : *gap;
+            for (long long k = 0; k < part; ++k) {
+                *pixel = rgb;
+                pixel += advance;
+            }
+        } else {
+            pixel += advance * part;
+        }
+        done += part;
+        // The next stretch, skipping empty ones.
+        into = 0;
+        do
+            i = i + 1 == pattern.size() ? 0 : i + 1;
+        while (pattern[i] == 0);
+    }
+}
 
 // Solid one-pixel runs of one column that overlap or touch are written once,
 // as their union: a trace drawn by pixel columns goes up and down the same
@@ -385,7 +447,14 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             return level ? TPoint{v, across} : TPoint{across, v};
         };
         phase = static_cast<int>(phase + first);
-        RasterThinLineWith(at(first), at(last), pattern, &phase, put);
+        if (pattern.empty()) {
+            RasterThinLineWith(at(first), at(last), pattern, &phase, put);
+        } else {
+            const QRgb gapRgb = gap.rgb();
+            WritePatternedLine(*image, at(first), level, step, last - first, pattern, phase, color.rgb(),
+                               opaqueGaps ? &gapRgb : nullptr);
+            phase = static_cast<int>(phase + (last - first));
+        }
         phase = static_cast<int>(phase + (length - last));
     };
     for (int i = 0; i + 1 < count; ++i)
