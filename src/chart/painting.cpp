@@ -221,28 +221,54 @@ void TCustomLinavo::ShowPlot()
         cache.BaseValid = true;
     }
     cache.PlotGeneration = plot_->Generation();
-    PaintDataPass(plot, 0, 0, false, !gridInBase);
+    PaintDataPass(plot, 0, 0, ScreenColours(), !gridInBase);
 }
 
-void TCustomLinavo::PaintSurround(Canvas& canvas)
+TChartColours TChartColours::BlackAndWhite()
+{
+    TChartColours c;
+    c.Wind = clWhite;
+    c.Chart = clWhite;
+    c.ChartFrame = clBlack;
+    c.Font = clBlack;
+    c.Shadow = clSilver;
+    c.ShadowBak = clWhite;
+    c.Axes = TScaleColours{clBlack, clWhite};
+    c.Monochrome = true;
+    return c;
+}
+
+TChartColours TCustomLinavo::ScreenColours() const
+{
+    TChartColours c;
+    c.Wind = windColor_;
+    c.Chart = chartColor_;
+    c.ChartFrame = chartFrameColor_;
+    c.Font = font_.Color;
+    c.Shadow = shadowColor_;
+    c.ShadowBak = shadowBakColor_;
+    return c;
+}
+
+void TCustomLinavo::PaintSurround(Canvas& canvas, const TChartColours& colours)
 {
     const int w = width_, h = height_, s = shadowWidth_;
     canvas.Pen().Style = psSolid;
     canvas.Pen().Mode = pmCopy;
     canvas.Pen().Width = 1;
-    canvas.Pen().Color = windColor_;
-    canvas.Brush().Color = windColor_;
+    canvas.Pen().Color = colours.Wind;
+    canvas.Brush().Color = colours.Wind;
     canvas.Brush().Style = bsSolid;
     canvas.Rectangle(0, 0, w, h);
 
     if (s > 0) {
-        canvas.Pen().Color = shadowBakColor_;
-        canvas.Brush().Color = shadowBakColor_;
+        canvas.Pen().Color = colours.ShadowBak;
+        canvas.Brush().Color = colours.ShadowBak;
         canvas.Rectangle(w - s, 0, w, s);
         canvas.Rectangle(0, h - s, s, h);
-        canvas.Brush().Color = shadowColor_;
+        canvas.Brush().Color = colours.Shadow;
         const bool flying = shadowStyle_ == ssFlying;
-        canvas.Pen().Color = flying ? shadowColor_ : clBlack;
+        canvas.Pen().Color = flying ? colours.Shadow : clBlack;
         const int e = flying ? s - 1 : 0;
         canvas.Polygon({{e, h - s}, {s - 1, h - 1}, {w - 1, h - 1}, {w - s, h - s}});
         canvas.Polygon({{w - s, h - s}, {w - 1, h - 1}, {w - 1, s - 1}, {w - s, e}});
@@ -254,9 +280,10 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
         canvas.LineTo(0, 0);
     }
 
-    canvas.Pen().Color = chartFrameColor_;
+    canvas.Pen().Color = colours.ChartFrame;
     canvas.Brush().Style = bsClear;
     canvas.Font() = font_;
+    canvas.Font().Color = colours.Font;
     if (canvas.IsPrinter()) {
         canvas.Font().PixelsPerInch = canvas.PixelsPerInchY();
         canvas.Font().SetSize(font_.Size());
@@ -307,36 +334,16 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
     }
 
     UpdateMapping();
-    {
-        // The axes draw where the surround goes, and afterwards keep drawing
-        // where they drew before.
-        struct Target
-        {
-            TScale* axis;
-            Canvas* canvas;
-            int x, y;
-        };
-        struct Pointed
-        {
-            std::vector<Target> kept;
-            ~Pointed()
-            {
-                for (const Target& t : kept)
-                    t.axis->SetTargetCanvas(t.canvas, t.x, t.y);
-            }
-        } pointed;
-        pointed.kept.reserve(2 * NumLayers);
-        for (auto* axes : {&axisX_, &axisY_})
-            for (int n = 1; n <= NumLayers; ++n) {
-                TScale& axis = *(*axes)[n];
-                pointed.kept.push_back({&axis, axis.TargetCanvas(), axis.TargetX(), axis.TargetY()});
-                axis.SetTargetCanvas(&canvas, 0, 0);
-            }
-        for (int n = 1; n <= NumLayers; ++n)
-            axisX_[n]->PaintNow();
-        for (int n = 1; n <= NumLayers; ++n)
-            axisY_[n]->PaintNow();
-    }
+    // The axes draw on the canvas the surround goes to, each at its control's
+    // place (the whole chart), in the picture's colours or their own.
+    for (auto* axes : {&axisX_, &axisY_})
+        for (int n = 1; n <= NumLayers; ++n) {
+            TScale& axis = *(*axes)[n];
+            if (colours.Axes)
+                axis.Paint(canvas, {0, 0}, *colours.Axes);
+            else
+                axis.Paint(canvas, {0, 0});
+        }
 
     if (OnScalesRendered) {
         Canvas* target = &canvas;
@@ -344,7 +351,7 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
     }
 }
 
-void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0)
+void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0, const TChartColours& colours)
 {
     const int extra = canvas.IsPrinter() ? 0 : 1;
     const int pw = std::max(0, width_ - lRim_ - rRim_ - shadowWidth_ + extra);
@@ -352,9 +359,9 @@ void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0)
     if (pw == 0 || ph == 0) return;
     canvas.Pen().Style = psSolid;
     canvas.Pen().Mode = pmCopy;
-    canvas.Brush().Color = chartColor_;
+    canvas.Brush().Color = colours.Chart;
     canvas.Brush().Style = bsSolid;
-    canvas.Pen().Color = chartFrameColor_;
+    canvas.Pen().Color = colours.ChartFrame;
 
     const auto plain = [&] { canvas.Rectangle(x0, y0, x0 + pw, y0 + ph); };
     if (backGroundImg_.Name().empty()) {
@@ -449,12 +456,19 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     canvas.Pen().Style = psSolid;
 }
 
-void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
+void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, const TChartColours& colours)
 {
-    PaintDataPass(target, x0, y0, monochrome, true);
+    PaintDataPass(target, x0, y0, colours, true);
 }
 
-void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid)
+void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
+{
+    TChartColours colours = ScreenColours();
+    colours.Monochrome = monochrome;
+    PaintData(target, x0, y0, colours);
+}
+
+void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, const TChartColours& colours, bool grid)
 {
     Canvas* canvas = &target;
     if (OnBeforeRenderData) {
@@ -467,11 +481,11 @@ void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrom
 
     canvas->Pen().Width = lineWidth_;
     canvas->MoveTo(x0, y0);
-    canvas->Pen().Color = chartColor_;
-    canvas->Brush().Color = chartColor_;
+    canvas->Pen().Color = colours.Chart;
+    canvas->Brush().Color = colours.Chart;
     canvas->Pen().Style = psSolid;
     canvas->ResetTextAlign();
-    RenderItems(*canvas, x0, y0, monochrome);
+    RenderItems(*canvas, x0, y0, colours.Monochrome);
     canvas->Pen().Width = 1;
     PaintTextLabels(*canvas, x0 - lRim_, y0 - tRim_);
 
@@ -479,7 +493,7 @@ void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrom
 
     const int w = width_ - lRim_ - rRim_ - shadowWidth_;
     const int h = height_ - tRim_ - bRim_ - shadowWidth_;
-    canvas->Pen().Color = chartFrameColor_;
+    canvas->Pen().Color = colours.ChartFrame;
     canvas->Pen().Style = psSolid;
     canvas->MoveTo(x0, y0);
     canvas->LineTo(x0 + w, y0);
