@@ -15,18 +15,30 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zyntra {
 
-// A text measured with a font, remembered across paints: a label that stays
-// on screen is measured once, not on every paint.
-struct TMeasuredText
+// Texts measured with a font, remembered across paints: a label that stays
+// on screen is measured once, not on every paint. Found by the text (a
+// chart's texts are many, its fonts few).
+class TMeasuredTexts
 {
-    TFont Font;
-    std::string Text;
-    bool Height = false; // TextHeight, else TextWidth
-    int Result = 0;
+  public:
+    // The remembered result, or null.
+    const int* Find(const TFont& font, const std::string& text, bool height) const;
+    void Add(const TFont& font, const std::string& text, bool height, int result);
+
+  private:
+    struct Measured
+    {
+        TFont Font;
+        bool Height = false; // TextHeight, else TextWidth
+        int Result = 0;
+    };
+    std::unordered_map<std::string, std::vector<Measured>> byText_;
+    std::size_t count_ = 0;
 };
 
 // Records drawing calls like RecordingCanvas, but answers measurement,
@@ -35,7 +47,7 @@ struct TMeasuredText
 class TPictureRecorder : public RecordingCanvas
 {
   public:
-    TPictureRecorder(Canvas& meantFor, std::vector<TMeasuredText>& measured);
+    TPictureRecorder(Canvas& meantFor, TMeasuredTexts& measured);
 
     int TextWidth(const std::string& text) override;
     int TextHeight(const std::string& text) override;
@@ -60,7 +72,7 @@ class TPictureRecorder : public RecordingCanvas
     int Measure(const TFont& font, const std::string& text, bool height);
 
     Canvas& meantFor_;
-    std::vector<TMeasuredText>& measured_;
+    TMeasuredTexts& measured_;
     mutable bool replayable_ = true;
 };
 
@@ -101,7 +113,7 @@ struct TPaintCache
     TBrush BaseBrush;
     TPoint BasePenPos;
 
-    std::vector<TMeasuredText> Measured;
+    TMeasuredTexts Measured;
 
     void Forget()
     {

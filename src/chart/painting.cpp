@@ -206,7 +206,11 @@ void TCustomLinavo::ShowPlot()
         // lines each second) would otherwise be drawn and then copied. The
         // record starts with a fill of the whole plot, so nothing the plot
         // showed before is left.
+        // The plot keeps its font from the last data pass, as it does when
+        // it starts from the kept picture: items may draw in it.
+        const TFont font = plot.Font();
         ReplayCalls(record, plot);
+        plot.Font() = font;
         // The same background twice running is kept as a picture for the
         // paints that follow; the plot's pixels are shared with it until
         // the data pass copies them.

@@ -163,43 +163,44 @@ class SpanWriter
 // of which costs more to hand on than to write. `length` pixels from `from`,
 // each `step` pixels on along its row or column (1 or -1); the pattern
 // starts `phase` pixels in. Gaps are written in *gap when there is one. The
-// pixels are the ones RasterThinLineWith gives for the same line.
-void WritePatternedLine(const QImage& image, TPoint from, bool level, int step, long long length,
+// pixels are the ones RasterThinLineWith gives for the same line; false
+// (nothing written) for a pattern too long or empty to be walked here.
+bool WritePatternedLine(const QImage& image, TPoint from, bool level, int step, long long length,
                         const std::vector<int>& pattern, int phase, QRgb on, const QRgb* gap)
 {
+    // Which pixels of one period of the pattern the pen draws; the desktop's
+    // patterns are a few dozen pixels long.
+    constexpr int MaxPeriod = 64;
+    bool drawn[MaxPeriod];
     int total = 0;
-    for (int n : pattern)
-        total += n;
-    if (total <= 0 || length <= 0) return;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        for (int k = 0; k < pattern[i]; ++k, ++total) {
+            if (total == MaxPeriod) return false;
+            drawn[total] = i % 2 == 0;
+        }
+    if (total <= 0) return false;
     auto* bits = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     QRgb* pixel = reinterpret_cast<QRgb*>(bits) + static_cast<qsizetype>(from.Y) * stride + from.X;
     const qsizetype advance = level ? step : step * stride;
-    std::size_t i = 0;
-    int into = phase % total;
-    while (into >= pattern[i]) {
-        into -= pattern[i];
-        ++i;
-    }
-    for (long long done = 0; done < length;) {
-        const long long part = std::min<long long>(pattern[i] - into, length - done);
-        const bool drawn = i % 2 == 0;
-        if (drawn || gap) {
-            const QRgb rgb = drawn ? on : *gap;
-            for (long long k = 0; k < part; ++k) {
-                *pixel = rgb;
-                pixel += advance;
-            }
-        } else {
-            pixel += advance * part;
+    // A phase past the int range (a line millions of pixels long) wraps.
+    int j = phase % total;
+    if (j < 0) j += total;
+    if (gap) {
+        QRgb period[MaxPeriod];
+        for (int k = 0; k < total; ++k)
+            period[k] = drawn[k] ? on : *gap;
+        for (long long k = 0; k < length; ++k, pixel += advance) {
+            *pixel = period[j];
+            j = j + 1 == total ? 0 : j + 1;
         }
-        done += part;
-        // The next stretch, skipping empty ones.
-        into = 0;
-        do
-            i = i + 1 == pattern.size() ? 0 : i + 1;
-        while (pattern[i] == 0);
+        return true;
     }
+    for (long long k = 0; k < length; ++k, pixel += advance) {
+        if (drawn[j]) *pixel = on;
+        j = j + 1 == total ? 0 : j + 1;
+    }
+    return true;
 }
 
 // Solid one-pixel runs of one column that overlap or touch are written once,
@@ -447,14 +448,12 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             return level ? TPoint{v, across} : TPoint{across, v};
         };
         phase = static_cast<int>(phase + first);
-        if (pattern.empty()) {
-            RasterThinLineWith(at(first), at(last), pattern, &phase, put);
-        } else {
-            const QRgb gapRgb = gap.rgb();
-            WritePatternedLine(*image, at(first), level, step, last - first, pattern, phase, color.rgb(),
-                               opaqueGaps ? &gapRgb : nullptr);
+        const QRgb gapRgb = gap.rgb();
+        if (!pattern.empty() && WritePatternedLine(*image, at(first), level, step, last - first, pattern,
+                                                   phase, color.rgb(), opaqueGaps ? &gapRgb : nullptr))
             phase = static_cast<int>(phase + (last - first));
-        }
+        else
+            RasterThinLineWith(at(first), at(last), pattern, &phase, put);
         phase = static_cast<int>(phase + (length - last));
     };
     for (int i = 0; i + 1 < count; ++i)
