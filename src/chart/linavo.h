@@ -77,6 +77,11 @@ class TLinavoHost
     // The zoom window outline appeared, moved or went: the host shows
     // ZoomWindowOutline() over the chart's picture.
     virtual void ZoomWindowChanged() {}
+    // True when the host shows the plot bitmap itself where PlotOffFrame()
+    // says, instead of reading the plot from the frame bitmap: the chart then
+    // spares the copy of the plot onto the frame while no crosshair needs
+    // it, and the host shows the surround from PaintedFrameBitmap().
+    virtual bool ShowsPlotBitmap() const { return false; }
 };
 
 class TCustomLinavo : public TObject
@@ -297,8 +302,19 @@ class TCustomLinavo : public TObject
     const Services& Context() const { return *services_; }
     void UseServices(const Services& services);
 
-    TBitmap& FrameBitmap() { return *frame_; }
+    // The whole picture, the plot put on the frame first where the last
+    // paint left it to the host.
+    TBitmap& FrameBitmap();
     TBitmap& PlotBitmap() { return *plot_; }
+    // For a host that shows the plot bitmap itself: the frame bitmap as the
+    // last paint left it, and whether its plot area was left out; then `at`
+    // is where the plot bitmap belongs on it, in control pixels.
+    TBitmap& PaintedFrameBitmap() { return *frame_; }
+    bool PlotOffFrame(TPoint& at) const
+    {
+        at = plotAt_;
+        return plotOffFrame_;
+    }
 
     // The three painting steps, also used to draw the chart onto other
     // canvases (a picture file): the surround with the axes, the plot
@@ -499,6 +515,10 @@ class TCustomLinavo : public TObject
     bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
+    // The plot copied onto the frame bitmap, with the crosshairs over it; or,
+    // for a host that shows the plot bitmap itself and no crosshairs, left
+    // off the frame.
+    void PutPlotOnFrame();
     // The surround on the frame bitmap and the plot on the plot bitmap,
     // each drawn again only where it would come out different.
     void ShowSurround(Canvas& frame);
@@ -627,6 +647,10 @@ class TCustomLinavo : public TObject
     std::array<std::unique_ptr<TTextLabel>, NumTextLabels + 1> textLabels_;
     // Where the crosshairs are on the frame bitmap now.
     std::vector<TRect> shownCrossHairs_;
+    // The last paint left the plot off the frame bitmap (for the host to
+    // show), which shows it at plotAt_.
+    bool plotOffFrame_ = false;
+    TPoint plotAt_;
 
     // mouse
     struct TLayerRanges

@@ -96,8 +96,7 @@ void TCustomLinavo::RenderFull()
     Canvas& frame = frame_->GetCanvas();
     ShowSurround(frame);
     ShowPlot();
-    frame.Draw(lRim_, tRim_, *plot_);
-    ShowCrossHairs();
+    PutPlotOnFrame();
 }
 
 void TCustomLinavo::RenderPlot()
@@ -108,10 +107,33 @@ void TCustomLinavo::RenderPlot()
         return;
     }
     ShowPlot();
+    PutPlotOnFrame();
+}
+
+void TCustomLinavo::PutPlotOnFrame()
+{
+    plotAt_ = {lRim_, tRim_};
+    // A host that shows the plot bitmap itself would copy the plot twice
+    // (onto the frame, then onto the screen) on every paint.
+    if (host_ && host_->ShowsPlotBitmap() && CrossHairAreas().empty()) {
+        plotOffFrame_ = true;
+        shownCrossHairs_.clear();
+        return;
+    }
     // The frame bitmap is what the control shows. The crosshairs go over the
     // copy, so the plot bitmap keeps the plot without them.
-    frame_->GetCanvas().Draw(lRim_, tRim_, *plot_);
+    frame_->GetCanvas().Draw(plotAt_.X, plotAt_.Y, *plot_);
+    plotOffFrame_ = false;
     ShowCrossHairs();
+}
+
+TBitmap& TCustomLinavo::FrameBitmap()
+{
+    if (plotOffFrame_) {
+        frame_->GetCanvas().Draw(plotAt_.X, plotAt_.Y, *plot_);
+        plotOffFrame_ = false;
+    }
+    return *frame_;
 }
 
 void TCustomLinavo::ShowSurround(Canvas& frame)
@@ -159,37 +181,50 @@ void TCustomLinavo::ShowPlot()
     TPictureRecorder record(plot, cache.Measured);
     PaintPlotBackground(record, 0, 0);
     if (gridInBase) PaintGrid(record, 0, 0);
-    const bool kept = cache.BaseValid && cache.BaseHasGrid == gridInBase && record.Replayable() &&
-                      cache.BaseGeneration == base.Generation() &&
-                      cache.PlotGeneration == plot_->Generation();
-    if (!kept) {
-        // The picture takes the plot bitmap's size and pixel density.
-        if (!record.Replayable() || !base.AssignPicture(*plot_)) {
-            cache.BaseValid = false;
-            PaintPlotBackground(plot, 0, 0);
-            PaintData(plot, 0, 0, false);
-            return;
-        }
-        ReplayCalls(record, base.GetCanvas());
-    } else if (!SameCalls(record.Calls(), cache.Base)) {
-        // A grid line that moves crosses the others: drawing the whole
-        // picture costs less than drawing it in many clipped places.
-        ReplayCalls(record, base.GetCanvas());
+    bool clips = false;
+    const TRect whole{0, 0, plot_->Width(), plot_->Height()};
+    if (!record.Replayable() || !GroundCovers(record.Calls(), whole, clips) || clips) {
+        cache.BaseValid = false;
+        cache.PictureValid = false;
+        PaintPlotBackground(plot, 0, 0);
+        PaintData(plot, 0, 0, false);
+        return;
     }
-    Canvas& canvas = base.GetCanvas();
-    cache.Base = record.Calls();
-    cache.BaseHasGrid = gridInBase;
-    cache.BaseGeneration = base.Generation();
-    cache.BasePen = canvas.Pen();
-    cache.BaseBrush = canvas.Brush();
-    cache.BasePenPos = canvas.PenPos();
-    cache.BaseValid = true;
-    plot_->AssignPicture(base);
+    const bool same =
+        cache.BaseValid && cache.BaseHasGrid == gridInBase && SameCalls(record.Calls(), cache.Base);
+    if (same && cache.PictureValid && cache.BaseGeneration == base.Generation() &&
+        cache.PlotGeneration == plot_->Generation()) {
+        // The plot starts from the kept picture: its pixels are shared until
+        // the data pass draws, which copies them once as a plain block.
+        plot_->AssignPicture(base);
+        plot.Pen() = cache.BasePen;
+        plot.Brush() = cache.BaseBrush;
+        plot.MoveTo(cache.BasePenPos.X, cache.BasePenPos.Y);
+    } else {
+        // Drawn straight onto the plot: a background that changes on every
+        // paint (a time axis following the newest sample moves its grid
+        // lines each second) would otherwise be drawn and then copied. The
+        // record starts with a fill of the whole plot, so nothing the plot
+        // showed before is left.
+        // The plot keeps its font from the last data pass, as it does when
+        // it starts from the kept picture: items may draw in it.
+        const TFont font = plot.Font();
+        ReplayCalls(record, plot);
+        plot.Font() = font;
+        // The same background twice running is kept as a picture for the
+        // paints that follow; the plot's pixels are shared with it until
+        // the data pass copies them.
+        cache.PictureValid =
+            same && cache.PlotGeneration == plot_->Generation() && base.AssignPicture(*plot_);
+        cache.BaseGeneration = base.Generation();
+        cache.Base = record.Calls();
+        cache.BaseHasGrid = gridInBase;
+        cache.BasePen = plot.Pen();
+        cache.BaseBrush = plot.Brush();
+        cache.BasePenPos = plot.PenPos();
+        cache.BaseValid = true;
+    }
     cache.PlotGeneration = plot_->Generation();
-    // The tools as drawing the background and grid here would leave them.
-    plot.Pen() = cache.BasePen;
-    plot.Brush() = cache.BaseBrush;
-    plot.MoveTo(cache.BasePenPos.X, cache.BasePenPos.Y);
     PaintDataPass(plot, 0, 0, ScreenColours(), !gridInBase);
 }
 
