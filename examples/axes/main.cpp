@@ -48,14 +48,12 @@ void Title(Canvas& canvas, int x, int y, const std::string& text)
 
 // Paints one axis onto the sheet. Transparent axes draw at the offsets only
 // across the axis, so they are given the sheet's coordinates through their
-// size and margins; opaque ones are placed whole at the target position (a
+// size and margins; opaque ones are placed whole at (x, y) (a
 // bitmap copy on the PNG, lines and text in the metafile).
 void DrawAxis(Canvas& sheet, TScale& axis, int x, int y)
 {
     axis.SetOwnerDrawn(true);
-    axis.SetTargetCanvas(&sheet, axis.Transparent() ? 0 : x, axis.Transparent() ? 0 : y);
-    axis.PaintNow();
-    axis.SetTargetCanvas(nullptr, 0, 0);
+    axis.Paint(sheet, axis.Transparent() ? TPoint{0, 0} : TPoint{x, y});
 }
 
 std::vector<AxisSample> HorizontalSamples()

@@ -163,7 +163,6 @@ TCustomLinavo::TCustomLinavo(const Services& services)
             axis->SetOwnerDrawn(true);
             axis->SetFrameStyle(fsNone);
             axis->SetColorBackGnd(windColor_);
-            axis->SetTargetCanvas(&frame_->GetCanvas(), 0, 0);
             axis->OnScaleTickDrawn = tickDrawn;
             (xy == 0 ? axisX_ : axisY_)[n] = std::move(axis);
         }

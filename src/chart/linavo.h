@@ -25,12 +25,36 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zyntra {
 
 struct TPaintCache;
+
+// The colours one paint draws the chart in: the screen's (the chart's own
+// settings, TCustomLinavo::ScreenColours) or a black-and-white picture's.
+// Handed to the painting steps, so that a picture in other colours leaves
+// the chart's settings untouched.
+//
+//   chart.PaintSurround(picture, TChartColours::BlackAndWhite());
+struct TChartColours
+{
+    TColor Wind = clBtnFace;
+    TColor Chart = clWhite;
+    TColor ChartFrame = clBlack;
+    TColor Font = clWindowText;
+    TColor Shadow = clGrayText;
+    TColor ShadowBak = clBtnFace;
+    // Every axis in these; none: each axis in its own (its face's) colours.
+    std::optional<TScaleColours> Axes;
+    // Every item black on silver.
+    bool Monochrome = false;
+
+    // White rims and plot, black frame, text and axes, silver shadow.
+    static TChartColours BlackAndWhite();
+};
 
 // What the chart needs from the window that shows it.
 class TLinavoHost
@@ -53,6 +77,11 @@ class TLinavoHost
     // The zoom window outline appeared, moved or went: the host shows
     // ZoomWindowOutline() over the chart's picture.
     virtual void ZoomWindowChanged() {}
+    // True when the host shows the plot bitmap itself where PlotOffFrame()
+    // says, instead of reading the plot from the frame bitmap: the chart then
+    // spares the copy of the plot onto the frame while no crosshair needs
+    // it, and the host shows the surround from PaintedFrameBitmap().
+    virtual bool ShowsPlotBitmap() const { return false; }
 };
 
 class TCustomLinavo : public TObject
@@ -273,17 +302,39 @@ class TCustomLinavo : public TObject
     const Services& Context() const { return *services_; }
     void UseServices(const Services& services);
 
-    TBitmap& FrameBitmap() { return *frame_; }
+    // The whole picture, the plot put on the frame first where the last
+    // paint left it to the host.
+    TBitmap& FrameBitmap();
     TBitmap& PlotBitmap() { return *plot_; }
+    // For a host that shows the plot bitmap itself: the frame bitmap as the
+    // last paint left it, and whether its plot area was left out; then `at`
+    // is where the plot bitmap belongs on it, in control pixels.
+    TBitmap& PaintedFrameBitmap() { return *frame_; }
+    bool PlotOffFrame(TPoint& at) const
+    {
+        at = plotAt_;
+        return plotOffFrame_;
+    }
 
     // The three painting steps, also used to draw the chart onto other
-    // canvases (a picture file): the surround with the axes (the axes draw on
-    // their target canvas), the plot background at render offset (x0, y0),
-    // and the grid, the items and the plot frame at render offset (x0, y0),
-    // monochrome drawing every item black on silver.
-    void PaintSurround(Canvas& canvas);
-    void PaintPlotBackground(Canvas& canvas, int x0, int y0);
-    void PaintData(Canvas& canvas, int x0, int y0, bool monochrome);
+    // canvases (a picture file): the surround with the axes, the plot
+    // background at render offset (x0, y0), and the grid, the items and the
+    // plot frame at render offset (x0, y0). Each draws onto the canvas it is
+    // given, in the colours it is given (without: the screen's), and leaves
+    // the chart's settings as they are. The render events fire with that
+    // canvas.
+    void PaintSurround(Canvas& canvas) { PaintSurround(canvas, ScreenColours()); }
+    void PaintSurround(Canvas& canvas, const TChartColours& colours);
+    void PaintPlotBackground(Canvas& canvas, int x0, int y0)
+    {
+        PaintPlotBackground(canvas, x0, y0, ScreenColours());
+    }
+    void PaintPlotBackground(Canvas& canvas, int x0, int y0, const TChartColours& colours);
+    void PaintData(Canvas& canvas, int x0, int y0, const TChartColours& colours);
+    // In the screen's colours, monochrome drawing every item black on silver.
+    void PaintData(Canvas& canvas, int x0, int y0, bool monochrome = false);
+    // The chart's own colours, as the screen shows them.
+    TChartColours ScreenColours() const;
 
     // Writes the chart as a placeable Windows metafile under the name
     // MetafileName(fileName) gives, in black and white on request; the chart on
@@ -430,8 +481,6 @@ class TCustomLinavo : public TObject
 
   private:
     friend class TJointLayers;
-    // Sets the picture colours and points the axes without repainting.
-    friend class TLinavoPicture;
     // Ordered: a larger request includes the smaller ones.
     enum class Pending
     {
@@ -466,12 +515,16 @@ class TCustomLinavo : public TObject
     bool RunByColumnsFits(const Canvas& canvas, int layer, int index, int count) const;
     void RenderFull();
     void RenderPlot();
+    // The plot copied onto the frame bitmap, with the crosshairs over it; or,
+    // for a host that shows the plot bitmap itself and no crosshairs, left
+    // off the frame.
+    void PutPlotOnFrame();
     // The surround on the frame bitmap and the plot on the plot bitmap,
     // each drawn again only where it would come out different.
     void ShowSurround(Canvas& frame);
     void ShowPlot();
     // PaintData, with or without the grid.
-    void PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid);
+    void PaintDataPass(Canvas& target, int x0, int y0, const TChartColours& colours, bool grid);
     void PaintGrid(Canvas& canvas, int x0, int y0);
     void ResizePlotBitmap();
     // The crosshairs moved: the picture without them is copied back and
@@ -593,6 +646,10 @@ class TCustomLinavo : public TObject
     std::array<std::unique_ptr<TTextLabel>, NumTextLabels + 1> textLabels_;
     // Where the crosshairs are on the frame bitmap now.
     std::vector<TRect> shownCrossHairs_;
+    // The last paint left the plot off the frame bitmap (for the host to
+    // show), which shows it at plotAt_.
+    bool plotOffFrame_ = false;
+    TPoint plotAt_;
 
     // mouse
     struct TLayerRanges

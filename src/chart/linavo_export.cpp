@@ -84,96 +84,13 @@ std::string MetafileName(const std::string& fileName)
 // -------------------------------------------------------- TLinavoPicture
 
 TLinavoPicture::TLinavoPicture(TCustomLinavo& chart, Canvas& canvas, bool blackAndWhite)
-    : chart_(chart), canvas_(canvas), blackAndWhite_(blackAndWhite)
+    : chart_(chart), canvas_(canvas),
+      colours_(blackAndWhite ? TChartColours::BlackAndWhite() : chart.ScreenColours())
 {
     // The picture resolves the theme's colours and measures text as the
     // chart's program does.
     canvas.UseColours(chart.Context().Colours);
     canvas.UseMeasurer(chart.Context().Text);
-    constexpr int N = TCustomLinavo::NumLayers;
-    saved_.WindColor = chart.windColor_;
-    saved_.ChartColor = chart.chartColor_;
-    saved_.ChartFrameColor = chart.chartFrameColor_;
-    saved_.FontColor = chart.font_.Color;
-    saved_.ShadowColor = chart.shadowColor_;
-    saved_.ShadowBakColor = chart.shadowBakColor_;
-    for (int n = 1; n <= N; ++n) {
-        saved_.ScaleX[n] = chart.scaleX_[n]->ColorScale();
-        saved_.ScaleY[n] = chart.scaleY_[n]->ColorScale();
-        saved_.BackX[n] = chart.axisX_[n]->ColorBackGnd();
-        saved_.BackY[n] = chart.axisY_[n]->ColorBackGnd();
-        const TScale& ax = *chart.axisX_[n];
-        const TScale& ay = *chart.axisY_[n];
-        targetsX_[n] = {ax.TargetCanvas(), ax.TargetX(), ax.TargetY()};
-        targetsY_[n] = {ay.TargetCanvas(), ay.TargetX(), ay.TargetY()};
-    }
-
-    try {
-        if (blackAndWhite_) {
-            TColor black[N + 1], white[N + 1];
-            for (int n = 0; n <= N; ++n) {
-                black[n] = clBlack;
-                white[n] = clWhite;
-            }
-            SetColors(clWhite, clWhite, clBlack, clBlack, clSilver, clWhite, black, black, white, white);
-        }
-        for (int n = 1; n <= N; ++n) {
-            chart.axisX_[n]->SetTargetCanvas(&canvas, 0, 0);
-            chart.axisY_[n]->SetTargetCanvas(&canvas, 0, 0);
-        }
-    } catch (...) {
-        Restore();
-        throw;
-    }
-}
-
-TLinavoPicture::~TLinavoPicture()
-{
-    Restore();
-}
-
-void TLinavoPicture::Restore() noexcept
-{
-    constexpr int N = TCustomLinavo::NumLayers;
-    for (int n = 1; n <= N; ++n) {
-        chart_.axisX_[n]->SetTargetCanvas(targetsX_[n].canvas, targetsX_[n].x, targetsX_[n].y);
-        chart_.axisY_[n]->SetTargetCanvas(targetsY_[n].canvas, targetsY_[n].x, targetsY_[n].y);
-    }
-    if (blackAndWhite_) {
-        try {
-            SetColors(saved_.WindColor, saved_.ChartColor, saved_.ChartFrameColor, saved_.FontColor,
-                      saved_.ShadowColor, saved_.ShadowBakColor, saved_.ScaleX, saved_.ScaleY, saved_.BackX,
-                      saved_.BackY);
-        } catch (...) {
-            // Only the axes' copies of their faces can fail here (memory); the
-            // chart's own colours are back, and the next face change copies again.
-        }
-    }
-}
-
-void TLinavoPicture::SetColors(TColor wind, TColor chartColor, TColor frame, TColor font, TColor shadow,
-                               TColor shadowBak, const TColor* scaleX, const TColor* scaleY,
-                               const TColor* backX, const TColor* backY)
-{
-    // The fields are set directly: the setters would repaint the chart on
-    // screen in the picture's colours.
-    TCustomLinavo& c = chart_;
-    c.windColor_ = wind;
-    c.chartColor_ = chartColor;
-    c.chartFrameColor_ = frame;
-    c.font_.Color = font;
-    c.shadowColor_ = shadow;
-    c.shadowBakColor_ = shadowBak;
-    for (int n = 1; n <= TCustomLinavo::NumLayers; ++n) {
-        c.axisX_[n]->SetColorBackGnd(backX[n]);
-        c.axisY_[n]->SetColorBackGnd(backY[n]);
-        ++c.muteFaces_;
-        c.scaleX_[n]->SetColorScale(scaleX[n]);
-        c.scaleY_[n]->SetColorScale(scaleY[n]);
-        --c.muteFaces_;
-        c.SyncAxis(n, true);
-        c.SyncAxis(n, false);
-    }
 }
 
 TRect TLinavoPicture::DataClip(const TCustomLinavo& chart)
@@ -190,7 +107,7 @@ void TLinavoPicture::Paint()
 
 void TLinavoPicture::PaintSurround()
 {
-    chart_.PaintSurround(canvas_);
+    chart_.PaintSurround(canvas_, colours_);
 }
 
 void TLinavoPicture::PaintPlot(Canvas& canvas)
@@ -198,23 +115,23 @@ void TLinavoPicture::PaintPlot(Canvas& canvas)
     TCustomLinavo& c = chart_;
     canvas.UseColours(c.Context().Colours);
     canvas.UseMeasurer(c.Context().Text);
-    if (c.backGroundImg_.Name().empty()) {
-        c.PaintPlotBackground(canvas, c.lRim_, c.tRim_);
+    if (c.BackGroundImg().Name().empty()) {
+        c.PaintPlotBackground(canvas, c.LRim(), c.TRim(), colours_);
     } else {
         // Tiles and a picture at its own size reach past the plot, which the
         // screen's plot bitmap cuts off; here they would cover the axes.
         ClipScope clip(canvas, DataClip(c));
-        c.PaintPlotBackground(canvas, c.lRim_, c.tRim_);
+        c.PaintPlotBackground(canvas, c.LRim(), c.TRim(), colours_);
     }
     canvas.Pen().Color = clBlack;
-    canvas.MoveTo(c.width_, c.height_);
-    canvas.LineTo(c.width_, c.height_);
+    canvas.MoveTo(c.Width(), c.Height());
+    canvas.LineTo(c.Width(), c.Height());
     // Character marks and texts without a size of their own are drawn in the
     // font the canvas has, which on screen is the one the plot bitmap kept
     // from its last pass, not the axes' font the picture's canvas has now.
-    if (c.plot_) canvas.Font() = c.plot_->GetCanvas().Font();
+    canvas.Font() = c.PlotBitmap().GetCanvas().Font();
     ClipScope clip(canvas, DataClip(c));
-    c.PaintData(canvas, c.lRim_, c.tRim_, blackAndWhite_);
+    c.PaintData(canvas, c.LRim(), c.TRim(), colours_);
 }
 
 // ------------------------------------------------------------ SaveMetafile
@@ -222,10 +139,7 @@ void TLinavoPicture::PaintPlot(Canvas& canvas)
 std::vector<std::uint8_t> RenderMetafile(TCustomLinavo& chart, bool blackAndWhite)
 {
     WmfCanvas wmf(chart.Width(), chart.Height());
-    {
-        TLinavoPicture picture(chart, wmf, blackAndWhite);
-        picture.Paint();
-    }
+    TLinavoPicture(chart, wmf, blackAndWhite).Paint();
     return wmf.Finish();
 }
 

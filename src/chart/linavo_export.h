@@ -21,18 +21,18 @@ std::string ReplaceLastExtension(const std::string& fileName, const std::string&
 // The last extension of the file-name part with its full stop, or empty.
 std::string LastExtension(const std::string& fileName);
 
-// For the lifetime of the object the chart draws as a picture on Canvas:
-// the axes are pointed at it, and in black and white the chart's colours are
-// white, black and silver, all without repainting the chart on screen.
-// Destruction points the axes back and restores the colours, also when the
-// picture could not be finished. Single use, on the user-interface thread.
+// The chart drawn as a picture on Canvas: the picture's canvas and colours
+// (the screen's, or black and white) are handed to the chart's painting
+// steps, so that nothing of the chart is re-pointed or recoloured and the
+// chart on screen stays as it is, also when the picture cannot be finished.
+// On the user-interface thread.
+//
+//   WmfCanvas wmf(chart.Width(), chart.Height());
+//   TLinavoPicture(chart, wmf, true).Paint();
 class TLinavoPicture
 {
   public:
     TLinavoPicture(TCustomLinavo& chart, Canvas& canvas, bool blackAndWhite);
-    ~TLinavoPicture();
-    TLinavoPicture(const TLinavoPicture&) = delete;
-    TLinavoPicture& operator=(const TLinavoPicture&) = delete;
 
     // Draws what the screen shows, without crosshairs or a zoom window: the
     // surround with caption and axes, the plot background at (LRim, TRim)
@@ -52,30 +52,9 @@ class TLinavoPicture
     static TRect DataClip(const TCustomLinavo& chart);
 
   private:
-    struct Saved
-    {
-        TColor WindColor, ChartColor, ChartFrameColor, FontColor, ShadowColor, ShadowBakColor;
-        TColor ScaleX[TCustomLinavo::NumLayers + 1];
-        TColor ScaleY[TCustomLinavo::NumLayers + 1];
-        TColor BackX[TCustomLinavo::NumLayers + 1];
-        TColor BackY[TCustomLinavo::NumLayers + 1];
-    };
-    struct Target
-    {
-        Canvas* canvas;
-        int x, y;
-    };
-
-    void Restore() noexcept;
-    void SetColors(TColor wind, TColor chartColor, TColor frame, TColor font, TColor shadow, TColor shadowBak,
-                   const TColor* scaleX, const TColor* scaleY, const TColor* backX, const TColor* backY);
-
     TCustomLinavo& chart_;
     Canvas& canvas_;
-    bool blackAndWhite_;
-    Saved saved_{};
-    Target targetsX_[TCustomLinavo::NumLayers + 1]{};
-    Target targetsY_[TCustomLinavo::NumLayers + 1]{};
+    TChartColours colours_;
 };
 
 // The whole placeable metafile SaveMetafile writes (header and records).

@@ -206,6 +206,11 @@ void TCustomLinavo::RenderOverlay()
         RenderFull();
         return;
     }
+    // A frame without the plot takes it whole, under the crosshairs.
+    if (plotOffFrame_) {
+        PutPlotOnFrame();
+        return;
+    }
     // The plot comes back where the crosshairs were, and only there.
     Canvas& frame = frame_->GetCanvas();
     const TRect plot{lRim_, tRim_, lRim_ + plot_->Width(), tRim_ + plot_->Height()};

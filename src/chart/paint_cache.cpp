@@ -36,8 +36,8 @@ bool Contains(const TRect& outer, const TRect& inner)
            inner.Bottom <= outer.Bottom;
 }
 
-// A remembered text measurement list that stopped matching (new fonts,
-// changing labels) is dropped whole rather than searched ever longer.
+// Remembered text measurements that stopped matching (new fonts, changing
+// labels) are dropped whole rather than kept ever more.
 constexpr std::size_t MaxMeasured = 256;
 
 bool SameCall(const CanvasCall& a, const CanvasCall& b)
@@ -49,22 +49,39 @@ bool SameCall(const CanvasCall& a, const CanvasCall& b)
 
 } // namespace
 
-TPictureRecorder::TPictureRecorder(Canvas& meantFor, std::vector<TMeasuredText>& measured)
+const int* TMeasuredTexts::Find(const TFont& font, const std::string& text, bool height) const
+{
+    const auto found = byText_.find(text);
+    if (found == byText_.end()) return nullptr;
+    for (const Measured& m : found->second)
+        if (m.Height == height && m.Font == font) return &m.Result;
+    return nullptr;
+}
+
+void TMeasuredTexts::Add(const TFont& font, const std::string& text, bool height, int result)
+{
+    if (count_ >= MaxMeasured) {
+        byText_.clear();
+        count_ = 0;
+    }
+    byText_[text].push_back({font, height, result});
+    ++count_;
+}
+
+TPictureRecorder::TPictureRecorder(Canvas& meantFor, TMeasuredTexts& measured)
     : RecordingCanvas(nullptr), meantFor_(meantFor), measured_(measured)
 {
 }
 
 int TPictureRecorder::Measure(const TFont& font, const std::string& text, bool height)
 {
-    for (const TMeasuredText& m : measured_)
-        if (m.Height == height && m.Text == text && m.Font == font) return m.Result;
+    if (const int* known = measured_.Find(font, text, height)) return *known;
     // Measured by the canvas the calls are meant for, with this font.
     const TFont kept = meantFor_.Font();
     meantFor_.Font() = font;
     const int result = height ? meantFor_.TextHeight(text) : meantFor_.TextWidth(text);
     meantFor_.Font() = kept;
-    if (measured_.size() >= MaxMeasured) measured_.clear();
-    measured_.push_back({font, text, height, result});
+    measured_.Add(font, text, height, result);
     return result;
 }
 
@@ -242,6 +259,28 @@ void LeaveTools(const TPictureRecorder& record, Canvas& canvas)
 
 } // namespace
 
+bool GroundCovers(const std::vector<CanvasCall>& calls, const TRect& picture, bool& clips)
+{
+    clips = false;
+    const CanvasCall* ground = nullptr;
+    for (const CanvasCall& c : calls) {
+        if (Drawless(c) || c.Kind == CanvasCall::MoveTo || c.Kind == CanvasCall::ResetTextAlign) continue;
+        if (c.Kind == CanvasCall::SetClipRect || c.Kind == CanvasCall::ResetClip) clips = true;
+        if (!ground) ground = &c;
+    }
+    const bool solid = ground && (ground->Kind == CanvasCall::FillRect ||
+                                  (ground->Kind == CanvasCall::Rectangle && ground->Brush.Style == bsSolid &&
+                                   ground->Pen.Mode == pmCopy));
+    if (!solid) return false;
+    // What the ground covers whole: its rectangle (a clear pen's fill stops
+    // a pixel short on the right and at the bottom).
+    const TRect& g = ground->Rect;
+    const int cut = ground->Kind == CanvasCall::Rectangle && ground->Pen.Style == psClear ? 1 : 0;
+    const TRect covered{std::min(g.Left, g.Right), std::min(g.Top, g.Bottom), std::max(g.Left, g.Right) - cut,
+                        std::max(g.Top, g.Bottom) - cut};
+    return Contains(covered, picture);
+}
+
 void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record, Canvas& canvas,
                  const TRect& picture)
 {
@@ -273,24 +312,9 @@ void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record
         mark(after[i]);
     // Every place must lie on a first fill that covers it (the background),
     // so what is drawn there starts from nothing the old picture left.
-    const CanvasCall* ground = nullptr;
-    for (const CanvasCall& c : after) {
-        if (Drawless(c) || c.Kind == CanvasCall::MoveTo || c.Kind == CanvasCall::ResetTextAlign) continue;
-        if (c.Kind == CanvasCall::SetClipRect || c.Kind == CanvasCall::ResetClip) everywhere = true;
-        if (!ground) ground = &c;
-    }
-    const bool solidGround = ground && (ground->Kind == CanvasCall::FillRect ||
-                                        (ground->Kind == CanvasCall::Rectangle &&
-                                         ground->Brush.Style == bsSolid && ground->Pen.Mode == pmCopy));
-    if (!everywhere && solidGround) {
-        // What the ground covers whole: its rectangle (a clear pen's fill
-        // stops a pixel short on the right and at the bottom).
-        const TRect& g = ground->Rect;
-        const int cut = ground->Kind == CanvasCall::Rectangle && ground->Pen.Style == psClear ? 1 : 0;
-        const TRect covered{std::min(g.Left, g.Right), std::min(g.Top, g.Bottom),
-                            std::max(g.Left, g.Right) - cut, std::max(g.Top, g.Bottom) - cut};
-        everywhere = !Contains(covered, picture);
-    }
+    bool clips = false;
+    const bool solidGround = GroundCovers(after, picture, clips);
+    everywhere = everywhere || clips;
     if (!everywhere && solidGround) {
         // Merge places that touch or nearly do.
         std::sort(places.begin(), places.end(),
@@ -326,16 +350,20 @@ void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record
         }
         const long long whole = static_cast<long long>(picture.Width()) * picture.Height();
         if (merged.size() <= MaxPlaces && area * 2 < whole) {
+            // Where each call reaches (nothing for calls that draw
+            // nothing), worked out once for all the places.
+            std::vector<TRect> reaches(after.size());
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                const CanvasCall& c = after[i];
+                bool unknown = false;
+                if (c.Kind == CanvasCall::MoveTo || Drawless(c) || !record.Reach(c, reaches[i], unknown))
+                    reaches[i] = TRect{};
+            }
             for (const TRect& m : merged) {
                 if (m.Width() <= 0 || m.Height() <= 0) continue;
                 canvas.SetClipRect(m);
-                for (const CanvasCall& c : after) {
-                    TRect reach;
-                    bool unknown = false;
-                    if (c.Kind != CanvasCall::MoveTo && !Drawless(c) && record.Reach(c, reach, unknown) &&
-                        Overlap(reach, m))
-                        Play(c, canvas);
-                }
+                for (std::size_t i = 0; i < after.size(); ++i)
+                    if (Overlap(reaches[i], m)) Play(after[i], canvas);
             }
             canvas.ResetClip();
             LeaveTools(record, canvas);

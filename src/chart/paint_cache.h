@@ -15,18 +15,30 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zyntra {
 
-// A text measured with a font, remembered across paints: a label that stays
-// on screen is measured once, not on every paint.
-struct TMeasuredText
+// Texts measured with a font, remembered across paints: a label that stays
+// on screen is measured once, not on every paint. Found by the text (a
+// chart's texts are many, its fonts few).
+class TMeasuredTexts
 {
-    TFont Font;
-    std::string Text;
-    bool Height = false; // TextHeight, else TextWidth
-    int Result = 0;
+  public:
+    // The remembered result, or null.
+    const int* Find(const TFont& font, const std::string& text, bool height) const;
+    void Add(const TFont& font, const std::string& text, bool height, int result);
+
+  private:
+    struct Measured
+    {
+        TFont Font;
+        bool Height = false; // TextHeight, else TextWidth
+        int Result = 0;
+    };
+    std::unordered_map<std::string, std::vector<Measured>> byText_;
+    std::size_t count_ = 0;
 };
 
 // Records drawing calls like RecordingCanvas, but answers measurement,
@@ -35,7 +47,7 @@ struct TMeasuredText
 class TPictureRecorder : public RecordingCanvas
 {
   public:
-    TPictureRecorder(Canvas& meantFor, std::vector<TMeasuredText>& measured);
+    TPictureRecorder(Canvas& meantFor, TMeasuredTexts& measured);
 
     int TextWidth(const std::string& text) override;
     int TextHeight(const std::string& text) override;
@@ -60,7 +72,7 @@ class TPictureRecorder : public RecordingCanvas
     int Measure(const TFont& font, const std::string& text, bool height);
 
     Canvas& meantFor_;
-    std::vector<TMeasuredText>& measured_;
+    TMeasuredTexts& measured_;
     mutable bool replayable_ = true;
 };
 
@@ -69,6 +81,10 @@ bool SameCalls(const std::vector<CanvasCall>& a, const std::vector<CanvasCall>& 
 // Makes the recorded calls on canvas, each with its recorded tools and pen
 // position, and leaves the canvas with the recorder's final tools.
 void ReplayCalls(const TPictureRecorder& record, Canvas& canvas);
+// Whether the record's first drawing is a solid fill that covers the whole
+// picture, so that playing it leaves nothing of what the canvas showed
+// before; `clips` tells whether the record sets or resets a clip anywhere.
+bool GroundCovers(const std::vector<CanvasCall>& calls, const TRect& picture, bool& clips);
 // Brings a canvas that shows what `before` drew to what the record draws:
 // where the two differ (an axis whose ticks moved, a grid line that went),
 // the record's calls that reach there are made again, clipped to those
@@ -87,6 +103,7 @@ struct TPaintCache
 
     std::vector<CanvasCall> Base; // the plot's background (and grid) on Picture
     bool BaseValid = false;
+    bool PictureValid = false; // Picture holds what Base draws
     bool BaseHasGrid = false;
     unsigned BaseGeneration = 0;
     unsigned PlotGeneration = 0; // of the plot bitmap when it took the picture
@@ -96,12 +113,13 @@ struct TPaintCache
     TBrush BaseBrush;
     TPoint BasePenPos;
 
-    std::vector<TMeasuredText> Measured;
+    TMeasuredTexts Measured;
 
     void Forget()
     {
         SurroundValid = false;
         BaseValid = false;
+        PictureValid = false;
     }
 };
 

@@ -96,8 +96,7 @@ void TCustomLinavo::RenderFull()
     Canvas& frame = frame_->GetCanvas();
     ShowSurround(frame);
     ShowPlot();
-    frame.Draw(lRim_, tRim_, *plot_);
-    ShowCrossHairs();
+    PutPlotOnFrame();
 }
 
 void TCustomLinavo::RenderPlot()
@@ -108,10 +107,33 @@ void TCustomLinavo::RenderPlot()
         return;
     }
     ShowPlot();
+    PutPlotOnFrame();
+}
+
+void TCustomLinavo::PutPlotOnFrame()
+{
+    plotAt_ = {lRim_, tRim_};
+    // A host that shows the plot bitmap itself would copy the plot twice
+    // (onto the frame, then onto the screen) on every paint.
+    if (host_ && host_->ShowsPlotBitmap() && CrossHairAreas().empty()) {
+        plotOffFrame_ = true;
+        shownCrossHairs_.clear();
+        return;
+    }
     // The frame bitmap is what the control shows. The crosshairs go over the
     // copy, so the plot bitmap keeps the plot without them.
-    frame_->GetCanvas().Draw(lRim_, tRim_, *plot_);
+    frame_->GetCanvas().Draw(plotAt_.X, plotAt_.Y, *plot_);
+    plotOffFrame_ = false;
     ShowCrossHairs();
+}
+
+TBitmap& TCustomLinavo::FrameBitmap()
+{
+    if (plotOffFrame_) {
+        frame_->GetCanvas().Draw(plotAt_.X, plotAt_.Y, *plot_);
+        plotOffFrame_ = false;
+    }
+    return *frame_;
 }
 
 void TCustomLinavo::ShowSurround(Canvas& frame)
@@ -159,59 +181,98 @@ void TCustomLinavo::ShowPlot()
     TPictureRecorder record(plot, cache.Measured);
     PaintPlotBackground(record, 0, 0);
     if (gridInBase) PaintGrid(record, 0, 0);
-    const bool kept = cache.BaseValid && cache.BaseHasGrid == gridInBase && record.Replayable() &&
-                      cache.BaseGeneration == base.Generation() &&
-                      cache.PlotGeneration == plot_->Generation();
-    if (!kept) {
-        // The picture takes the plot bitmap's size and pixel density.
-        if (!record.Replayable() || !base.AssignPicture(*plot_)) {
-            cache.BaseValid = false;
-            PaintPlotBackground(plot, 0, 0);
-            PaintData(plot, 0, 0, false);
-            return;
-        }
-        ReplayCalls(record, base.GetCanvas());
-    } else if (!SameCalls(record.Calls(), cache.Base)) {
-        // A grid line that moves crosses the others: drawing the whole
-        // picture costs less than drawing it in many clipped places.
-        ReplayCalls(record, base.GetCanvas());
+    bool clips = false;
+    const TRect whole{0, 0, plot_->Width(), plot_->Height()};
+    if (!record.Replayable() || !GroundCovers(record.Calls(), whole, clips) || clips) {
+        cache.BaseValid = false;
+        cache.PictureValid = false;
+        PaintPlotBackground(plot, 0, 0);
+        PaintData(plot, 0, 0, false);
+        return;
     }
-    Canvas& canvas = base.GetCanvas();
-    cache.Base = record.Calls();
-    cache.BaseHasGrid = gridInBase;
-    cache.BaseGeneration = base.Generation();
-    cache.BasePen = canvas.Pen();
-    cache.BaseBrush = canvas.Brush();
-    cache.BasePenPos = canvas.PenPos();
-    cache.BaseValid = true;
-    plot_->AssignPicture(base);
+    const bool same =
+        cache.BaseValid && cache.BaseHasGrid == gridInBase && SameCalls(record.Calls(), cache.Base);
+    if (same && cache.PictureValid && cache.BaseGeneration == base.Generation() &&
+        cache.PlotGeneration == plot_->Generation()) {
+        // The plot starts from the kept picture: its pixels are shared until
+        // the data pass draws, which copies them once as a plain block.
+        plot_->AssignPicture(base);
+        plot.Pen() = cache.BasePen;
+        plot.Brush() = cache.BaseBrush;
+        plot.MoveTo(cache.BasePenPos.X, cache.BasePenPos.Y);
+    } else {
+        // Drawn straight onto the plot: a background that changes on every
+        // paint (a time axis following the newest sample moves its grid
+        // lines each second) would otherwise be drawn and then copied. The
+        // record starts with a fill of the whole plot, so nothing the plot
+        // showed before is left.
+        // The plot keeps its font from the last data pass, as it does when
+        // it starts from the kept picture: items may draw in it.
+        const TFont font = plot.Font();
+        ReplayCalls(record, plot);
+        plot.Font() = font;
+        // The same background twice running is kept as a picture for the
+        // paints that follow; the plot's pixels are shared with it until
+        // the data pass copies them.
+        cache.PictureValid =
+            same && cache.PlotGeneration == plot_->Generation() && base.AssignPicture(*plot_);
+        cache.BaseGeneration = base.Generation();
+        cache.Base = record.Calls();
+        cache.BaseHasGrid = gridInBase;
+        cache.BasePen = plot.Pen();
+        cache.BaseBrush = plot.Brush();
+        cache.BasePenPos = plot.PenPos();
+        cache.BaseValid = true;
+    }
     cache.PlotGeneration = plot_->Generation();
-    // The tools as drawing the background and grid here would leave them.
-    plot.Pen() = cache.BasePen;
-    plot.Brush() = cache.BaseBrush;
-    plot.MoveTo(cache.BasePenPos.X, cache.BasePenPos.Y);
-    PaintDataPass(plot, 0, 0, false, !gridInBase);
+    PaintDataPass(plot, 0, 0, ScreenColours(), !gridInBase);
 }
 
-void TCustomLinavo::PaintSurround(Canvas& canvas)
+TChartColours TChartColours::BlackAndWhite()
+{
+    TChartColours c;
+    c.Wind = clWhite;
+    c.Chart = clWhite;
+    c.ChartFrame = clBlack;
+    c.Font = clBlack;
+    c.Shadow = clSilver;
+    c.ShadowBak = clWhite;
+    c.Axes = TScaleColours{clBlack, clWhite};
+    c.Monochrome = true;
+    return c;
+}
+
+TChartColours TCustomLinavo::ScreenColours() const
+{
+    TChartColours c;
+    c.Wind = windColor_;
+    c.Chart = chartColor_;
+    c.ChartFrame = chartFrameColor_;
+    c.Font = font_.Color;
+    c.Shadow = shadowColor_;
+    c.ShadowBak = shadowBakColor_;
+    return c;
+}
+
+void TCustomLinavo::PaintSurround(Canvas& canvas, const TChartColours& colours)
 {
     const int w = width_, h = height_, s = shadowWidth_;
     canvas.Pen().Style = psSolid;
     canvas.Pen().Mode = pmCopy;
     canvas.Pen().Width = 1;
-    canvas.Pen().Color = windColor_;
-    canvas.Brush().Color = windColor_;
+    canvas.Pen().Color = colours.Wind;
+    canvas.Brush().Color = colours.Wind;
     canvas.Brush().Style = bsSolid;
     canvas.Rectangle(0, 0, w, h);
 
     if (s > 0) {
-        canvas.Pen().Color = shadowBakColor_;
-        canvas.Brush().Color = shadowBakColor_;
+        canvas.Pen().Color = colours.ShadowBak;
+        canvas.Brush().Color = colours.ShadowBak;
         canvas.Rectangle(w - s, 0, w, s);
         canvas.Rectangle(0, h - s, s, h);
-        canvas.Brush().Color = shadowColor_;
+        canvas.Brush().Color = colours.Shadow;
         const bool flying = shadowStyle_ == ssFlying;
-        canvas.Pen().Color = flying ? shadowColor_ : clBlack;
+        canvas.Pen().Color = flying ? colours.Shadow : clBlack;
         const int e = flying ? s - 1 : 0;
         canvas.Polygon({{e, h - s}, {s - 1, h - 1}, {w - 1, h - 1}, {w - s, h - s}});
         canvas.Polygon({{w - s, h - s}, {w - 1, h - 1}, {w - 1, s - 1}, {w - s, e}});
@@ -223,9 +284,10 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
         canvas.LineTo(0, 0);
     }
 
-    canvas.Pen().Color = chartFrameColor_;
+    canvas.Pen().Color = colours.ChartFrame;
     canvas.Brush().Style = bsClear;
     canvas.Font() = font_;
+    canvas.Font().Color = colours.Font;
     if (canvas.IsPrinter()) {
         canvas.Font().PixelsPerInch = canvas.PixelsPerInchY();
         canvas.Font().SetSize(font_.Size());
@@ -276,36 +338,16 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
     }
 
     UpdateMapping();
-    {
-        // The axes draw where the surround goes, and afterwards keep drawing
-        // where they drew before.
-        struct Target
-        {
-            TScale* axis;
-            Canvas* canvas;
-            int x, y;
-        };
-        struct Pointed
-        {
-            std::vector<Target> kept;
-            ~Pointed()
-            {
-                for (const Target& t : kept)
-                    t.axis->SetTargetCanvas(t.canvas, t.x, t.y);
-            }
-        } pointed;
-        pointed.kept.reserve(2 * NumLayers);
-        for (auto* axes : {&axisX_, &axisY_})
-            for (int n = 1; n <= NumLayers; ++n) {
-                TScale& axis = *(*axes)[n];
-                pointed.kept.push_back({&axis, axis.TargetCanvas(), axis.TargetX(), axis.TargetY()});
-                axis.SetTargetCanvas(&canvas, 0, 0);
-            }
-        for (int n = 1; n <= NumLayers; ++n)
-            axisX_[n]->PaintNow();
-        for (int n = 1; n <= NumLayers; ++n)
-            axisY_[n]->PaintNow();
-    }
+    // The axes draw on the canvas the surround goes to, each at its control's
+    // place (the whole chart), in the picture's colours or their own.
+    for (auto* axes : {&axisX_, &axisY_})
+        for (int n = 1; n <= NumLayers; ++n) {
+            TScale& axis = *(*axes)[n];
+            if (colours.Axes)
+                axis.Paint(canvas, {0, 0}, *colours.Axes);
+            else
+                axis.Paint(canvas, {0, 0});
+        }
 
     if (OnScalesRendered) {
         Canvas* target = &canvas;
@@ -313,7 +355,7 @@ void TCustomLinavo::PaintSurround(Canvas& canvas)
     }
 }
 
-void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0)
+void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0, const TChartColours& colours)
 {
     const int extra = canvas.IsPrinter() ? 0 : 1;
     const int pw = std::max(0, width_ - lRim_ - rRim_ - shadowWidth_ + extra);
@@ -321,9 +363,9 @@ void TCustomLinavo::PaintPlotBackground(Canvas& canvas, int x0, int y0)
     if (pw == 0 || ph == 0) return;
     canvas.Pen().Style = psSolid;
     canvas.Pen().Mode = pmCopy;
-    canvas.Brush().Color = chartColor_;
+    canvas.Brush().Color = colours.Chart;
     canvas.Brush().Style = bsSolid;
-    canvas.Pen().Color = chartFrameColor_;
+    canvas.Pen().Color = colours.ChartFrame;
 
     const auto plain = [&] { canvas.Rectangle(x0, y0, x0 + pw, y0 + ph); };
     if (backGroundImg_.Name().empty()) {
@@ -418,12 +460,19 @@ void TCustomLinavo::PaintGrid(Canvas& canvas, int x0, int y0)
     canvas.Pen().Style = psSolid;
 }
 
-void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
+void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, const TChartColours& colours)
 {
-    PaintDataPass(target, x0, y0, monochrome, true);
+    PaintDataPass(target, x0, y0, colours, true);
 }
 
-void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrome, bool grid)
+void TCustomLinavo::PaintData(Canvas& target, int x0, int y0, bool monochrome)
+{
+    TChartColours colours = ScreenColours();
+    colours.Monochrome = monochrome;
+    PaintData(target, x0, y0, colours);
+}
+
+void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, const TChartColours& colours, bool grid)
 {
     Canvas* canvas = &target;
     if (OnBeforeRenderData) {
@@ -436,11 +485,11 @@ void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrom
 
     canvas->Pen().Width = lineWidth_;
     canvas->MoveTo(x0, y0);
-    canvas->Pen().Color = chartColor_;
-    canvas->Brush().Color = chartColor_;
+    canvas->Pen().Color = colours.Chart;
+    canvas->Brush().Color = colours.Chart;
     canvas->Pen().Style = psSolid;
     canvas->ResetTextAlign();
-    RenderItems(*canvas, x0, y0, monochrome);
+    RenderItems(*canvas, x0, y0, colours.Monochrome);
     canvas->Pen().Width = 1;
     PaintTextLabels(*canvas, x0 - lRim_, y0 - tRim_);
 
@@ -448,7 +497,7 @@ void TCustomLinavo::PaintDataPass(Canvas& target, int x0, int y0, bool monochrom
 
     const int w = width_ - lRim_ - rRim_ - shadowWidth_;
     const int h = height_ - tRim_ - bRim_ - shadowWidth_;
-    canvas->Pen().Color = chartFrameColor_;
+    canvas->Pen().Color = colours.ChartFrame;
     canvas->Pen().Style = psSolid;
     canvas->MoveTo(x0, y0);
     canvas->LineTo(x0 + w, y0);

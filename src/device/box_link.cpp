@@ -114,7 +114,7 @@ void BoxLink::Learn(std::uint64_t replyUs)
 
 std::uint32_t BoxLink::ReplyWindowUs() const
 {
-    const std::uint32_t byteUs = transport_ ? transport_->ByteTimeUs() : 1042;
+    const std::uint32_t byteUs = transport_ ? transport_->ByteTimeUs() : kBoxByteTimeUs;
     // The latest of the latest replies, and two byte times: a share of late
     // replies does not widen it (they count as missed), a box (or machine)
     // that became slower for good does, through the replies MissedReply
@@ -189,7 +189,7 @@ std::uint32_t BoxLink::OnTimeUs(std::uint64_t thisReplyUs) const
     // from a stray in front of an on-time one is followed by it by then.
     // Before the first reply the exchange's own first reply stands for it
     // (four byte times at least: it may have been a stray).
-    const std::uint32_t byteUs = transport_ ? transport_->ByteTimeUs() : 1042;
+    const std::uint32_t byteUs = transport_ ? transport_->ByteTimeUs() : kBoxByteTimeUs;
     if (replyCount_ == 0)
         return static_cast<std::uint32_t>(
             std::min<std::uint64_t>(std::max<std::uint64_t>(thisReplyUs, 4 * byteUs), ReplyWindowUs()) +

@@ -328,17 +328,13 @@ void TScale::SetOwnerDrawn(bool on)
     Changed();
 }
 
-void TScale::SetTargetCanvas(Canvas* canvas, int x, int y)
-{
-    targetCanvas_ = canvas;
-    targetX_ = x;
-    targetY_ = y;
-}
-
 void TScale::Changed()
 {
-    if (!transparent_ || ownerDrawn_) Paint();
-    if (!ownerDrawn_ && OnInvalidate) OnInvalidate(this);
+    // An owner-drawn axis has no surface of its own: its owner paints it
+    // where and when it paints itself.
+    if (ownerDrawn_) return;
+    if (!transparent_) Paint();
+    if (OnInvalidate) OnInvalidate(this);
 }
 
 void TScale::Loaded()
@@ -385,9 +381,6 @@ void TScale::Assign(const TScale& src)
     captionAlignment_ = src.captionAlignment_;
     userTickText_ = src.userTickText_;
     scaleInscript_ = src.scaleInscript_;
-    targetCanvas_ = src.targetCanvas_;
-    targetX_ = src.targetX_;
-    targetY_ = src.targetY_;
     scaleType_ = src.scaleType_;
     paintLock_ = src.paintLock_;
     Changed();

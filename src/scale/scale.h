@@ -1,9 +1,17 @@
 #pragma once
 // TScale: one drawn axis. It holds a world range, maps world values to pixels
 // along one edge, lays out its ticks (1-2-5 steps, logarithmic decades, times
-// of day), labels them and draws itself through a Canvas: onto its own
-// surface (a host widget's backing bitmap) or, when owner-drawn, onto a target
-// canvas such as the chart's bitmap or a metafile.
+// of day), labels them and draws itself through a Canvas. Whoever paints it
+// hands it the canvas, the place of its control on it and, where a picture
+// wants other colours than the axis's own, those colours; the axis keeps no
+// canvas of anyone else's. A free-standing axis also paints itself onto its
+// own surface (a host widget's backing bitmap) when a setting changes.
+//
+//   TScale axis;
+//   axis.SetOwnerDrawn(true);
+//   axis.SetBounds(0, 0, 400, 60);
+//   axis.Paint(bitmap.GetCanvas(), {10, 20});              // its own colours
+//   axis.Paint(picture, {0, 0}, {clBlack, clWhite});        // black on white
 #include "base/dt_label.h"
 #include "base/object.h"
 #include "base/scale_types.h"
@@ -19,6 +27,15 @@ namespace zyntra {
 
 class TScale;
 struct TTickLayout;
+
+// The colours an axis is drawn in: lines, ticks and label text, and the
+// background of an opaque axis.
+struct TScaleColours
+{
+    TColor Scale = clBlack;
+    TColor BackGnd = clBtnFace;
+    friend bool operator==(const TScaleColours&, const TScaleColours&) = default;
+};
 struct TTickLayoutSettings;
 
 // After each drawn tick. The canvas is passed by reference: a handler that
@@ -106,6 +123,8 @@ class TScale : public TObject
     void SetColorBackGnd(TColor value);
     TColorScheme ColorScheme() const { return colorScheme_; }
     void SetColorScheme(TColorScheme value);
+    // The axis's own line and background colours.
+    TScaleColours Colours() const { return {colorScale_, colorBackGnd_}; }
     TFrameStyle FrameStyle() const { return frameStyle_; }
     void SetFrameStyle(TFrameStyle value);
     // The bevel colours the colour scheme chose.
@@ -148,21 +167,18 @@ class TScale : public TObject
     bool PaintLock() const { return paintLock_; }
     // Changed with the paint lock lifted for this one call.
     void PaintNow();
+    // An owner-drawn axis is painted only by its owner (Paint with a
+    // canvas); a change neither paints it nor asks a host to.
     bool OwnerDrawn() const { return ownerDrawn_; }
     void SetOwnerDrawn(bool on);
-    // Draw onto this canvas, shifted by (x, y), instead of the own surface;
-    // nullptr returns to the own surface. Does not repaint.
-    void SetTargetCanvas(Canvas* canvas, int x, int y);
-    Canvas* TargetCanvas() const { return targetCanvas_; }
-    int TargetX() const { return targetX_; }
-    int TargetY() const { return targetY_; }
     // The control's own surface, provided by whoever hosts a free-standing
     // axis (the Qt widget's backing bitmap); nullptr when there is none.
     void SetOwnCanvas(Canvas* canvas) { ownCanvas_ = canvas; }
     Canvas* OwnCanvas() const { return ownCanvas_; }
 
-    // Opaque or owner-drawn axes paint at once, transparent free-standing
-    // ones ask their host to repaint the area (OnInvalidate).
+    // An opaque free-standing axis paints its own surface at once; every
+    // free-standing one asks its host to show it again (OnInvalidate).
+    // Owner-drawn axes wait for their owner.
     void Changed();
     // End of loading: recompute the mapping, end initialisation, Changed.
     void Loaded();
@@ -170,14 +186,20 @@ class TScale : public TObject
     // OwnerDrawn, not the two render notifications), then Changed.
     void Assign(const TScale& source);
 
-    // Draws the whole axis as the current settings say. An opaque axis is
-    // drawn off-screen and copied in one step, except into a metafile, where
-    // it is recorded as lines and text cut to its rectangle (a clip set on
-    // the metafile before is replaced).
+    // Draws the whole axis as the current settings say onto `target`, with
+    // the control's top-left corner at `origin` (a transparent axis shifts
+    // only its base line by it, as it always has), in its own colours or in
+    // `colours` (labels then take the line colour). An opaque axis is drawn
+    // off-screen and copied in one step, except into a metafile, where it is
+    // recorded as lines and text cut to its rectangle (a clip set on the
+    // metafile before is replaced). Nothing is drawn for a hidden axis (but
+    // a free-standing one in design mode) or while loading; the paint lock
+    // governs only painting on change. The render notifications get
+    // `target` (or the off-screen bitmap). Remembers only the tick list.
+    void Paint(Canvas& target, TPoint origin);
+    void Paint(Canvas& target, TPoint origin, const TScaleColours& colours);
+    // Paints the own surface, if the host gave one and the paint lock is off.
     void Paint();
-    // Ticks, labels and caption with the base line at the given coordinate.
-    void DrawVertical(Canvas*& canvas, int baseX);
-    void DrawHorizontal(Canvas*& canvas, int baseY);
 
     // How far the labels the axis would draw now reach from its base line,
     // away from the plot (the widest label of a vertical axis with its gap,
@@ -199,9 +221,12 @@ class TScale : public TObject
     void UpdateScaleMapping();
     void ClearTicks() { numTicks_ = 0; }
     void AppendTick(double value);
-    void PaintOpaque(Canvas& surface);
-    void DrawAxis(Canvas*& canvas, int offsetX, int offsetY);
-    void DrawTicks(Canvas*& canvas, int base, bool vertical);
+    void PaintIn(Canvas& target, TPoint origin, const TScaleColours& colours, const TFont& font);
+    void PaintOpaque(Canvas& surface, const TFont& font, const TScaleColours& colours);
+    // Ticks, labels, caption and base line of the control placed at
+    // (offsetX, offsetY) on the canvas.
+    void DrawAxis(Canvas*& canvas, int offsetX, int offsetY, const TScaleColours& colours);
+    void DrawTicks(Canvas*& canvas, int base, bool vertical, TPoint offset);
     TTickLayoutSettings LayoutSettings(bool vertical) const;
     void DrawCaption(Canvas* canvas, int base, bool vertical);
     // Left edge of a horizontal label of the given width on a tick.
@@ -264,14 +289,7 @@ class TScale : public TObject
 
     bool paintLock_ = true;
     bool ownerDrawn_ = false;
-    Canvas* targetCanvas_ = nullptr;
-    int targetX_ = 0;
-    int targetY_ = 0;
     Canvas* ownCanvas_ = nullptr;
-    // Where the control lies on the canvas being drawn on (the target
-    // offsets while Paint draws), so that no label is drawn across its edge.
-    int drawOffsetX_ = 0;
-    int drawOffsetY_ = 0;
 };
 
 } // namespace zyntra

@@ -70,18 +70,34 @@ void SetLinePen(Canvas& canvas, TColor color)
 
 void TScale::Paint()
 {
+    if (paintLock_ || !ownCanvas_) return;
+    Paint(*ownCanvas_, {0, 0});
+}
+
+void TScale::Paint(Canvas& target, TPoint origin)
+{
+    PaintIn(target, origin, Colours(), font_);
+}
+
+void TScale::Paint(Canvas& target, TPoint origin, const TScaleColours& colours)
+{
+    // Labels in other colours than the axis's own take the line colour.
+    TFont font = font_;
+    font.Color = colours.Scale;
+    PaintIn(target, origin, colours, font);
+}
+
+void TScale::PaintIn(Canvas& target, TPoint origin, const TScaleColours& colours, const TFont& font)
+{
     if (!visible_ && !(designing_ && !ownerDrawn_)) return;
-    if (loading_ || paintLock_) return;
-    Canvas* canvas = targetCanvas_ ? targetCanvas_ : ownCanvas_;
-    if (!canvas) return;
-    const int offsetX = targetCanvas_ ? targetX_ : 0;
-    const int offsetY = targetCanvas_ ? targetY_ : 0;
-    canvas->Font() = font_;
+    if (loading_) return;
+    Canvas* canvas = &target;
+    canvas->Font() = font;
     if (OnBeforeScaleRendered) OnBeforeScaleRendered(this, canvas);
 
     if (transparent_) {
-        SetLinePen(*canvas, colorScale_);
-        DrawAxis(canvas, offsetX, offsetY);
+        SetLinePen(*canvas, colours.Scale);
+        DrawAxis(canvas, origin.X, origin.Y, colours);
         if (OnAfterScaleRendered) OnAfterScaleRendered(this, canvas);
         return;
     }
@@ -91,45 +107,49 @@ void TScale::Paint()
         // A picture keeps the axis as lines and text, sharp at any size and
         // a fraction of a bitmap's bytes; the bitmap only keeps the screen
         // from flickering. Cut to the control as the bitmap would be.
-        OffsetCanvas placed(*canvas, offsetX, offsetY);
+        OffsetCanvas placed(*canvas, origin.X, origin.Y);
         placed.SetClipRect({0, 0, width_, height_});
-        PaintOpaque(placed);
+        PaintOpaque(placed, font, colours);
         placed.ResetClip();
         return;
     }
     // Drawn off-screen and copied in one step, so a repaint does not flicker.
     std::unique_ptr<TBitmap> bitmap = CreateBitmap(width_, height_, canvas->Colours());
     if (!bitmap) return;
-    PaintOpaque(bitmap->GetCanvas());
-    canvas->Draw(offsetX, offsetY, *bitmap);
+    PaintOpaque(bitmap->GetCanvas(), font, colours);
+    canvas->Draw(origin.X, origin.Y, *bitmap);
 }
 
 // Background, axis, notification and frame of an opaque axis on a surface of
 // the control's size, in the control's own coordinates.
-void TScale::PaintOpaque(Canvas& surface)
+void TScale::PaintOpaque(Canvas& surface, const TFont& font, const TScaleColours& colours)
 {
-    surface.Font() = font_;
-    SetLinePen(surface, colorBackGnd_);
-    surface.Brush().Color = colorBackGnd_;
+    surface.Font() = font;
+    SetLinePen(surface, colours.BackGnd);
+    surface.Brush().Color = colours.BackGnd;
     surface.Brush().Style = bsSolid;
     surface.Rectangle(0, 0, width_, height_);
-    SetLinePen(surface, colorScale_);
+    SetLinePen(surface, colours.Scale);
     Canvas* drawing = &surface;
-    DrawAxis(drawing, 0, 0);
+    DrawAxis(drawing, 0, 0, colours);
     if (OnAfterScaleRendered) OnAfterScaleRendered(this, &surface);
     DrawFrame(surface);
 }
 
-void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
+void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY, const TScaleColours& colours)
 {
-    // The control's rectangle on the canvas, for the labels' room.
-    drawOffsetX_ = offsetX;
-    drawOffsetY_ = offsetY;
+    PrepareCanvasFont(*canvas);
+    canvas->Brush().Style = transparent_ ? bsClear : bsSolid;
+    if (!transparent_) canvas->Brush().Color = colours.BackGnd;
+    // The control's place on the canvas, so that no label is drawn across
+    // its edge.
+    const TPoint offset{offsetX, offsetY};
     switch (scaleType_) {
     case sctXB:
     case sctXT: {
         const int baseY = scaleType_ == sctXB ? offsetY + height_ - marginBottom_ - 1 : offsetY + marginTop_;
-        DrawHorizontal(canvas, baseY);
+        DrawTicks(canvas, baseY, false, offset);
+        DrawCaption(canvas, baseY, false);
         if (showBaseLine_) {
             canvas->MoveTo(marginLeft_, baseY);
             canvas->LineTo(width_ - marginRight_ - 1, baseY);
@@ -139,7 +159,8 @@ void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
     case sctYL:
     case sctYR: {
         const int baseX = scaleType_ == sctYL ? offsetX + marginLeft_ : offsetX + width_ - marginRight_ - 1;
-        DrawVertical(canvas, baseX);
+        DrawTicks(canvas, baseX, true, offset);
+        DrawCaption(canvas, baseX, true);
         if (showBaseLine_) {
             canvas->MoveTo(baseX, marginTop_);
             canvas->LineTo(baseX, height_ - marginBottom_ - 1);
@@ -147,8 +168,6 @@ void TScale::DrawAxis(Canvas*& canvas, int offsetX, int offsetY)
         break;
     }
     }
-    drawOffsetX_ = 0;
-    drawOffsetY_ = 0;
 }
 
 void TScale::PrepareCanvasFont(Canvas& canvas)
@@ -162,24 +181,6 @@ void TScale::PrepareCanvasFont(Canvas& canvas)
     f.PixelsPerInch = canvas.PixelsPerInchY();
     f.SetSize(points);
     canvas.Font() = f;
-}
-
-void TScale::DrawVertical(Canvas*& canvas, int baseX)
-{
-    PrepareCanvasFont(*canvas);
-    canvas->Brush().Style = transparent_ ? bsClear : bsSolid;
-    if (!transparent_) canvas->Brush().Color = colorBackGnd_;
-    DrawTicks(canvas, baseX, true);
-    DrawCaption(canvas, baseX, true);
-}
-
-void TScale::DrawHorizontal(Canvas*& canvas, int baseY)
-{
-    PrepareCanvasFont(*canvas);
-    canvas->Brush().Style = transparent_ ? bsClear : bsSolid;
-    if (!transparent_) canvas->Brush().Color = colorBackGnd_;
-    DrawTicks(canvas, baseY, false);
-    DrawCaption(canvas, baseY, false);
 }
 
 int TScale::LabelReach(Canvas& canvas)
@@ -232,7 +233,7 @@ TTickLayoutSettings TScale::LayoutSettings(bool vertical) const
     return settings;
 }
 
-void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
+void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical, TPoint offset)
 {
     ClearTicks();
     // Ticks of a range the map refused would land where the previous
@@ -260,7 +261,7 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
                        : ClampToInt(static_cast<long long>(base) + 8);
         };
         // Along the axis the labels keep the control's own coordinates.
-        LabelRoom room({drawOffsetX_, 0, drawOffsetX_ + width_, height_}, 0, canvas->IsPrinter());
+        LabelRoom room({offset.X, 0, offset.X + width_, height_}, 0, canvas->IsPrinter());
         for (const TTickMark& mark : layout.Marks) {
             const int y = ValueToPixel(mark.Value);
             canvas->MoveTo(base, y);
@@ -291,7 +292,7 @@ void TScale::DrawTicks(Canvas*& canvas, int base, bool vertical)
     const int dir = scaleType_ == sctXT ? 1 : -1;
     // Neighbours keep at least a blank's width apart, so that two clock
     // times never read as one.
-    LabelRoom room({0, drawOffsetY_, width_, drawOffsetY_ + height_}, std::max(2, canvas->TextWidth(" ")),
+    LabelRoom room({0, offset.Y, width_, offset.Y + height_}, std::max(2, canvas->TextWidth(" ")),
                    canvas->IsPrinter());
     for (const TTickMark& mark : layout.Marks) {
         const int x = ValueToPixel(mark.Value);

@@ -5,6 +5,7 @@
 // chart painted step by step onto new bitmaps.
 #include "chart/linavo.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/services.h"
 #include "stored_chart.h"
 
 #include <QImage>
@@ -29,9 +30,10 @@ double Sample(long i)
 // background, grid and data, the plot copied in as the screen's paths do.
 QImage PaintedAfresh(TCustomLinavo& c)
 {
-    auto frame = CreateBitmap(c.Width(), c.Height());
+    const SystemPalette& colours = c.Context().Colours;
+    auto frame = CreateBitmap(c.Width(), c.Height(), colours);
     c.PaintSurround(frame->GetCanvas());
-    auto plot = CreateBitmap(c.PlotBitmapWidth(), c.PlotBitmapHeight());
+    auto plot = CreateBitmap(c.PlotBitmapWidth(), c.PlotBitmapHeight(), colours);
     c.PaintPlotBackground(plot->GetCanvas(), 0, 0);
     c.PaintData(plot->GetCanvas(), 0, 0, false);
     frame->GetCanvas().Draw(c.LRim(), c.TRim(), *plot);
@@ -88,6 +90,23 @@ class PaintCacheTest : public ::testing::Test
         testing::FitLayersToData(c);
     }
 
+    // A sample that leaves the ranges as they are.
+    void Append()
+    {
+        c.LineToPoint(static_cast<double>(next), Sample(next));
+        ++next;
+        c.Redraw();
+    }
+
+    // A dark theme's window and button colours; declared before the chart,
+    // which keeps them by reference.
+    Services dark = [] {
+        Services s;
+        s.Colours.Set(5, RGBColor(30, 30, 30));
+        s.Colours.Set(15, RGBColor(53, 53, 53));
+        s.Colours.Set(8, RGBColor(230, 230, 230));
+        return s;
+    }();
     TLinavo c;
     long next = 0;
 };
@@ -111,6 +130,20 @@ TEST_F(PaintCacheTest, EveryChangeShowsWhatPaintingAfreshShows)
          }},
         {"a range change", [](PaintCacheTest&, TLinavo& c) { c.SetLayerRange(0, 100, -80, 2000, 80); }},
         {"back to fitted", [](PaintCacheTest& t, TLinavo&) { t.Tick(); }},
+        {"a fixed range ahead of the samples",
+         [](PaintCacheTest& t, TLinavo& c) {
+             c.SetLayerRange(0, static_cast<double>(t.next - 3000), -80, static_cast<double>(t.next + 600),
+                             80);
+         }},
+        {"a sample within the fixed range", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"another sample on the same background", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"a third sample on the kept background", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"the grid moving again", [](PaintCacheTest& t, TLinavo&) { t.Tick(); }},
+        {"a sample after the grid moved", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"the system colours of a dark theme", [](PaintCacheTest& t, TLinavo& c) { c.UseServices(t.dark); }},
+        {"a sample in the dark theme", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"another in the dark theme", [](PaintCacheTest& t, TLinavo&) { t.Append(); }},
+        {"the plain colours again", [](PaintCacheTest&, TLinavo& c) { c.UseServices(Services::Plain()); }},
         {"a resize", [](PaintCacheTest&, TLinavo& c) { c.SetBounds(600, 320); }},
         {"a smaller size", [](PaintCacheTest&, TLinavo& c) { c.SetBounds(500, 240); }},
         {"the plot colour", [](PaintCacheTest&, TLinavo& c) { c.SetChartColor(clYellow); }},

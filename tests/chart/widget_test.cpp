@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,65 @@ TEST_F(WidgetTest, ManyPaintRequestsCostOneRendering)
     // And what the widget shows on screen.
     const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(shown == bitmap.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+// The widget shows the plot straight from the plot bitmap while no crosshair
+// lies over it: what it shows must still be the whole picture a chart
+// without a host paints, through live samples, a crosshair that comes, moves
+// and goes, and a resize.
+TEST_F(WidgetTest, TheScreenShowsTheWholePictureWhetherThePlotIsOnTheFrameOrNot)
+{
+    TLinavo direct;
+    testing::ApplyStoredLayout(direct);
+    direct.WindowCreated();
+    const auto crossHair = [](double x, TCrossHMode mode) {
+        return [x, mode](TCustomLinavo& c) {
+            TCrossHair& hair = c.CrossHair(1);
+            hair.SetColor(clRed);
+            hair.SetPosX(x);
+            hair.SetPosY(0);
+            hair.SetMode(mode);
+        };
+    };
+    struct Step
+    {
+        const char* name;
+        int samples;                              // live samples first
+        std::function<void(TCustomLinavo&)> make; // then this, on both charts
+        bool plotOnFrame; // the plot on the widget chart's frame (kept there until the plot is drawn again)
+    };
+    const std::vector<Step> steps = {
+        {"samples", 40, nullptr, false},
+        {"a crosshair", 0, crossHair(20, chBoth), true},
+        {"a sample under the crosshair", 1, nullptr, true},
+        {"the crosshair moved", 0, crossHair(30, chBoth), true},
+        {"the crosshair gone", 0, crossHair(30, chOff), true},
+        {"a sample without it", 1, nullptr, false},
+        {"a smaller chart", 0, [](TCustomLinavo& c) { c.SetBounds(500, 240); }, false},
+        {"the crosshair back", 0, crossHair(25, chVert), true},
+    };
+    int next = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int i = 0; i < step.samples; ++i, ++next) {
+            Tick(direct, next);
+            Tick(w.Chart(), next);
+        }
+        if (step.make) {
+            step.make(direct);
+            step.make(w.Chart());
+        }
+        w.resize(w.Chart().Width(), w.Chart().Height());
+        // Grabbed before anything asks the chart for its whole frame.
+        const QImage screen = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TPoint at;
+        EXPECT_EQ(!w.Chart().PlotOffFrame(at), step.plotOnFrame);
+        auto& bitmap = static_cast<QtBitmap&>(direct.FrameBitmap());
+        bitmap.FinishDrawing();
+        const QImage whole = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(screen == whole);
+        EXPECT_TRUE(w.RenderedImage().convertToFormat(QImage::Format_RGB32) == whole);
+    }
 }
 
 TEST_F(WidgetTest, RedrawAloneRendersOnlyThePlot)

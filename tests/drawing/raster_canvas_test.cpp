@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zyntra {
 namespace {
@@ -198,6 +199,52 @@ TEST_F(Raster, DashPatternRunsOnAroundCorners)
     const char* want = "###...###.";
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(c.GetPixel(along[i].X, along[i].Y), want[i] == '#' ? clBlack : clWhite) << i;
+}
+
+// Level and upright styled lines in every direction, partly beyond the
+// bitmap and the clip, give the pixels of the shared line rule with the
+// pattern carried on around every turn, also through the parts cut off.
+TEST_F(Raster, StyledLevelAndUprightLinesFollowTheLineRuleThroughClipsAndTurns)
+{
+    const std::vector<TPoint> path = {{-5, 10}, {70, 10}, {70, 40}, {3, 40}, {3, -4},
+                                      {20, -4}, {20, 30}, {50, 30}, {50, 5}, {30, 5}};
+    const TRect clips[] = {{0, 0, 64, 48}, {8, 6, 56, 44}};
+    for (TPenStyle style : {psDot, psDash, psDashDot, psDashDotDot}) {
+        for (bool opaque : {true, false}) {
+            for (const TRect& clip : clips) {
+                SCOPED_TRACE(::testing::Message() << "style " << int(style) << " opaque " << opaque
+                                                  << " clip " << clip.Left << "," << clip.Top);
+                bmp->SetSize(64, 48);
+                c.SetClipRect(clip);
+                c.Pen().Style = style;
+                c.Pen().Color = clBlue;
+                c.Brush().Style = opaque ? bsSolid : bsClear;
+                c.Brush().Color = clYellow;
+                c.Polyline(path.data(), static_cast<int>(path.size()));
+                c.ResetClip();
+                // What the rule says, later pixels over earlier ones.
+                std::vector<TColor> want(64 * 48, clWhite);
+                int phase = 0;
+                for (std::size_t i = 0; i + 1 < path.size(); ++i)
+                    RasterThinLine(
+                        path[i], path[i + 1], PenDashPattern(style), &phase, [&](const PixelRun& run) {
+                            if (!run.On && !opaque) return;
+                            for (int k = 0; k < run.Length; ++k) {
+                                const int x = run.Horizontal ? run.X + k : run.X;
+                                const int y = run.Horizontal ? run.Y : run.Y + k;
+                                if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom)
+                                    want[static_cast<std::size_t>(y * 64 + x)] = run.On ? clBlue : clYellow;
+                            }
+                        });
+                int differing = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        differing += c.GetPixel(x, y) != want[static_cast<std::size_t>(y * 64 + x)];
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
+    c.Pen().Style = psSolid;
 }
 
 TEST_F(Raster, ClearPenDrawsNoLine)

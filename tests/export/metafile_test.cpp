@@ -283,10 +283,6 @@ TEST_F(Metafile, LeavesTheChartOnScreenItsRangesAndItsAxesAsTheyWere)
         EXPECT_EQ(chart.Scale1X().RangeLow(), xLow);
         EXPECT_EQ(chart.Scale1Y().RangeHigh(), yHigh);
         EXPECT_EQ(chart.ItemCount(), items);
-        for (int n = 1; n <= TCustomLinavo::NumLayers; ++n) {
-            EXPECT_EQ(chart.AxisX(n).TargetCanvas(), &chart.FrameBitmap().GetCanvas()) << n;
-            EXPECT_EQ(chart.AxisY(n).TargetCanvas(), &chart.FrameBitmap().GetCanvas()) << n;
-        }
     }
     chart.SetHost(nullptr);
     // The axes drew themselves again for the picture; the grid of the next
@@ -380,7 +376,6 @@ TEST_F(Metafile, AFailedWriteKeepsTheEarlierFileAndTheChartsColours)
     EXPECT_EQ(chart.WindColor(), clBtnFace);
     EXPECT_EQ(chart.Scale1X().ColorScale(), clBlack);
     EXPECT_EQ(chart.AxisX(2).ColorScale(), clMaroon);
-    EXPECT_EQ(chart.AxisX(1).TargetCanvas(), &chart.FrameBitmap().GetCanvas());
     EXPECT_TRUE(Screen() == before);
 }
 

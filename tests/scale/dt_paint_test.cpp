@@ -32,7 +32,7 @@ TEST_F(PaintFixture, VerticalDateLabelsSitOnTheirTickWithTheDateAbove)
         SCOPED_TRACE(type == sctYL ? "sctYL" : "sctYR");
         Prepare(type, 240, 420);
         DateAxis(A(), Jan1st2000, Jan1st2000 + 3); // 12-hour labels
-        A().PaintNow();
+        Draw();
         const int baseX = type == sctYL ? 20 : 240 - 20 - 1;
         auto left = [&](const std::string& text) {
             return type == sctYL ? baseX + 8 : baseX - C().TextWidth(text) - 8;
@@ -54,7 +54,7 @@ TEST_F(PaintFixture, HorizontalDatesGoOneLineFurtherFromTheBaseLine)
         SCOPED_TRACE(type == sctXT ? "sctXT" : "sctXB");
         Prepare(type, 600, 120);
         DateAxis(A(), Jan1st2000, Jan1st2000 + 2);
-        A().PaintNow();
+        Draw();
         const int baseY = type == sctXT ? 20 : 120 - 20 - 1;
         const int x = A().ValueToPixel(Jan1st2000 + 1);
         const int h = C().TextHeight("00:00"), hd = C().TextHeight("02-01-2000");
@@ -69,7 +69,7 @@ TEST_F(PaintFixture, CalendarLevelLabelsAndTickLengths)
 {
     Prepare(sctXT, 600, 120);
     DateAxis(A(), Jan1st2000, DayNumberOf(2010, 1, 1));
-    A().PaintNow();
+    Draw();
     const int x2004 = A().ValueToPixel(DayNumberOf(2004, 1, 1));
     EXPECT_TRUE(TextAt(C(), x2004 - C().TextWidth("2004") / 2, 27, A().Font(), "2004"));
     // Labelled years 7 pixels long, the short ones between them 4.
@@ -104,7 +104,7 @@ TEST_F(PaintFixture, MessagesAroundTheMiddleOfTheRange)
         const bool vertical = c.type == sctYL || c.type == sctYR;
         Prepare(c.type, vertical ? 200 : 500, vertical ? 400 : 100);
         DateAxis(A(), c.low, c.high);
-        A().PaintNow();
+        Draw();
         const int m = A().ValueToPixel(c.low / 2 + c.high / 2);
         EXPECT_EQ(A().NumTicks(), 0);
         if (!vertical) {
@@ -153,13 +153,12 @@ TEST(DateAxisNotificationTest, TickDrawnComesAfterTheLabel)
         axis.SetLabelType(c.labels);
         axis.SetRangeLow(Jan1st2000);
         axis.SetRangeHigh(Jan1st2000 + 3);
-        axis.SetTargetCanvas(&canvas, 0, 0);
         std::vector<int> texts;
         axis.OnScaleTickDrawn = [&](TObject*, Canvas*& cv, TScaleType, double, int, int) {
             EXPECT_EQ(cv, &canvas);
             texts.push_back(canvas.Count(CanvasCall::TextOut));
         };
-        axis.PaintNow();
+        axis.Paint(canvas, {0, 0});
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front(), c.textsAtFirstLabelledTick);
     }
@@ -170,7 +169,7 @@ TEST_F(PaintFixture, TickListKeepsTheFirstFiftyDays)
     Prepare(sctXT, 600, 120);
     DateAxis(A(), Jan1st2000, Jan1st2000 + 130);
     A().SetMinTicks(10); // weekly labels, daily short ticks: 131 ticks
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(A().NumTicks(), 50);
     EXPECT_EQ(A().TickValue(1), Jan1st2000);
     EXPECT_EQ(A().TickValue(50), Jan1st2000 + 49);
@@ -192,8 +191,7 @@ TEST(LabelPlacementTest, ARangeTheMapRefusesDrawsNoTicksAtThePixelLimit)
     axis.SetRangeLow(1e300);
     axis.SetRangeHigh(1e300);
     axis.SetLogarithmic(true);
-    axis.SetTargetCanvas(&canvas, 0, 0);
-    axis.PaintNow();
+    axis.Paint(canvas, {0, 0});
     ASSERT_EQ(axis.ValueToPixel(axis.RangeLow()), 2147483647);
     EXPECT_EQ(axis.NumTicks(), 0);
     EXPECT_EQ(canvas.Count(CanvasCall::TextOut), 0);

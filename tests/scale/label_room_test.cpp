@@ -66,14 +66,13 @@ struct Axis
         scale.SetTransparent(true);
         scale.SetBounds(0, 0, width, height);
         scale.SetScaleType(type);
-        scale.SetTargetCanvas(&canvas, 0, 0);
     }
     void Draw(double low, double high)
     {
         canvas.Clear();
         scale.SetRangeLow(low);
         scale.SetRangeHigh(high);
-        scale.PaintNow();
+        scale.Paint(canvas, {0, 0});
     }
     // Tick lines, as (along-axis pixel) pairs of their two ends, base line excluded.
     std::vector<int> TickPixels(bool vertical) const

@@ -12,13 +12,22 @@ namespace zyntra {
 
 inline constexpr TColor White = clWhite;
 
-// An owner-drawn axis aimed at a fresh white bitmap.
+// An owner-drawn axis on a fresh white bitmap, painted there by Draw.
 struct PaintFixture : ::testing::Test
 {
     std::unique_ptr<TBitmap> bitmap;
     std::unique_ptr<TScale> scale;
+    // Where Draw paints the axis: the canvas and its control's place on it.
+    Canvas* target = nullptr;
+    TPoint origin;
 
     TScale& A() { return *scale; }
+    void Aim(Canvas& canvas, int x, int y)
+    {
+        target = &canvas;
+        origin = {x, y};
+    }
+    void Draw() { A().Paint(*target, origin); }
 
     // A new axis each time, so no setting carries over between cases.
     void Prepare(TScaleType type, int width, int height, bool transparent = true)
@@ -33,7 +42,7 @@ struct PaintFixture : ::testing::Test
         axis.SetScaleType(type);
         axis.SetRangeLow(0);
         axis.SetRangeHigh(1);
-        axis.SetTargetCanvas(&bitmap->GetCanvas(), 0, 0);
+        Aim(bitmap->GetCanvas(), 0, 0);
     }
 
     Canvas& C() { return bitmap->GetCanvas(); }

@@ -20,7 +20,7 @@ namespace {
 TEST_F(PaintFixture, VerticalLabelsSitLeftOfTheirTicks)
 {
     Prepare(sctYR, 200, 300);
-    A().PaintNow();
+    Draw();
     const int baseX = 200 - 20 - 1;
     const int h = C().TextHeight("0");
     const char* labels[] = {"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"};
@@ -31,7 +31,7 @@ TEST_F(PaintFixture, VerticalLabelsSitLeftOfTheirTicks)
     }
     // The mirror image: labels start 8 pixels right of a left-edge base line.
     Prepare(sctYL, 200, 300);
-    A().PaintNow();
+    Draw();
     EXPECT_TRUE(TextAt(C(), 20 + 8, A().ValueToPixel(0.4) - h / 2, A().Font(), "0.40"));
 }
 
@@ -40,7 +40,7 @@ TEST_F(PaintFixture, HorizontalLabelsStayTwoPixelsInsideTheEdges)
     Prepare(sctXT, 300, 100);
     A().SetMarginLeft(3);  // first tick at x = 3
     A().SetMarginRight(1); // last tick at x = 298
-    A().PaintNow();
+    Draw();
     const int baseY = 20;
     ASSERT_EQ(A().ValueToPixel(0), 3);
     ASSERT_EQ(A().ValueToPixel(1), 298);
@@ -53,7 +53,7 @@ TEST_F(PaintFixture, HorizontalLabelsStayTwoPixelsInsideTheEdges)
 
     // Above the base line for an axis over the plot.
     Prepare(sctXB, 300, 100);
-    A().PaintNow();
+    Draw();
     const int baseXB = 100 - 20 - 1;
     const int xb = A().ValueToPixel(0.4);
     EXPECT_TRUE(
@@ -90,7 +90,7 @@ TEST_F(PaintFixture, TicksPointAwayFromTheBaseLineEdge)
             A().SetMinTicks(5);
             A().SetLogarithmic(true);
         }
-        A().PaintNow();
+        Draw();
         const bool horizontal = c.type == sctXB || c.type == sctXT;
         const int base = c.type == sctXB ? 179 : c.type == sctYR ? 179 : 20;
         const int dir = (c.type == sctXT || c.type == sctYL) ? 1 : -1;
@@ -109,7 +109,7 @@ TEST_F(PaintFixture, BaseLineOnlyWhenShown)
 {
     Prepare(sctXT, 200, 200);
     A().SetLabelType(ftNoFigs);
-    A().PaintNow();
+    Draw();
     const int between = A().ValueToPixel(0.025);
     EXPECT_EQ(Pixel(between, 20), clBlack);
     EXPECT_EQ(Pixel(19, 20), White) << "the base line starts at MarginLeft";
@@ -117,7 +117,7 @@ TEST_F(PaintFixture, BaseLineOnlyWhenShown)
     Prepare(sctXT, 200, 200);
     A().SetLabelType(ftNoFigs);
     A().SetShowBaseLine(false);
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(Pixel(between, 20), White);
     EXPECT_EQ(Pixel(A().ValueToPixel(0.05), 20), clBlack) << "ticks are still drawn";
 }
@@ -125,20 +125,20 @@ TEST_F(PaintFixture, BaseLineOnlyWhenShown)
 TEST_F(PaintFixture, TickListOfTheLastDrawing)
 {
     Prepare(sctXB, 300, 300);
-    A().PaintNow();
+    Draw();
     ASSERT_EQ(A().NumTicks(), 21);
     EXPECT_EQ(A().TickValue(1), 0.0);
     EXPECT_NEAR(A().TickValue(21), 1.0, 1e-12);
     EXPECT_EQ(A().TickValue(22), 0.0);
 
     Prepare(sctYL, 300, 300);
-    A().PaintNow();
+    Draw();
     ASSERT_EQ(A().NumTicks(), 27);
     EXPECT_NEAR(A().TickValue(22), 0.0, 1e-12) << "then the labelled values again";
     EXPECT_NEAR(A().TickValue(27), 1.0, 1e-12);
 
     A().SetMinTicks(10); // 51 short and 11 labelled ticks
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(A().NumTicks(), 50);
     EXPECT_NEAR(A().TickValue(50), 0.98, 1e-12);
     EXPECT_EQ(A().TickValue(51), 0.0);
@@ -155,15 +155,15 @@ TEST_F(PaintFixture, NothingIsPaintedWhenHiddenLockedOrLoading)
     int before = 0;
     A().OnBeforeScaleRendered = [&](TObject*, Canvas*) { ++before; };
     A().SetVisible(false);
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(before, 0);
     A().SetVisible(true);
     A().BeginLoading();
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(before, 0);
     A().Loaded();
     EXPECT_EQ(before, 0) << "still paint-locked";
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(before, 1);
     EXPECT_EQ(Pixel(100, 20), clBlack);
 }
@@ -190,12 +190,12 @@ TEST_F(PaintFixture, OpaqueFrameStyles)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " scheme " << int(c.scheme));
         Prepare(sctXB, w, h, false);
-        A().SetTargetCanvas(&C(), ox, oy);
+        Aim(C(), ox, oy);
         A().SetLabelType(ftNoFigs);
         A().SetColorBackGnd(bg);
         A().SetFrameStyle(c.style);
         A().SetColorScheme(c.scheme);
-        A().PaintNow();
+        Draw();
         const int x1 = ox + w - 1, y1 = oy + h - 1, my = oy + 10, mx = ox + 30;
         EXPECT_EQ(Pixel(ox, my), c.outerTL) << "outer left";
         EXPECT_EQ(Pixel(mx, oy), c.outerTL) << "outer top";
@@ -214,12 +214,55 @@ TEST_F(PaintFixture, OpaqueFrameStyles)
     }
 }
 
+// An axis painted in colours it is handed (a black-and-white picture) draws
+// every line, label and background pixel in those, and keeps its own: the
+// next paint in its own colours is the one before it, pixel for pixel.
+TEST_F(PaintFixture, HandedColoursPaintOnceAndLeaveTheAxisItsOwn)
+{
+    const auto image = [](TBitmap& b) {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                pixels.push_back(b.GetCanvas().GetPixel(x, y));
+        return pixels;
+    };
+    for (bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        Prepare(sctYR, 120, 200, transparent);
+        A().SetColorScale(clTeal);
+        A().SetColorBackGnd(clYellow);
+        A().SetFrameStyle(fsNone);
+        TFont f = A().Font();
+        f.Color = clTeal;
+        A().SetFont(f);
+        A().SetCaption("ms");
+        Draw();
+        const std::vector<TColor> own = image(*bitmap);
+        EXPECT_NE(std::count(own.begin(), own.end(), clTeal), 0);
+
+        auto other = CreateBitmap(bitmap->Width(), bitmap->Height());
+        A().Paint(other->GetCanvas(), origin, {clBlack, clWhite});
+        const std::vector<TColor> bw = image(*other);
+        EXPECT_EQ(std::count_if(bw.begin(), bw.end(), [](TColor p) { return p != clBlack && p != White; }), 0)
+            << "only black on white";
+        EXPECT_GT(std::count(bw.begin(), bw.end(), clBlack), std::count(own.begin(), own.end(), clBlack))
+            << "the teal lines and labels come out black";
+
+        EXPECT_EQ(A().Colours(), (TScaleColours{clTeal, clYellow}));
+        EXPECT_EQ(A().Font().Color, clTeal);
+        bitmap = CreateBitmap(bitmap->Width(), bitmap->Height());
+        Aim(bitmap->GetCanvas(), origin.X, origin.Y);
+        Draw();
+        EXPECT_EQ(image(*bitmap), own);
+    }
+}
+
 TEST_F(PaintFixture, OpaqueLabelsHaveTheBackgroundBehindThem)
 {
     Prepare(sctXT, 200, 100, false);
     A().SetFrameStyle(fsNone);
     A().SetColorBackGnd(clAqua);
-    A().PaintNow();
+    Draw();
     const int x = A().ValueToPixel(0.4);
     const int w = C().TextWidth("0.40");
     int aqua = 0, black = 0;
@@ -244,7 +287,7 @@ TEST_F(PaintFixture, CaptionAnchorsAndAlignment)
     A().SetCaptionAnchor(uaSclTopLft);
     A().SetCaptionAlignment(taLeftJustify);
     A().SetMarginTop(30);
-    A().PaintNow();
+    Draw();
     EXPECT_TRUE(TextAt(C(), 149, 30 - 16, A().Font(), "Sync [us]"));
 
     Prepare(sctXT, 300, 100);
@@ -254,7 +297,7 @@ TEST_F(PaintFixture, CaptionAnchorsAndAlignment)
     A().SetCaptionAnchor(uaSclCenter);
     A().SetCaptionAlignment(taCenter);
     A().SetMarginLeft(40);
-    A().PaintNow();
+    Draw();
     const int w = C().TextWidth("Sample");
     EXPECT_TRUE(TextAt(C(), 40 + (300 - 40 - 20) / 2 - w / 2, 20 + 22, A().Font(), "Sample"));
 
@@ -264,7 +307,7 @@ TEST_F(PaintFixture, CaptionAnchorsAndAlignment)
     A().SetCaptionPosY(30);
     A().SetCaptionAnchor(uaSclBotRgt);
     A().SetCaptionAlignment(taRightJustify);
-    A().PaintNow();
+    Draw();
     EXPECT_TRUE(TextAt(C(), 5 + 300 - 20 - C().TextWidth("Hz"), 20 + 30, A().Font(), "Hz"));
 }
 
@@ -312,7 +355,7 @@ TEST_F(PaintFixture, CaptionAnchorTable)
         A().SetCaptionPosY(c.posY);
         A().SetCaptionAnchor(c.anchor);
         A().SetCaptionAlignment(c.align);
-        A().PaintNow();
+        Draw();
         const int w = C().TextWidth("Hz [1/s]");
         const int x = c.align == taLeftJustify    ? c.anchorX
                       : c.align == taRightJustify ? c.anchorX - w
@@ -344,7 +387,7 @@ TEST_F(PaintFixture, NotificationsInOrderWithTickPoints)
         EXPECT_EQ(c, &C());
         log.push_back("after");
     };
-    A().PaintNow();
+    Draw();
     EXPECT_EQ(log, (std::vector<std::string>{"before", "tick", "after"}));
     EXPECT_EQ(values.size(), 27u) << "21 short and 6 labelled ticks";
 }
@@ -368,7 +411,7 @@ TEST_F(PaintFixture, ReplacedCanvasTakesTheRestOfTheAxis)
             EXPECT_EQ(c, second);
             ++afterCalls;
         };
-        A().PaintNow();
+        Draw();
         EXPECT_EQ(afterCalls, 1);
         const int p04 = A().ValueToPixel(0.4), p06 = A().ValueToPixel(0.6);
         const int h = C().TextHeight("0");
@@ -391,10 +434,10 @@ TEST_F(PaintFixture, ReplacedCanvasTakesTheRestOfTheAxis)
 TEST_F(PaintFixture, TransparentAxisWithOffsetsShiftsOnlyTheBaseCoordinate)
 {
     Prepare(sctYL, 200, 200);
-    A().SetTargetCanvas(&C(), 10, 15);
+    Aim(C(), 10, 15);
     A().SetLabelType(ftNoFigs);
     A().SetShortTicks(false);
-    A().PaintNow();
+    Draw();
     const int y = A().ValueToPixel(0.4);
     EXPECT_EQ(Pixel(30, y), clBlack) << "base x = TargetX + MarginLeft";
     EXPECT_EQ(Pixel(35, y), clBlack);
@@ -426,13 +469,13 @@ TEST_F(PaintFixture, RangesAtTheEndsOfTheDoublesDrawNoTickOutsideTheControl)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "type " << type << ", " << c.low << ".." << c.high);
             Prepare(type, w, h);
-            A().PaintNow(); // the 0..1 map is the one a refused range would keep
+            Draw(); // the 0..1 map is the one a refused range would keep
             bitmap = CreateBitmap(w + 20, h + 20);
-            A().SetTargetCanvas(&bitmap->GetCanvas(), 0, 0);
+            Aim(bitmap->GetCanvas(), 0, 0);
             A().SetRangeLow(c.low);
             A().SetRangeHigh(c.high);
             A().SetLogarithmic(c.logarithmic);
-            A().PaintNow();
+            Draw();
             if (c.mapped)
                 EXPECT_GT(A().NumTicks(), 2);
             else

@@ -19,14 +19,13 @@ class PrinterCanvas : public RecordingCanvas
     int PixelsPerInchY() const override { return 600; }
 };
 
-void Aim(TScale& axis, Canvas& canvas, int x, int y)
+void Prepare(TScale& axis)
 {
     axis.SetPaintLock(true);
     axis.SetOwnerDrawn(true);
     axis.SetBounds(0, 0, 300, 200);
     axis.SetScaleType(sctXT);
     axis.SetRangeHigh(1);
-    axis.SetTargetCanvas(&canvas, x, y);
 }
 
 TEST(ScaleOnOtherCanvasesTest, LabelsKeepTheirPointSizeOnPaper)
@@ -34,8 +33,8 @@ TEST(ScaleOnOtherCanvasesTest, LabelsKeepTheirPointSizeOnPaper)
     PrinterCanvas printer;
     TScale axis;
     axis.SetTransparent(true);
-    Aim(axis, printer, 0, 0);
-    axis.PaintNow();
+    Prepare(axis);
+    axis.Paint(printer, {0, 0});
     const auto texts = printer.CallsOf(CanvasCall::TextOut);
     ASSERT_EQ(texts.size(), 6u);
     for (const CanvasCall& call : texts) {
@@ -54,8 +53,8 @@ TEST(ScaleOnOtherCanvasesTest, ScreenCanvasesUseTheAxisFontAsIs)
     f.Height = -15;
     f.Color = clTeal;
     axis.SetFont(f);
-    Aim(axis, screen, 0, 0);
-    axis.PaintNow();
+    Prepare(axis);
+    axis.Paint(screen, {0, 0});
     const auto texts = screen.CallsOf(CanvasCall::TextOut);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().Font.Height, -15);
@@ -68,7 +67,7 @@ TEST(ScaleOnOtherCanvasesTest, OpaqueAxisArrivesAsOneBitmapAtItsTarget)
 {
     RecordingCanvas picture;
     TScale axis;
-    Aim(axis, picture, 40, 25);
+    Prepare(axis);
     int before = 0, after = 0;
     axis.OnBeforeScaleRendered = [&](TObject*, Canvas* c) {
         EXPECT_EQ(c, &picture);
@@ -78,7 +77,7 @@ TEST(ScaleOnOtherCanvasesTest, OpaqueAxisArrivesAsOneBitmapAtItsTarget)
         EXPECT_NE(c, &picture) << "after-rendered sees the off-screen bitmap";
         ++after;
     };
-    axis.PaintNow();
+    axis.Paint(picture, {40, 25});
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
     const auto draws = picture.CallsOf(CanvasCall::Draw);

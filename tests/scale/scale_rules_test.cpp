@@ -412,8 +412,6 @@ TEST_F(ScaleFixture, AssignCopiesLayoutButKeepsFontOwnerDrawnAndRenderEvents)
     int tickEvents = 0, renderEvents = 0;
     source.OnScaleTickDrawn = [&](TObject*, Canvas*&, TScaleType, double, int, int) { ++tickEvents; };
     source.OnBeforeScaleRendered = [&](TObject*, Canvas*) { ++renderEvents; };
-    int dummy = 0;
-    source.SetTargetCanvas(reinterpret_cast<Canvas*>(&dummy), 3, 4);
 
     changes = 0;
     scale.Assign(source);
@@ -430,14 +428,10 @@ TEST_F(ScaleFixture, AssignCopiesLayoutButKeepsFontOwnerDrawnAndRenderEvents)
     EXPECT_TRUE(scale.PaintLock());
     EXPECT_EQ(scale.DateFormat().TimeFormat(), tfAMPM);
     EXPECT_EQ(scale.PixelFactor(), source.PixelFactor());
-    EXPECT_EQ(scale.TargetX(), 3);
-    EXPECT_EQ(scale.TargetY(), 4);
-    EXPECT_EQ(scale.TargetCanvas(), source.TargetCanvas());
     EXPECT_TRUE(static_cast<bool>(scale.OnScaleTickDrawn));
     EXPECT_FALSE(static_cast<bool>(scale.OnBeforeScaleRendered));
     EXPECT_EQ(scale.Font().Height, -11);
     EXPECT_FALSE(scale.OwnerDrawn());
-    scale.SetTargetCanvas(nullptr, 0, 0);
 }
 
 } // namespace

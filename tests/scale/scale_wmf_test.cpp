@@ -122,8 +122,7 @@ TEST(ScaleMetafileTest, IndependentReaderFindsTicksAndLabelsInPlace)
     axis.SetMarginRight(30);
     axis.SetRangeHigh(1);
     axis.SetShortTicks(false);
-    axis.SetTargetCanvas(&wmf, 0, 0);
-    axis.PaintNow();
+    axis.Paint(wmf, {0, 0});
 
     const SvgPicture pic = ReadBack(wmf.Finish());
     ASSERT_GT(pic.width, 0);
@@ -187,8 +186,7 @@ TEST(ScaleMetafileTest, IndependentReaderFindsDateLabelsAndMessages)
         axis.SetDateFormat(format);
         axis.SetRangeLow(low);
         axis.SetRangeHigh(high);
-        axis.SetTargetCanvas(&wmf, 0, 0);
-        axis.PaintNow();
+        axis.Paint(wmf, {0, 0});
     };
     TScale hours, invalid;
     hours.SetMarginTop(40);
@@ -251,8 +249,7 @@ struct OpaquePicture
         axis.SetCaption("Sample");
         axis.SetCaptionAnchor(uaSclCenter);
         axis.SetCaptionPosY(24);
-        axis.SetTargetCanvas(&wmf, X, Y);
-        axis.PaintNow();
+        axis.Paint(wmf, {X, Y});
     }
 };
 

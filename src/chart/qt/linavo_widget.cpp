@@ -181,10 +181,15 @@ void TLinavoWidget::RequestRender()
     update();
 }
 
+bool TLinavoWidget::ShowsPlotBitmap() const
+{
+    return true;
+}
+
 void TLinavoWidget::AdoptPixelRatio()
 {
     const double ratio = devicePixelRatioF();
-    auto& frame = static_cast<QtBitmap&>(chart_.FrameBitmap());
+    auto& frame = static_cast<QtBitmap&>(chart_.PaintedFrameBitmap());
     if (frame.PixelRatio() == ratio) return;
     frame.SetPixelRatio(ratio);
     static_cast<QtBitmap&>(chart_.PlotBitmap()).SetPixelRatio(ratio);
@@ -215,17 +220,38 @@ QSize TLinavoWidget::sizeHint() const
 
 void TLinavoWidget::paintEvent(QPaintEvent* event)
 {
-    const QImage& image = RenderedImage();
+    AdoptPixelRatio();
+    chart_.RenderPending();
+    // Both bitmaps' painters end, so their images are read in place.
+    auto& frame = static_cast<QtBitmap&>(chart_.PaintedFrameBitmap());
+    frame.FinishDrawing();
+    const QImage& image = frame.Image();
+    const QRect shown = rect().intersected(QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
     QPainter painter(this);
     // Device pixel for device pixel: the source is the same area in the
     // bitmap's finer grid. Only the parts asked for: a crosshair or a zoom
     // window that moves repaints a few strips.
     const double ratio = image.devicePixelRatio();
-    for (const QRect& r : event->region())
-        painter.drawImage(QRectF(r), image,
-                          QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    const auto put = [&](const QRegion& region, const QImage& from, QPoint at) {
+        for (const QRect& r : region)
+            painter.drawImage(QRectF(r), from,
+                              QRectF((r.x() - at.x()) * ratio, (r.y() - at.y()) * ratio, r.width() * ratio,
+                                     r.height() * ratio));
+    };
+    QRegion fromFrame = event->region();
+    TPoint at;
+    if (chart_.PlotOffFrame(at)) {
+        // The plot straight from its own bitmap: copied onto the frame first,
+        // it would be copied twice.
+        auto& plot = static_cast<QtBitmap&>(chart_.PlotBitmap());
+        plot.FinishDrawing();
+        const QRegion onPlot =
+            event->region() & QRect(at.X, at.Y, plot.Width(), plot.Height()).intersected(shown);
+        put(onPlot, plot.Image(), QPoint(at.X, at.Y));
+        fromFrame -= onPlot;
+    }
+    put(fromFrame, image, QPoint(0, 0));
     // Beyond a chart smaller than the widget (its minimum size is larger).
-    const QRect shown = rect().intersected(QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
     if (shown != rect()) {
         QRegion rest(rect());
         rest -= QRegion(shown);

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt widget that hosts a chart: it gives the chart its size and
-// visibility, shows the chart's frame bitmap and passes the mouse on. The
+// visibility, shows the chart's frame bitmap (the plot straight from the plot
+// bitmap, which spares a copy per paint) and passes the mouse on. The
 // chart's mode cursors are set application-wide (the override cursor), and a
 // zoom window's outline is drawn over the shown picture, not into it.
 // Paint requests only mark the widget for an update, so any number of them in
@@ -52,6 +53,7 @@ class TLinavoWidget : public QWidget, private TLinavoHost
     void RequestRenderArea(const TRect& area) override;
     void SetScreenCursor(TChartCursor cursor) override;
     void ZoomWindowChanged() override;
+    bool ShowsPlotBitmap() const override;
     // Gives the chart's bitmaps the screen's device pixel ratio, so the chart
     // is drawn at the screen's resolution instead of being magnified.
     void AdoptPixelRatio();

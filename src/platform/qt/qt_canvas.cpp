@@ -128,9 +128,27 @@ class SpanWriter
     }
     void operator()(const RowSpan& span) const
     {
-        for (int i = 0; i < span.Rows; ++i) {
-            auto* row = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y + i) * stride_);
-            std::fill(row + span.Left, row + span.Right, rgb_);
+        QRgb* at = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.Y) * stride_) + span.Left;
+        const std::ptrdiff_t down = stride_ / static_cast<qsizetype>(sizeof(QRgb));
+        // A trace's spans are mostly one or two pixels wide and many rows
+        // high (a wide pen's upright stretch): there a general fill's set-up
+        // costs more than the pixels.
+        const int width = span.Right - span.Left;
+        if (width <= 0) return;
+        switch (width) {
+        case 1:
+            for (int i = 0; i < span.Rows; ++i, at += down)
+                at[0] = rgb_;
+            return;
+        case 2:
+            for (int i = 0; i < span.Rows; ++i, at += down) {
+                at[0] = rgb_;
+                at[1] = rgb_;
+            }
+            return;
+        default:
+            for (int i = 0; i < span.Rows; ++i, at += down)
+                std::fill(at, at + width, rgb_);
         }
     }
 
@@ -139,6 +157,51 @@ class SpanWriter
     qsizetype stride_;
     QRgb rgb_;
 };
+
+// A dashed or dotted level or upright line written pixel by pixel straight
+// into the image: a dotted grid is thousands of runs of a few pixels, each
+// of which costs more to hand on than to write. `length` pixels from `from`,
+// each `step` pixels on along its row or column (1 or -1); the pattern
+// starts `phase` pixels in. Gaps are written in *gap when there is one. The
+// pixels are the ones RasterThinLineWith gives for the same line; false
+// (nothing written) for a pattern too long or empty to be walked here.
+bool WritePatternedLine(const QImage& image, TPoint from, bool level, int step, long long length,
+                        const std::vector<int>& pattern, int phase, QRgb on, const QRgb* gap)
+{
+    // Which pixels of one period of the pattern the pen draws; the desktop's
+    // patterns are a few dozen pixels long.
+    constexpr int MaxPeriod = 64;
+    bool drawn[MaxPeriod];
+    int total = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        for (int k = 0; k < pattern[i]; ++k, ++total) {
+            if (total == MaxPeriod) return false;
+            drawn[total] = i % 2 == 0;
+        }
+    if (total <= 0) return false;
+    auto* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* pixel = reinterpret_cast<QRgb*>(bits) + static_cast<qsizetype>(from.Y) * stride + from.X;
+    const qsizetype advance = level ? step : step * stride;
+    // A phase past the int range (a line millions of pixels long) wraps.
+    int j = phase % total;
+    if (j < 0) j += total;
+    if (gap) {
+        QRgb period[MaxPeriod];
+        for (int k = 0; k < total; ++k)
+            period[k] = drawn[k] ? on : *gap;
+        for (long long k = 0; k < length; ++k, pixel += advance) {
+            *pixel = period[j];
+            j = j + 1 == total ? 0 : j + 1;
+        }
+        return true;
+    }
+    for (long long k = 0; k < length; ++k, pixel += advance) {
+        if (drawn[j]) *pixel = on;
+        j = j + 1 == total ? 0 : j + 1;
+    }
+    return true;
+}
 
 // Solid one-pixel runs of one column that overlap or touch are written once,
 // as their union: a trace drawn by pixel columns goes up and down the same
@@ -385,7 +448,12 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             return level ? TPoint{v, across} : TPoint{across, v};
         };
         phase = static_cast<int>(phase + first);
-        RasterThinLineWith(at(first), at(last), pattern, &phase, put);
+        const QRgb gapRgb = gap.rgb();
+        if (!pattern.empty() && WritePatternedLine(*image, at(first), level, step, last - first, pattern,
+                                                   phase, color.rgb(), opaqueGaps ? &gapRgb : nullptr))
+            phase = static_cast<int>(phase + (last - first));
+        else
+            RasterThinLineWith(at(first), at(last), pattern, &phase, put);
         phase = static_cast<int>(phase + (length - last));
     };
     for (int i = 0; i + 1 < count; ++i)
