@@ -74,6 +74,9 @@ constexpr int kChartLeft = 256, kChartTop = 16, kChartRight = 3, kChartBottom = 
 // controls end at 297, above the stored bottom margin.
 constexpr int kMinChartWidth = 240;
 constexpr int kLeftColumnBottom = 297;
+// Where a group's caption begins on its frame line, and the gap either side
+// of its text; a caption keeps the same distance from the frame's right end.
+constexpr int kGroupTitleLeft = 7, kGroupTitlePadding = 2;
 
 // The run in the recovery file, and the question before samples are dropped.
 std::string RunSummary(std::int64_t samples, std::int64_t startMs)
@@ -256,9 +259,21 @@ void TForm1::showEvent(QShowEvent* event)
         fittedOnShow_ = true;
         FitIntoScreen();
         // Once the window is up and the event loop runs (so that a stop
-        // signal can still end the program while the question is open).
+        // signal can still end the program while the question is open). A
+        // start asked for offers the run itself: one question, whose Cancel
+        // keeps the run and starts nothing.
         QMetaObject::invokeMethod(
-            this, [this] { Dispatch([this] { OfferRecoveredRun(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (quitKeepingRun_ || closed_) return;
+                Dispatch([this] {
+                    if (setup_.StartMeasurement)
+                        Button_SwitchClick();
+                    else
+                        OfferRecoveredRun();
+                });
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -295,11 +310,13 @@ void TForm1::FollowPalette()
     const QString family = StoredFont(QFont()).family();
     const QString sheet =
         QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 3px; margin-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: %3px; padding: 0 %4px; }"
                        "QGroupBox, QGroupBox QWidget, QLabel#Label1, QLabel#LinkState"
                        " { font-family: \"%2\"; font-size: 11px; }"
                        "QLabel#Label1 { font-weight: bold; }")
-            .arg(frame.name(), family);
+            .arg(frame.name(), family)
+            .arg(kGroupTitleLeft)
+            .arg(kGroupTitlePadding);
     if (styleSheet() != sheet) setStyleSheet(sheet);
 }
 
@@ -446,8 +463,56 @@ void TForm1::Dispatch(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         services_.Ask().ShowError(e.what());
     }
-    // Every handler that talks to the box may have learnt something of it.
+    // Every handler that talks to the box may have learnt something of it,
+    // and may have asked for an exchange or taken one's outcome.
     ShowLinkDetail();
+    ShowActionStates();
+}
+
+void TForm1::ShowActionStates()
+{
+    // Clicks are not taken meanwhile either way: greyed, the controls say so
+    // instead of ignoring a press.
+    const bool busy = workflow_->Busy();
+    const bool entering = busy && !actionsWaiting_;
+    const bool leaving = !busy && actionsWaiting_;
+    actionsWaiting_ = busy;
+    const struct
+    {
+        QWidget* Control;
+        bool Enabled;
+    } states[] = {
+        {ui_->RadioGroup1_COM1, !busy},
+        {ui_->RadioGroup1_COM2, !busy},
+        {ui_->Button_Device, !busy},
+        {ui_->ComboBox_E2PROM, !busy},
+        {ui_->Button_E2PROM, !busy},
+        {ui_->Button_Working, !busy},
+        // Stopping a run asks the box nothing: "Stop Measurement" stays at hand.
+        {ui_->Button_Switch, !busy || workflow_->Measuring()},
+        {ui_->Button1, !busy},
+        {ui_->Button2, !busy},
+    };
+    if (entering) {
+        // A greyed control would hand its focus to the next one in the tab
+        // order, the value field, where keys typed meanwhile would go. The
+        // focus waits nowhere instead and comes back, unless the operator
+        // has put it somewhere meanwhile.
+        focusBeforeWait_.clear();
+        QWidget* const focused = focusWidget();
+        for (const auto& s : states)
+            if (!s.Enabled && focused && (focused == s.Control || s.Control->isAncestorOf(focused))) {
+                focusBeforeWait_ = focused;
+                focused->clearFocus();
+            }
+    }
+    for (const auto& s : states)
+        if (s.Control->isEnabled() != s.Enabled) s.Control->setEnabled(s.Enabled);
+    if (leaving) {
+        if (focusBeforeWait_ && !focusWidget() && focusBeforeWait_->isEnabled())
+            focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+        focusBeforeWait_.clear();
+    }
 }
 
 void TForm1::ShowLinkDetail()
@@ -488,7 +553,8 @@ void TForm1::ShowSyncNumbers()
     }
     text += "   Missed " + std::to_string(review_ ? review_->Run.MissedCount : m.MissedCount());
     if (tolerance_.Active())
-        text += "   " + ToleranceText(tolerance_.LimitUs(), tolerance_.Outside(), tolerance_.Counted());
+        text += "   " +
+                ToleranceText(tolerance_.LimitUs(), tolerance_.Outside(), tolerance_.Counted(), separator);
     const std::string keeping = review_ ? std::string() : workflow_->RecoveryBrief();
     if (!keeping.empty()) text = keeping + "   " + text;
     // The whole line stays the tooltip; the band shows whole fields only.
@@ -742,7 +808,11 @@ void TForm1::ShowGroupCaption()
         title += QStringLiteral(" (view held: double click to follow)");
     else if (!followed.isEmpty())
         title += QStringLiteral(" (following the %1)").arg(followed);
-    if (review_) title = Q(ReviewCaption(review_->Name, review_->Run));
+    // A reviewed run's caption says more than the group's width holds: the
+    // fullest form that fits, whole in the tool tip.
+    if (review_)
+        title = FitReviewCaption(review_->Name, review_->Run, ui_->GroupBox1->fontMetrics(),
+                                 ui_->GroupBox1->width() - 2 * (kGroupTitleLeft + kGroupTitlePadding));
     ui_->GroupBox1->setTitle(title);
     // While the latest offset is beyond the tolerance, the caption and the
     // status line say so in the warning colour.
@@ -753,8 +823,7 @@ void TForm1::ShowGroupCaption()
                    alarm ? QColor(0xC0, 0x00, 0x00) : palette().color(QPalette::WindowText));
         w->setPalette(p);
     }
-    // A reviewed run's caption may be wider than the group: whole in the tool tip.
-    ui_->GroupBox1->setToolTip(review_ ? title
+    ui_->GroupBox1->setToolTip(review_ ? Q(ReviewCaption(review_->Name, review_->Run))
                                : held  ? QStringLiteral("Double click the graph to follow the data again")
                                        : QString());
 }
@@ -963,6 +1032,7 @@ void TForm1::Button_SwitchClick()
         ui_->Button_Switch->setText(QStringLiteral("&Stop Measurement"));
         ShowGroupCaption();
     }
+    ShowActionStates();
 }
 
 void TForm1::StopMeasurement()
@@ -972,6 +1042,7 @@ void TForm1::StopMeasurement()
     ui_->Button_Switch->setText(QStringLiteral("&Start Measurement"));
     // Nothing follows the data any more: the view is simply where it is.
     HoldView(false);
+    ShowActionStates();
 }
 
 // The measurement timer's tick: one sample. The read runs off the window's

@@ -25,8 +25,10 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +63,10 @@ struct WindowSetup
     SerialDeviceRoots DeviceRoots;
     // The recovery file of unsaved runs; empty: none is kept or offered.
     std::string RecoveryPath;
+    // Starts a measurement when the window is first shown, from its event
+    // loop (a stop signal ends the program while a question the start asks
+    // is open); the start offers a run an earlier program left first.
+    bool StartMeasurement = false;
 };
 
 class TForm1 : public QWidget
@@ -212,6 +218,9 @@ class TForm1 : public QWidget
     void WireKeyboard();
     void ShowPortDevices();
     void SetStatus(const std::string& text);
+    // Greys what would start an exchange while one the operator asked for is
+    // under way, and gives it back (with the focus it lost) once it is done.
+    void ShowActionStates();
     void SetE2promStatus(const std::string& text);
     void SetEditText(const std::string& text);
     // "Sync Graph", with the missed samples and a held view when there are.
@@ -289,6 +298,10 @@ class TForm1 : public QWidget
 
     std::unique_ptr<IntervalTimer> reconnectTimer_;
     bool showingDisconnected_ = false;
+    // While actions wait for an exchange: the greyed control that had the
+    // focus, to have it back.
+    bool actionsWaiting_ = false;
+    QPointer<QWidget> focusBeforeWait_;
     std::mutex outcomesMutex_;
     std::vector<std::function<void()>> outcomes_;
 
@@ -312,5 +325,10 @@ class TForm1 : public QWidget
 // "Sync Graph: run.dat, 2026-12-12 14:02, 3,600 samples": the group's caption
 // while a saved run is under review.
 std::string ReviewCaption(const std::string& name, const LoadedRun& run);
+// The same caption made to fit Room pixels in Metrics' font, of whole parts
+// (the file's name shortened in its middle before it goes); empty when not
+// even that fits.
+QString FitReviewCaption(const std::string& name, const LoadedRun& run, const QFontMetrics& metrics,
+                         int room);
 
 } // namespace zyntra

@@ -331,6 +331,9 @@ int RunProgram(int argc, char** argv)
             setup.Store = &store;
             setup.RecoveryPath = DefaultRecoveryPath();
         }
+        // With the window shown and the event loop running, as the operator
+        // would press it.
+        setup.StartMeasurement = options->Start && options->Screenshot.empty();
         setup.Com1Given = !options->Com1.empty() || options->Simulate;
         setup.Com2Given = !options->Com2.empty();
         TForm1 form(services, nullptr, setup);
@@ -340,9 +343,10 @@ int RunProgram(int argc, char** argv)
         if (!options->RunFile.empty()) form.Dispatch([&form, &options] { form.OpenRun(options->RunFile); });
         // A screenshot of a run opened for review shows that run.
         const bool reviewShot = !options->Screenshot.empty() && form.Reviewing();
-        if (options->Start || (!options->Screenshot.empty() && !reviewShot))
-            form.Controls().Button_Switch->click();
         if (!options->Screenshot.empty()) {
+            // Pressed as the button would be, also while the port's open is
+            // still under way (the button waits for it, the program need not).
+            if (!reviewShot) form.Dispatch([&form] { form.Button_SwitchClick(); });
             // Samples are taken at once instead of one per second, by the
             // same workflow the timer drives; nothing else uses the line now.
             bool stopped = false;
@@ -375,6 +379,8 @@ int RunProgram(int argc, char** argv)
                 }
             }
         } else {
+            // Before anything can ask a question: a question's own event
+            // loop takes the stop signals too, and ends with them.
             stopSignals.CloseOnSignal(form);
             form.show();
             result = app.exec();

@@ -284,16 +284,70 @@ void TForm1::dropEvent(QDropEvent* event)
         this, [this, path] { Dispatch([this, path] { OpenRun(path); }); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// What the caption of a run under review says after the file's name: when
+// it ran (or was saved), and its samples.
+std::vector<std::string> CaptionParts(const LoadedRun& run)
+{
+    std::vector<std::string> parts;
+    if (run.StartMs)
+        parts.push_back(LocalMinutes(*run.StartMs));
+    else if (run.SavedMs)
+        parts.push_back("saved " + LocalMinutes(*run.SavedMs));
+    parts.push_back(GroupedCount(run.SampleCount) + (run.SampleCount == 1 ? " sample" : " samples"));
+    return parts;
+}
+
+QString Joined(const QString& name, const std::vector<std::string>& parts)
+{
+    QString text = name;
+    for (const std::string& part : parts)
+        text += QStringLiteral(", ") + QString::fromStdString(part);
+    return text;
+}
+
+} // namespace
+
 // The caption of "Sync Graph" for a run under review.
 std::string ReviewCaption(const std::string& name, const LoadedRun& run)
 {
-    std::string text = "Sync Graph: " + name;
-    if (run.StartMs)
-        text += ", " + LocalMinutes(*run.StartMs);
-    else if (run.SavedMs)
-        text += ", saved " + LocalMinutes(*run.SavedMs);
-    text += ", " + GroupedCount(run.SampleCount) + (run.SampleCount == 1 ? " sample" : " samples");
-    return text;
+    return "Sync Graph: " + Joined(QString::fromStdString(name), CaptionParts(run)).toStdString();
+}
+
+QString FitReviewCaption(const std::string& name, const LoadedRun& run, const QFontMetrics& metrics, int room)
+{
+    // The file's name is what tells runs apart: it is shortened in its
+    // middle (its start and its extension stay) before it goes, and it goes
+    // last. Before that the caption gives up, in turn, the group's own name,
+    // when the run ran and its samples, each whole: a number is shown whole
+    // or not at all. The tool tip holds the whole caption.
+    constexpr int kLeastNameChars = 8;
+    const QString fullName = QString::fromStdString(name);
+    const std::vector<std::string> parts = CaptionParts(run);
+    const QString prefix = QStringLiteral("Sync Graph: ");
+    const struct
+    {
+        bool Prefix;
+        std::size_t Parts;
+    } forms[] = {{true, parts.size()}, {false, parts.size()}, {false, 1}, {false, 0}};
+    for (const auto& form : forms) {
+        const std::vector<std::string> kept(
+            parts.end() - static_cast<std::ptrdiff_t>(std::min(form.Parts, parts.size())), parts.end());
+        const QString lead = form.Prefix ? prefix : QString();
+        const QString whole = lead + Joined(fullName, kept);
+        if (metrics.horizontalAdvance(whole) <= room) return whole;
+        // The room the rest leaves for the name; elided, it must still be
+        // recognisable.
+        const int nameRoom = room - metrics.horizontalAdvance(lead + Joined(QString(), kept));
+        const QString elided = metrics.elidedText(fullName, Qt::ElideMiddle, std::max(0, nameRoom));
+        const bool last = form.Parts == 0;
+        if (!elided.isEmpty() && (last || elided.size() - 1 >= kLeastNameChars)) {
+            const QString shown = lead + Joined(elided, kept);
+            if (metrics.horizontalAdvance(shown) <= room) return shown;
+        }
+    }
+    return QString();
 }
 
 } // namespace zyntra

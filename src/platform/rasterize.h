@@ -5,6 +5,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -303,19 +304,43 @@ template <class Piece> class SegmentShapes
     // The pieces of the shape, made by `make` the first time.
     template <class Make> const std::vector<Piece>& Get(int dx, int dy, int width, Make&& make)
     {
+        // The short steps of a trace, at the width drawn last, are found by
+        // their place in a table, without hashing.
+        const bool near = dx >= -2 && dx <= 2 && dy >= -NearDy && dy < NearDy;
+        const std::size_t slot = near ? static_cast<std::size_t>((dx + 2) * 2 * NearDy + dy + NearDy) : 0;
+        if (near && nearWidth_ == width && near_[slot]) return *near_[slot];
         const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx + 2)) << 40) |
                                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dy + 2048)) << 8) |
                                   static_cast<std::uint64_t>(width);
+        const std::vector<Piece>* pieces = nullptr;
         const auto found = shapes_.find(key);
-        if (found != shapes_.end()) return found->second;
-        if (shapes_.size() >= MaxShapes) shapes_.clear();
-        std::vector<Piece>& pieces = shapes_[key];
-        make(pieces);
-        return pieces;
+        if (found != shapes_.end()) {
+            pieces = &found->second;
+        } else {
+            if (shapes_.size() >= MaxShapes) {
+                shapes_.clear();
+                near_.fill(nullptr);
+            }
+            std::vector<Piece>& made = shapes_[key];
+            make(made);
+            pieces = &made;
+        }
+        if (near) {
+            if (nearWidth_ != width) {
+                near_.fill(nullptr);
+                nearWidth_ = width;
+            }
+            // The map's elements stay where they are until it is cleared.
+            near_[slot] = pieces;
+        }
+        return *pieces;
     }
 
   private:
+    static constexpr int NearDy = 64;
     std::unordered_map<std::uint64_t, std::vector<Piece>> shapes_;
+    std::array<const std::vector<Piece>*, 5 * 2 * NearDy> near_{};
+    int nearWidth_ = -1;
 };
 
 using WideSegmentShapes = SegmentShapes<RowSpan>;

@@ -1,5 +1,6 @@
 // The program's options, and its picture of the window drawn without a display.
 #include "app/core/run_files.h"
+#include "app/core/run_store.h"
 #include "app/program.h"
 #include "sim/box_simulator.h"
 #include "support/exclusive_flag.h"
@@ -301,6 +302,72 @@ TEST(ProgramSignals, StopSignalsCloseThePort)
         ASSERT_TRUE(WIFEXITED(status)) << sig; // ended by itself, not by the signal
         EXPECT_EQ(WEXITSTATUS(status), 0) << sig;
         EXPECT_EQ(test::ExclusiveFlag(box.DevicePath()), 0) << sig;
+    }
+}
+
+// Started with --start while a run an earlier program left waits in the
+// recovery file, the window first asks what to do with that run. A stop
+// signal while the question is open ends the program as it does at any other
+// time: within moments, and with the run kept for the next start (nobody
+// answered, and no new run took its file).
+TEST(ProgramSignals, AStopSignalWhileTheStartAsksAboutALeftRunEndsTheProgramAndKeepsTheRun)
+{
+    test::TempDir dir;
+    const std::filesystem::path state = dir.Path() / "state" / "zyntra-communicator";
+    const std::string recovery = (state / "unsaved-run.txt").string();
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::filesystem::create_directories(state);
+        {
+            RunStore left;
+            ASSERT_TRUE(left.Begin(recovery, 1797084151250));
+            for (std::int32_t n = 0; n < 3; ++n)
+                ASSERT_TRUE(left.Append({n, 1797084151250 + n * 1000, true, -12.0 + n}));
+            left.Close();
+        }
+        const std::string before = test::ReadFileBytes(recovery);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+            setenv("XDG_STATE_HOME", (dir.Path() / "state").c_str(), 1);
+            setenv("QT_QPA_PLATFORM", Platform().c_str(), 1);
+            execl(ZYNTRA_COMMUNICATOR, ZYNTRA_COMMUNICATOR, "--simulate", "--start",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The question is being asked while the program holds the left run
+        // open to read it.
+        const std::filesystem::path wanted = std::filesystem::weakly_canonical(recovery);
+        auto asking = [&] {
+            std::error_code ec;
+            for (const auto& fd :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", ec))
+                if (std::filesystem::read_symlink(fd.path(), ec) == wanted) return true;
+            return false;
+        };
+        bool asked = false;
+        for (int i = 0; i < 600 && !(asked = asking()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Time for the question's own event loop to run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(child, sig);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 600 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(asked) << "the left run was never read for the question";
+        ASSERT_NE(done, 0) << "the signal did not end the program within 30 s";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(test::ReadFileBytes(recovery), before) << "the left run was changed";
+        EXPECT_EQ(ReadRecoveryFile(recovery).Records.size(), 3u);
     }
 }
 

@@ -5,10 +5,14 @@
 #include "app/core/run_files.h"
 #include "app/core/run_reader.h"
 
+#include "comma_locale.h"
 #include "fake_sync_chart.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,6 +209,17 @@ TEST(RunReader, FilesThatAreNoRunAreRefusedWithTheLineAndTheReason)
         {"Zyntra Communicator unsaved run 1\t0\n0\tnow\t1\n1\t1\t1\n",
          "run.dat, line 2: the time 'now' is not a number"},
         {"0\t1", "run.dat, line 1: the line has no end"},
+        // At the edges of what a line may hold, after a first line like any other.
+        {"0\t1\r\n2000000\t1\r\n2000001\t3\r\n", "run.dat, line 2: sample number '2000000' is outside "
+                                                 "0..1,999,999 (a run may hold 2,000,000 samples)"},
+        {"0\t1\r\n1\t-2147483649\r\n2\t3\r\n", "run.dat, line 2: the offset '-2147483649' is beyond 32 bits"},
+        {"0\t1\r\n1\t+5\r\n2\t3\r\n",
+         "run.dat, line 2: the offset '+5' is not a whole number of microseconds"},
+        {"0\t1\r\n1\t-\r\n2\t3\r\n", "run.dat, line 2: the offset '-' is not a whole number of microseconds"},
+        {"0\t1\r\n1\t5\r\r\n2\t3\r\n",
+         "run.dat, line 2: a carriage return without a line feed at column 4 (lines end in CR LF or LF)"},
+        {"0\t1\r\n1\t5 \r\n2\t3\r\n",
+         "run.dat, line 2: the offset '5 ' is not a whole number of microseconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -213,6 +228,29 @@ TEST(RunReader, FilesThatAreNoRunAreRefusedWithTheLineAndTheReason)
         EXPECT_EQ(r.Error, c.Error);
         EXPECT_TRUE(r.Run.Records.empty());
     }
+}
+
+// Lines at the edges of what they may hold read as the values written: the
+// widest numbers, leading zeros, a negative zero, either line end.
+TEST(RunReader, LinesAtTheEdgesOfTheirNumbersReadAsWritten)
+{
+    const std::string text = "0\t0\r\n"
+                             "00000001\t-0\r\n"
+                             "2\t-2147483648\n"
+                             "3\t2147483647\r\n"
+                             "1999999\t0000000000005\r\n";
+    const RunReading r = ReadRunText(text, "run.dat");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Warning, "");
+    const std::vector<SampleRecord> expected = {{0, 0, true, 0},
+                                                {1, 0, true, 0},
+                                                {2, 0, true, -2147483648.0},
+                                                {3, 0, true, 2147483647.0},
+                                                {1999999, 0, true, 5}};
+    EXPECT_EQ(r.Run.Records, expected);
+    EXPECT_FALSE(std::signbit(r.Run.Records[1].Value));
+    EXPECT_EQ(r.Run.SampleCount, 2000000);
+    EXPECT_EQ(r.Run.MissedCount, 2000000 - 5);
 }
 
 TEST(RunReader, ADamagedLastLineLeavesTheSamplesBeforeItAndSaysSo)
@@ -301,14 +339,16 @@ TEST(RunReader, IsoTimesReadBackAsWritten)
 namespace zyntra {
 namespace {
 
-TEST(RunReader, SummaryLinesSayWhatTheRunIs)
+struct SummaryCase
 {
-    const struct
-    {
-        std::string Text;
-        int Limit;
-        std::vector<std::string> Lines;
-    } cases[] = {
+    std::string Text;
+    int Limit;
+    std::vector<std::string> Lines;
+};
+
+std::vector<SummaryCase> SummaryCases()
+{
+    return {
         {"sample,time_utc,offset_us\r\n0,2026-12-12T14:02:31.250Z,-10\r\n1,2026-12-12T14:02:32.250Z,\r\n"
          "2,2026-12-12T15:02:31.250Z,30\r\n",
          20,
@@ -329,7 +369,11 @@ TEST(RunReader, SummaryLinesSayWhatTheRunIs)
           "mean 0.000 us, standard deviation 1.414 us, minimum -1 us, maximum 1 us",
           "Outside +-5 us: 0 (0 %)"}},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(RunReader, SummaryLinesSayWhatTheRunIs)
+{
+    for (const auto& c : SummaryCases()) {
         const RunReading r = ReadRunText(c.Text, "run.csv");
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(RunSummaryLines(r.Run, "run.csv", c.Limit), c.Lines);
@@ -341,6 +385,23 @@ TEST(RunReader, SummaryLinesSayWhatTheRunIs)
     ASSERT_TRUE(r.Ok && r.Run.SavedMs) << r.Error;
     EXPECT_EQ(RunSummaryLines(r.Run, "run.dat")[0],
               "run.dat, saved " + FormatUtcSeconds(*r.Run.SavedMs) + ", 1 sample, 0 missed");
+}
+
+// Under the picture's caption and in zyntractl stats the numbers read the
+// same on every desktop: the window's program runs in the desktop's locale,
+// whose decimal separator may be a comma.
+TEST(RunReader, SummaryLinesAreTheSameInADecimalCommaLocale)
+{
+    test::CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << comma.Why();
+    char sample[16];
+    std::snprintf(sample, sizeof sample, "%.3f", 10.0);
+    ASSERT_STREQ(sample, "10,000") << "the locale is not in effect";
+    for (const auto& c : SummaryCases()) {
+        const RunReading r = ReadRunText(c.Text, "run.csv");
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(RunSummaryLines(r.Run, "run.csv", c.Limit), c.Lines);
+    }
 }
 
 } // namespace

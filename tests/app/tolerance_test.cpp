@@ -69,8 +69,14 @@ TEST(Tolerance, BandTextNeverRoundsAnOutsideSampleAway)
         {3600, 3600, "Outside +-50 us: 3600 (100 %)"},
         {1, 3, "Outside +-50 us: 1 (33.33 %)"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ToleranceText(50, c.Outside, c.Counted), c.Text);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToleranceText(50, c.Outside, c.Counted, "."), c.Text);
+        // The window's band takes the desktop's separator; nothing else in
+        // the line changes with it.
+        std::string comma = c.Text;
+        if (const std::size_t point = comma.find('.'); point != std::string::npos) comma[point] = ',';
+        EXPECT_EQ(ToleranceText(50, c.Outside, c.Counted, ","), comma);
+    }
 }
 
 TEST(Tolerance, TypedLimitsAreWholeMicroseconds)

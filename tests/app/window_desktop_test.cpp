@@ -219,6 +219,37 @@ TEST_F(KeyboardFixture, ReturnAndEnterPressTheFocusedButton)
     EXPECT_EQ(E2promStatus(), kValuesCopied);
 }
 
+// A button greyed while its own exchange runs lets the focus go (keys typed
+// meanwhile reach no other control), and gets it back when the exchange is
+// done: the keyboard stays where it was.
+TEST_F(KeyboardFixture, AButtonGreyedForItsExchangeGetsTheFocusBack)
+{
+    Show();
+    boxsim::Faults slow;
+    slow.ReplyDelayMs = 15;
+    box.SetFaults(slow);
+    Ui().Button_Working->setFocus();
+    ASSERT_TRUE(Ui().Button_Working->hasFocus());
+    QTest::keyClick(Ui().Button_Working, Qt::Key_Return);
+    ASSERT_TRUE(form->Workflow().Busy());
+    EXPECT_FALSE(Ui().Button_Working->isEnabled());
+    EXPECT_FALSE(Ui().Button_Working->hasFocus());
+    test::Settle(*form);
+    EXPECT_EQ(E2promStatus(), kValuesCopied);
+    EXPECT_TRUE(Ui().Button_Working->isEnabled());
+    EXPECT_TRUE(Ui().Button_Working->hasFocus());
+
+    // Put elsewhere by the operator meanwhile, the focus stays there.
+    QTest::keyClick(Ui().Button_Working, Qt::Key_Return);
+    ASSERT_TRUE(form->Workflow().Busy());
+    const std::string field = Field();
+    QTest::keyClick(form.get(), Qt::Key_7); // reaches no control
+    EXPECT_EQ(Field(), field);
+    Ui().Edit_E2PROM->setFocus();
+    test::Settle(*form);
+    EXPECT_TRUE(Ui().Edit_E2PROM->hasFocus());
+}
+
 TEST(RememberedSettings, RoundTripAndFallBackOnWhatCannotBeRead)
 {
     test::TempDir dir;

@@ -67,6 +67,12 @@ class WindowFixture : public ::testing::Test
     // the window reads it (also when it is the item already shown).
     void Select(int row)
     {
+        Choose(row);
+        Settle();
+    }
+    // The same, leaving the read under way.
+    void Choose(int row)
+    {
         QComboBox* combo = Ui().ComboBox_E2PROM;
         combo->showPopup();
         QAbstractItemView* list = combo->view();
@@ -75,7 +81,6 @@ class WindowFixture : public ::testing::Test
         QApplication::sendEvent(list, &enter);
         ASSERT_FALSE(list->isVisible()) << "the pop-up did not take the choice";
         ASSERT_EQ(combo->currentIndex(), row);
-        Settle();
     }
     void TypeAndWrite(const std::string& text)
     {

@@ -5,11 +5,13 @@
 #include "app/chart_palette.h"
 #include "chart/linavo.h"
 #include "platform/qt/qt_canvas.h"
+#include "temp_dir.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 
@@ -147,6 +149,76 @@ TEST_F(WindowLegible, NumbersAboveTheChartAreWholeAtEveryWidth)
         EXPECT_EQ(parts.front(), all.front()) << "the latest offset stays";
     }
     form->Workflow().DiscardRun();
+}
+
+// A run under review names its file, when it ran and its samples in the
+// group's caption. At the window's minimum width and at its stored one the
+// caption stays inside the group's frame, as far from its right end as it
+// begins from its left, and shows whole parts of the caption (the file's name
+// may be shortened in its middle): never a number cut short.
+TEST_F(WindowLegible, AReviewedRunsCaptionFitsItsGroupWhole)
+{
+    Open();
+    form->show();
+    test::TempDir dir;
+    std::string csv = "sample,time_utc,offset_us\r\n";
+    for (int n = 0; n < 3600; ++n)
+        csv += std::to_string(n) + ",2026-12-12 14:" + (n / 60 < 10 ? "0" : "") +
+               std::to_string(n / 60 % 60) + ":" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) +
+               ".250," + std::to_string(n % 7) + "\r\n";
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+    } runs[] = {
+        {"run.csv", csv},
+        {"run.dat", "0\t5\r\n3599\t7\r\n"},
+        // A week, as "Save measurements" names it.
+        {"sync-2026-12-12_14-02-31.dat", "0\t5\r\n604799\t7\r\n"},
+        {"sync-2026-12-12_14-02-31.csv", csv},
+        {"a run of the left camera rig on the second day.dat", "0\t5\r\n1\t7\r\n"},
+    };
+    QGroupBox* group = Ui().GroupBox1;
+    const QFontMetrics metrics = group->fontMetrics();
+    // Where the stored sheet puts a caption's text: 7 pixels in, and 2 of padding.
+    const int inset = 7 + 2;
+    for (int width : {form->minimumWidth(), 940}) {
+        form->resize(width, form->height());
+        for (const auto& run : runs) {
+            SCOPED_TRACE(testing::Message() << width << " px, " << run.Name);
+            test::WriteFileBytes(dir.File(run.Name), run.Text);
+            ASSERT_TRUE(form->OpenRun(dir.File(run.Name))) << dialogs.Errors.back();
+            const QString shown = group->title();
+            const std::string whole = group->toolTip().toStdString();
+            ASSERT_EQ(whole.rfind(std::string("Sync Graph: ") + run.Name + ", ", 0), 0u) << whole;
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_LE(inset + metrics.horizontalAdvance(shown), group->width() - inset)
+                << shown.toStdString();
+            // The parts of the caption: its name first, then each part whole.
+            const QStringList wholeParts =
+                QString::fromStdString(whole.substr(std::string("Sync Graph: ").size()))
+                    .split(QStringLiteral(", "));
+            const QString name = QString::fromUtf8(run.Name);
+            QStringList parts = shown.split(QStringLiteral(", "));
+            if (parts.front().startsWith(QStringLiteral("Sync Graph: "))) parts.front().remove(0, 12);
+            const QString& shownName = parts.front();
+            if (shownName != name) {
+                const qsizetype cut = shownName.indexOf(QChar(0x2026));
+                ASSERT_GE(cut, 0) << "the name is cut, not shortened: " << shown.toStdString();
+                EXPECT_TRUE(name.startsWith(shownName.left(cut)) && name.endsWith(shownName.mid(cut + 1)))
+                    << shown.toStdString();
+                EXPECT_GE(shownName.size() - 1, 8) << "too little is left of the name";
+            }
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                EXPECT_TRUE(wholeParts.mid(1).contains(parts[i]))
+                    << "\"" << parts[i].toStdString() << "\" is no whole part of " << whole;
+            }
+            // The samples are said, whole, where there is room for them beside the name.
+            if (std::string(run.Name).size() <= 7) {
+                EXPECT_TRUE(parts.contains(wholeParts.back())) << shown.toStdString();
+            }
+        }
+    }
 }
 
 // The relative luminance contrast of the label pixels of a region against its

@@ -45,6 +45,8 @@ class WindowReview : public WindowFixture
         return path;
     }
     std::string Caption() { return Ui().GroupBox1->title().toStdString(); }
+    // A reviewed run's caption as a whole; the group shows as much as fits.
+    std::string WholeCaption() { return Ui().GroupBox1->toolTip().toStdString(); }
     double XLow() { return form->Linavo1().ScaleX(1).RangeLow(); }
     double XHigh() { return form->Linavo1().ScaleX(1).RangeHigh(); }
 
@@ -59,8 +61,8 @@ TEST_F(WindowReview, AnOpenedRunIsShownWholeWithItsCaptionAndNumbers)
     ASSERT_TRUE(form->Reviewing()) << (dialogs.Errors.empty() ? "" : dialogs.Errors.back());
     const std::string started =
         QDateTime::fromMSecsSinceEpoch(kStart).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
-    EXPECT_EQ(Caption(), "Sync Graph: run.csv, " + started + ", 7,200 samples");
-    EXPECT_EQ(Ui().GroupBox1->toolTip().toStdString(), Caption());
+    EXPECT_EQ(WholeCaption(), "Sync Graph: run.csv, " + started + ", 7,200 samples");
+    EXPECT_EQ(Caption(), "run.csv, " + started + ", 7,200 samples");
     EXPECT_EQ(form->SyncNumbersText(), "Mean 50   SD 50   Min 0   Max 100   Missed 1");
     // The whole run: two lines (the gap at 10) of 7,199 samples.
     EXPECT_EQ(form->Linavo1().ItemCount(), 7199 + 2);
@@ -113,8 +115,8 @@ TEST_F(WindowReview, AFileThatIsNoRunIsRefusedAndTheChartStays)
     ASSERT_TRUE(form->OpenRun(cut));
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_NE(dialogs.Messages[0].find("cut.dat, line 3: the line has no end"), std::string::npos);
-    EXPECT_NE(Caption().find("Sync Graph: cut.dat, saved "), std::string::npos);
-    EXPECT_NE(Caption().find(", 2 samples"), std::string::npos);
+    EXPECT_NE(WholeCaption().find("Sync Graph: cut.dat, saved "), std::string::npos);
+    EXPECT_NE(WholeCaption().find(", 2 samples"), std::string::npos);
 }
 
 TEST_F(WindowReview, AMeasurementAsksBeforeReplacingTheRunUnderReview)
@@ -203,6 +205,7 @@ TEST_F(WindowReview, ToleranceCountsOutsideAlarmsOncePerExcursionAndIsRemembered
     form = std::make_unique<TForm1>(services, nullptr, setup);
     form->SetToleranceUs(50);
     form->SetToleranceBeep(true);
+    Settle(); // "Start measurement" waits for the port's open
     Ui().Button_Switch->click();
     const struct
     {

@@ -291,6 +291,82 @@ TEST_F(WindowVariables, ClicksDuringAPendingExchangeAreIgnored)
     EXPECT_EQ(E2promStatus(), "Comm error");
 }
 
+// While an exchange the operator asked for is under way (the box answers
+// slowly here), every control that would start another is greyed, "Start
+// measurement" and the saves too, and each comes back once the outcome is
+// shown. A running measurement keeps "Stop Measurement" at hand.
+TEST_F(WindowVariables, WhatWouldStartAnExchangeIsGreyedWhileOneIsPending)
+{
+    const std::vector<std::pair<const char*, QWidget*>> actions = {
+        {"COM1", Ui().RadioGroup1_COM1},
+        {"COM2", Ui().RadioGroup1_COM2},
+        {"Device...", Ui().Button_Device},
+        {"the variable list", Ui().ComboBox_E2PROM},
+        {"Write to E2PROM", Ui().Button_E2PROM},
+        {"E2PROM -> working", Ui().Button_Working},
+        {"Start measurement", Ui().Button_Switch},
+        {"Save measurements", Ui().Button1},
+        {"Save picture", Ui().Button2},
+    };
+    auto expectEnabled = [&](bool enabled, const char* when) {
+        for (const auto& [name, control] : actions)
+            EXPECT_EQ(control->isEnabled(), enabled) << name << " " << when;
+    };
+    expectEnabled(true, "before");
+    boxsim::Faults slow;
+    slow.ReplyDelayMs = 15; // each reply byte, well within the reply time-out
+    box.SetFaults(slow);
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Begin;
+    } exchanges[] = {
+        {"a variable read", [this] { Choose(3); }},
+        {"a write",
+         [this] {
+             Ui().Edit_E2PROM->setText("150");
+             Ui().Button_E2PROM->click();
+         }},
+        {"the copy", [this] { Ui().Button_Working->click(); }},
+        {"a port change", [this] { Ui().RadioGroup1_COM1->click(); }},
+    };
+    for (const auto& e : exchanges) {
+        SCOPED_TRACE(e.Name);
+        e.Begin();
+        ASSERT_TRUE(form->Workflow().Busy());
+        expectEnabled(false, "at once");
+        // The window goes on taking events meanwhile; the controls stay greyed.
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (form->Workflow().Busy()) {
+            expectEnabled(false, "while pending");
+            // A press on a greyed button does nothing.
+            Ui().Button_Switch->click();
+            EXPECT_FALSE(form->Workflow().Measuring());
+        }
+        Settle();
+        EXPECT_FALSE(form->Workflow().Busy());
+        expectEnabled(true, "after");
+    }
+    EXPECT_EQ(E2promStatus(), kValuesCopied); // the slow box took every exchange
+    EXPECT_EQ(PortStatus(), "Status: OK");
+    EXPECT_TRUE(dialogs.Errors.empty());
+
+    Ui().Button_Switch->click();
+    ASSERT_TRUE(form->Workflow().Measuring());
+    Choose(3);
+    ASSERT_TRUE(form->Workflow().Busy());
+    EXPECT_TRUE(Ui().Button_Switch->isEnabled()) << "Stop Measurement";
+    EXPECT_FALSE(Ui().Button1->isEnabled());
+    Settle();
+    Ui().Button_Switch->click();
+    EXPECT_FALSE(form->Workflow().Measuring());
+    expectEnabled(true, "after the run");
+    form->Workflow().DiscardRun();
+}
+
 // Closing the window while its exchange is pending lets a running exchange
 // finish and drops one not yet started; the handler then returns.
 TEST_F(WindowVariables, ClosingDuringAPendingReadIsSafe)

@@ -208,18 +208,27 @@ TEST_F(Raster, StyledLevelAndUprightLinesFollowTheLineRuleThroughClipsAndTurns)
 {
     const std::vector<TPoint> path = {{-5, 10}, {70, 10}, {70, 40}, {3, 40}, {3, -4},
                                       {20, -4}, {20, 30}, {50, 30}, {50, 5}, {30, 5}};
-    const TRect clips[] = {{0, 0, 64, 48}, {8, 6, 56, 44}};
+    // Each clip in colours of its own, so that nothing drawn in the colours
+    // before is reused.
+    struct Clip
+    {
+        TRect rect;
+        TColor pen, gap;
+    };
+    const Clip clips[] = {{{0, 0, 64, 48}, clBlue, clYellow}, {{8, 6, 56, 44}, clRed, clLime}};
     for (TPenStyle style : {psDot, psDash, psDashDot, psDashDotDot}) {
         for (bool opaque : {true, false}) {
-            for (const TRect& clip : clips) {
+            for (const Clip& k : clips) {
+                const TRect& clip = k.rect;
+                const TColor pen = k.pen, gapColour = k.gap;
                 SCOPED_TRACE(::testing::Message() << "style " << int(style) << " opaque " << opaque
                                                   << " clip " << clip.Left << "," << clip.Top);
                 bmp->SetSize(64, 48);
                 c.SetClipRect(clip);
                 c.Pen().Style = style;
-                c.Pen().Color = clBlue;
+                c.Pen().Color = pen;
                 c.Brush().Style = opaque ? bsSolid : bsClear;
-                c.Brush().Color = clYellow;
+                c.Brush().Color = gapColour;
                 c.Polyline(path.data(), static_cast<int>(path.size()));
                 c.ResetClip();
                 // What the rule says, later pixels over earlier ones.
@@ -233,7 +242,7 @@ TEST_F(Raster, StyledLevelAndUprightLinesFollowTheLineRuleThroughClipsAndTurns)
                                 const int x = run.Horizontal ? run.X + k : run.X;
                                 const int y = run.Horizontal ? run.Y : run.Y + k;
                                 if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom)
-                                    want[static_cast<std::size_t>(y * 64 + x)] = run.On ? clBlue : clYellow;
+                                    want[static_cast<std::size_t>(y * 64 + x)] = run.On ? pen : gapColour;
                             }
                         });
                 int differing = 0;

@@ -231,5 +231,44 @@ TEST(WidePen, UprightColumnsCoverExactlyTheirPixels)
     }
 }
 
+// The canvas keeps the shapes of the segments it drew and places them again;
+// a trace of short steps drawn with one width after another on the same
+// canvas covers exactly the pixels the rasteriser gives each width afresh.
+TEST(WidePen, KeptSegmentShapesFollowTheWidthInUse)
+{
+    std::vector<TPoint> trace;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-40, 40);
+    int y = H / 2;
+    for (int x = 2; x < W - 2; ++x)
+        for (int k = 0; k < 3; ++k) {
+            y = std::clamp(y + step(random) / (k + 1), 2, H - 3);
+            trace.push_back({x, y});
+        }
+    QtBitmap bmp(W, H);
+    Canvas& c = bmp.GetCanvas();
+    c.Pen().Color = clBlack;
+    for (int width : {2, 3, 2, 5, 2, 4}) {
+        SCOPED_TRACE(width);
+        c.Brush().Color = clWhite;
+        c.FillRect({0, 0, W, H});
+        c.Pen().Width = width;
+        c.Polyline(trace.data(), static_cast<int>(trace.size()));
+        std::vector<bool> want(W * H, false);
+        RasterWidePolyline(trace.data(), static_cast<int>(trace.size()), width, false, {0, 0, W, H},
+                           [&want](const RowSpan& s) {
+                               for (int r = s.Y; r < s.Y + s.Rows; ++r)
+                                   for (int x = s.Left; x < s.Right; ++x)
+                                       want[static_cast<std::size_t>(r * W + x)] = true;
+                           });
+        const QImage mine = bmp.Image().copy();
+        int differing = 0;
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px)
+                differing += Ink(mine, px, py) != want[static_cast<std::size_t>(py * W + px)];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 } // namespace
 } // namespace zyntra

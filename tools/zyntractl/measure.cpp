@@ -261,7 +261,7 @@ class MeasureJob : public Job
                   Us(s.Max(), 0).c_str());
         if (tolerance_.Active())
             Print("# %s\n",
-                  ToleranceText(o_.ToleranceUs, tolerance_.Outside(), tolerance_.Counted()).c_str());
+                  ToleranceText(o_.ToleranceUs, tolerance_.Outside(), tolerance_.Counted(), ".").c_str());
         if (disconnected) Print("# the device went away during the run\n");
         if (!dat.empty()) Print("# measurement file %s\n", dat.c_str());
         if (!picture.empty()) Print("# picture %s\n", picture.c_str());

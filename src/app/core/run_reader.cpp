@@ -1,6 +1,7 @@
 #include "app/core/run_reader.h"
 
 #include "app/core/tolerance.h"
+#include "platform/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,13 +148,24 @@ class Reader
         if (end == LineEnd::Missing && kind != RunFileKind::Measurement)
             return Refuse(1, "the file ends inside its header: it holds no samples");
 
+        // One record per line at most: room for all of them at once, so that
+        // a week's 604,800 are not copied over again as the list grows.
+        const auto lines = static_cast<std::int64_t>(std::count(text_.begin() + pos_, text_.end(), '\n'));
+        run.Records.reserve(static_cast<std::size_t>(std::min(lines + 1, kMaxRunSamples)));
+
         std::int64_t number = 1;
         std::int64_t previous = -1;
         bool first = kind == RunFileKind::Measurement;
+        SampleRecord quick;
         while (true) {
             if (!first) {
                 if (pos_ >= text_.size()) break;
                 ++number;
+                if (kind == RunFileKind::Measurement && QuickMeasurementLine(previous, quick)) {
+                    previous = quick.Number;
+                    run.Records.push_back(quick);
+                    continue;
+                }
                 end = NextLine(line);
             }
             first = false;
@@ -196,6 +209,52 @@ class Reader
         LineFeed,
         Missing,
     };
+
+    // The measurement file's every line as this program writes it, plain
+    // digits "<number>\t<offset>" ending in CR LF or LF, taken at the cost of
+    // a plain read loop: a week's file has 604,800 of them. Anything else
+    // (more digits than a valid number has, a sign on the number, numbers
+    // that do not increase, no line end, ...) is left where it is for the
+    // full reading below, which takes it or says what is wrong. What this
+    // takes, the full reading takes the same way.
+    bool QuickMeasurementLine(std::int64_t previous, SampleRecord& r)
+    {
+        const char* const begin = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
+        const char* p = begin;
+        auto digits = [&p, end](std::size_t most, std::int64_t& value) {
+            const char* const start = p;
+            value = 0;
+            while (p < end && static_cast<unsigned>(*p - '0') <= 9 &&
+                   static_cast<std::size_t>(p - start) < most)
+                value = value * 10 + (*p++ - '0');
+            // One digit more than Most may still be a number the full
+            // reading takes (leading zeros) or refuses with its reason.
+            return p > start && (p >= end || static_cast<unsigned>(*p - '0') > 9);
+        };
+        std::int64_t number = 0;
+        // kMaxRunSamples - 1 has seven digits.
+        if (!digits(7, number) || number >= kMaxRunSamples || number <= previous || p >= end || *p != '\t')
+            return false;
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        std::int64_t offset = 0;
+        // 32 bits have ten digits.
+        if (!digits(10, offset)) return false;
+        if (negative) offset = -offset;
+        if (offset < std::numeric_limits<std::int32_t>::min() ||
+            offset > std::numeric_limits<std::int32_t>::max())
+            return false;
+        if (p < end && *p == '\r') ++p;
+        if (p >= end || *p != '\n') return false;
+        pos_ += static_cast<std::size_t>(p + 1 - begin);
+        r = SampleRecord{};
+        r.Number = static_cast<std::int32_t>(number);
+        r.Ok = true;
+        r.Value = static_cast<double>(offset);
+        return true;
+    }
 
     LineEnd NextLine(std::string_view& line)
     {
@@ -398,10 +457,12 @@ RunReading ReadRunFile(const std::string& path, const std::string& givenName)
     }
     // A file that grows while it is read is taken up to its size at the
     // start plus one byte, so that growth past the limit is still refused.
-    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // Not cleared first: every byte looked at is one the read put there.
+    const std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+    const std::unique_ptr<char[]> text(new char[room]);
     std::size_t have = 0;
-    while (have < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+    while (have < room) {
+        const ssize_t n = ::read(fd, text.get() + have, room - have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             refused.Error = name + ": " + std::strerror(errno);
@@ -412,7 +473,6 @@ RunReading ReadRunFile(const std::string& path, const std::string& givenName)
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    text.resize(have);
     const std::int64_t savedMs =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     if (static_cast<std::int64_t>(have) > kMaxRunFileBytes) {
@@ -420,7 +480,7 @@ RunReading ReadRunFile(const std::string& path, const std::string& givenName)
                         " MiB a run file may have while it was read";
         return refused;
     }
-    RunReading reading = ReadRunText(text, name);
+    RunReading reading = ReadRunText(std::string_view(text.get(), have), name);
     reading.Run.SavedMs = savedMs;
     return reading;
 }
@@ -483,20 +543,19 @@ std::vector<std::string> RunSummaryLines(const LoadedRun& run, const std::string
              Grouped(run.MissedCount) + " missed";
     std::vector<std::string> lines{first};
     const OffsetStatistics& s = run.Statistics;
-    char numbers[256];
-    if (s.Count() == 0) {
-        std::snprintf(numbers, sizeof numbers, "no offset was read");
-    } else {
-        std::snprintf(numbers, sizeof numbers,
-                      "mean %.3f us, standard deviation %.3f us, minimum %.0f us, maximum %.0f us", s.Mean(),
-                      s.StandardDeviation(), s.Min(), s.Max());
-    }
-    lines.push_back(numbers);
+    // Written with a full stop whatever the process's locale: a picture or
+    // a script reads the same numbers on every desktop.
+    if (s.Count() == 0)
+        lines.emplace_back("no offset was read");
+    else
+        lines.push_back("mean " + FormatFixed(s.Mean(), 3) + " us, standard deviation " +
+                        FormatFixed(s.StandardDeviation(), 3) + " us, minimum " + FormatFixed(s.Min(), 0) +
+                        " us, maximum " + FormatFixed(s.Max(), 0) + " us");
     if (limitUs > 0) {
         std::int64_t outside = 0;
         for (const SampleRecord& r : run.Records)
             outside += r.Ok && OutsideTolerance(r.Value, limitUs);
-        lines.push_back(ToleranceText(limitUs, outside, s.Count()));
+        lines.push_back(ToleranceText(limitUs, outside, s.Count(), "."));
     }
     return lines;
 }

@@ -1,7 +1,8 @@
 #include "app/core/tolerance.h"
 
+#include "platform/number_text.h"
+
 #include <charconv>
-#include <cstdio>
 
 namespace zyntra {
 
@@ -29,22 +30,25 @@ bool ToleranceWatch::Add(double valueUs)
     return begins;
 }
 
-std::string ToleranceText(int limitUs, std::int64_t outside, std::int64_t counted)
+std::string ToleranceText(int limitUs, std::int64_t outside, std::int64_t counted, std::string_view separator)
 {
-    char share[32];
+    // The separator given, never the process's locale's.
+    std::string share;
     if (counted <= 0 || outside == 0) {
-        std::snprintf(share, sizeof share, "0 %%");
+        share = "0 %";
     } else if (outside == counted) {
-        std::snprintf(share, sizeof share, "100 %%");
+        share = "100 %";
     } else {
         const double p = 100.0 * static_cast<double>(outside) / static_cast<double>(counted);
         if (p < 0.005)
-            std::snprintf(share, sizeof share, "<0.01 %%");
+            share = "<0.01 %";
         else if (p >= 99.995)
-            std::snprintf(share, sizeof share, ">99.99 %%");
+            share = ">99.99 %";
         else
-            std::snprintf(share, sizeof share, "%.2f %%", p);
+            share = FormatFixed(p, 2) + " %";
     }
+    if (const std::size_t point = share.find('.'); point != std::string::npos)
+        share.replace(point, 1, separator);
     return "Outside +-" + std::to_string(limitUs) + " us: " + std::to_string(outside) + " (" + share + ")";
 }
 

@@ -9,9 +9,10 @@
 //   ToleranceWatch watch;
 //   watch.SetLimitUs(50);
 //   if (watch.Add(value)) Beep();                   // a new excursion
-//   band = ToleranceText(50, watch.Outside(), watch.Counted());
+//   band = ToleranceText(50, watch.Outside(), watch.Counted(), ".");
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zyntra {
 
@@ -50,7 +51,10 @@ class ToleranceWatch
 
 // "Outside +-50 us: 12 (0.33 %)". The share is rounded to two decimals but
 // never to 0 % while a sample is outside, nor to 100 % while one is inside.
-std::string ToleranceText(int limitUs, std::int64_t outside, std::int64_t counted);
+// Separator is the decimal separator ("." in files, pictures and zyntractl's
+// output; the locale's from the services in the window's own texts).
+std::string ToleranceText(int limitUs, std::int64_t outside, std::int64_t counted,
+                          std::string_view separator);
 
 // Reads a tolerance typed by the operator or given on a command line: whole
 // microseconds kMinToleranceUs..kMaxToleranceUs. False for anything else.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -162,11 +163,14 @@ class SpanWriter
 // into the image: a dotted grid is thousands of runs of a few pixels, each
 // of which costs more to hand on than to write. `length` pixels from `from`,
 // each `step` pixels on along its row or column (1 or -1); the pattern
-// starts `phase` pixels in. Gaps are written in *gap when there is one. The
-// pixels are the ones RasterThinLineWith gives for the same line; false
-// (nothing written) for a pattern too long or empty to be walked here.
+// starts `phase` pixels in. Gaps are written in *gap when there is one; a
+// rightward line with them is copied as one block from `row`, the pattern's
+// pixels repeated. The pixels are the ones RasterThinLineWith gives for the
+// same line; false (nothing written) for a pattern too long or empty to be
+// walked here.
+template <class Row>
 bool WritePatternedLine(const QImage& image, TPoint from, bool level, int step, long long length,
-                        const std::vector<int>& pattern, int phase, QRgb on, const QRgb* gap)
+                        const std::vector<int>& pattern, int phase, QRgb on, const QRgb* gap, Row& row)
 {
     // Which pixels of one period of the pattern the pen draws; the desktop's
     // patterns are a few dozen pixels long.
@@ -190,6 +194,19 @@ bool WritePatternedLine(const QImage& image, TPoint from, bool level, int step, 
         QRgb period[MaxPeriod];
         for (int k = 0; k < total; ++k)
             period[k] = drawn[k] ? on : *gap;
+        if (level && step == 1 && length > 0) {
+            const auto needed = static_cast<std::size_t>(length + total);
+            if (row.Pattern != pattern || row.On != on || row.Gap != *gap || row.Pixels.size() < needed) {
+                row.Pattern = pattern;
+                row.On = on;
+                row.Gap = *gap;
+                row.Pixels.resize(std::max(needed, row.Pixels.size()));
+                for (std::size_t k = 0; k < row.Pixels.size(); ++k)
+                    row.Pixels[k] = period[k % static_cast<std::size_t>(total)];
+            }
+            std::memcpy(pixel, row.Pixels.data() + j, static_cast<std::size_t>(length) * sizeof(QRgb));
+            return true;
+        }
         for (long long k = 0; k < length; ++k, pixel += advance) {
             *pixel = period[j];
             j = j + 1 == total ? 0 : j + 1;
@@ -449,8 +466,9 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
         };
         phase = static_cast<int>(phase + first);
         const QRgb gapRgb = gap.rgb();
-        if (!pattern.empty() && WritePatternedLine(*image, at(first), level, step, last - first, pattern,
-                                                   phase, color.rgb(), opaqueGaps ? &gapRgb : nullptr))
+        if (!pattern.empty() &&
+            WritePatternedLine(*image, at(first), level, step, last - first, pattern, phase, color.rgb(),
+                               opaqueGaps ? &gapRgb : nullptr, patternRow_))
             phase = static_cast<int>(phase + (last - first));
         else
             RasterThinLineWith(at(first), at(last), pattern, &phase, put);

@@ -20,6 +20,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -101,6 +102,15 @@ class QtCanvas : public Canvas
     // The segment shapes this canvas has drawn, placed again.
     WideSegmentShapes shapes_;
     ThinSegmentShapes thinShapes_;
+    // Pixels of a styled pen's pattern with opaque gaps, repeated along a
+    // row: a dotted grid line is copied from here as one block.
+    struct PatternRow
+    {
+        std::vector<int> Pattern;
+        unsigned int On = 0, Gap = 0;
+        std::vector<unsigned int> Pixels;
+    };
+    PatternRow patternRow_;
     QPainter* borrowed_ = nullptr;
     bool hasBaseClip_ = false;
     QRegion baseClip_;
