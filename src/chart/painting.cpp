@@ -167,11 +167,16 @@ void TCustomLinavo::ShowPlot()
     ResizePlotBitmap();
     TPaintCache& cache = *cache_;
     Canvas& plot = plot_->GetCanvas();
-    // A background picture is read from its file on every paint.
-    if (!backGroundImg_.Name().empty() || plot_->Width() == 0 || plot_->Height() == 0) {
+    // Drawn whole, with nothing kept for the next paint.
+    const auto paintUncached = [&] {
         cache.BaseValid = false;
+        cache.PictureValid = false;
         PaintPlotBackground(plot, 0, 0);
         PaintData(plot, 0, 0, false);
+    };
+    // A background picture is read from its file on every paint.
+    if (!backGroundImg_.Name().empty() || plot_->Width() == 0 || plot_->Height() == 0) {
+        paintUncached();
         return;
     }
     // The grid belongs to the picture under the data, unless a handler
@@ -184,10 +189,7 @@ void TCustomLinavo::ShowPlot()
     bool clips = false;
     const TRect whole{0, 0, plot_->Width(), plot_->Height()};
     if (!record.Replayable() || !GroundCovers(record.Calls(), whole, clips) || clips) {
-        cache.BaseValid = false;
-        cache.PictureValid = false;
-        PaintPlotBackground(plot, 0, 0);
-        PaintData(plot, 0, 0, false);
+        paintUncached();
         return;
     }
     const bool same =

@@ -100,7 +100,6 @@ class TScaleProps : public TPersistent
     void StoreRangeLow(double value);
     void StoreRangeHigh(double value);
 
-  private:
     std::string caption_;
     int captionPosX_ = 0;
     int captionPosY_ = 0;

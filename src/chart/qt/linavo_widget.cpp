@@ -203,7 +203,7 @@ const QImage& TLinavoWidget::RenderedImage()
     chart_.RenderPending();
     auto& frame = static_cast<QtBitmap&>(chart_.FrameBitmap());
     // Ends the bitmap's painter so the picture is complete when it is read.
-    static_cast<QtCanvas&>(frame.GetCanvas()).End();
+    frame.FinishDrawing();
     return frame.Image();
 }
 

@@ -61,7 +61,7 @@ void TScaleWidget::paintEvent(QPaintEvent* event)
     const bool resized = surface_->Width() != width() || surface_->Height() != height();
     if (resized) surface_->SetSize(width(), height());
     if (resized || scale_.Transparent()) Repaint();
-    static_cast<QtCanvas&>(surface_->GetCanvas()).End();
+    surface_->FinishDrawing();
     QPainter painter(this);
     painter.drawImage(event->rect(), surface_->Image(), event->rect());
 }
