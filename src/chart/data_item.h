@@ -199,6 +199,10 @@ class TDataStore
     // NaN among their first points leaves no order (the caller then looks at
     // every item).
     bool RangeY(int first, int last, double& lowY, double& highY) const;
+    // Asks the processor to fetch what RangeY will read at an end `index` of
+    // a stretch, while the caller works on something else: a walk over a
+    // list far larger than the cache knows its next ends early.
+    void PrefetchRangeEnd(int index) const;
 
     // Bytes allocated for the list, its tables and its extent tree, and the
     // most allocated at any moment since the store was made.
@@ -258,6 +262,15 @@ class TDataStore
         double Low, High; // both NaN: a NaN coordinate among the group's items
     };
     void SummariseGroups(int block) const;
+    // Above the groups, the lowest and highest Y of each block and of each
+    // page of 8 blocks, each level one array of neighbouring entries: a
+    // pixel column's stretch of a long list then reads a few cache lines at
+    // each of its ends, where the tree's nodes lie megabytes apart.
+    static constexpr int PageShift = 8; // pages of 256 slots
+    static constexpr int PageSize = 1 << PageShift;
+    static GroupY MergeY(const GroupY& a, const GroupY& b);
+    void SummariseBlockY(int block) const;
+    void SummarisePage(int page) const;
 
     void Invalidate(int slot);
     void InvalidateAll() { allStale_ = true; }
@@ -298,6 +311,8 @@ class TDataStore
     // Per group of slots, written only for blocks holding items, so that the
     // spare room takes no memory.
     mutable GroupY* groups_ = nullptr;
+    mutable GroupY* blockY_ = nullptr; // in the groups' allocation, after them
+    mutable GroupY* pageY_ = nullptr;  // and after these
     mutable std::size_t groupBytes_ = 0;
 };
 

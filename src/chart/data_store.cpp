@@ -398,6 +398,8 @@ void TDataStore::FreeGroups() const
     std::free(groups_);
     bytes_.Sub(groupBytes_);
     groups_ = nullptr;
+    blockY_ = nullptr;
+    pageY_ = nullptr;
     groupBytes_ = 0;
 }
 
@@ -486,6 +488,37 @@ void TDataStore::SummariseGroups(int block) const
     }
 }
 
+TDataStore::GroupY TDataStore::MergeY(const GroupY& a, const GroupY& b)
+{
+    if (std::isnan(a.Low) || std::isnan(b.Low))
+        return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    return {std::min(a.Low, b.Low), std::max(a.High, b.High)};
+}
+
+void TDataStore::SummariseBlockY(int block) const
+{
+    const int first = block << (BlockShift - GroupShift);
+    GroupY y = groups_[static_cast<std::size_t>(first)];
+    for (int g = first + 1; g < first + (BlockSize >> GroupShift); ++g)
+        y = MergeY(y, groups_[static_cast<std::size_t>(g)]);
+    blockY_[static_cast<std::size_t>(block)] = y;
+}
+
+void TDataStore::SummarisePage(int page) const
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    GroupY y{inf, -inf};
+    // Only blocks holding items have been summarised.
+    if (count_ > 0) {
+        const int from = std::max(page << (PageShift - BlockShift), head_ >> BlockShift);
+        const int to =
+            std::min((page + 1) << (PageShift - BlockShift), ((head_ + count_ - 1) >> BlockShift) + 1);
+        for (int b = from; b < to; ++b)
+            y = MergeY(y, blockY_[static_cast<std::size_t>(b)]);
+    }
+    pageY_[static_cast<std::size_t>(page)] = y;
+}
+
 void TDataStore::Refresh() const
 {
     if (allStale_) {
@@ -498,17 +531,26 @@ void TDataStore::Refresh() const
         staleBlocks_.clear();
         // Uninitialised: only the groups of blocks with items are written.
         FreeGroups();
-        const std::size_t size = static_cast<std::size_t>(leaves_) * (BlockSize / GroupSize) * sizeof(GroupY);
+        const auto leafBlocks = static_cast<std::size_t>(leaves_);
+        const std::size_t groups = leafBlocks * (BlockSize / GroupSize);
+        const std::size_t pages = (leafBlocks * BlockSize + PageSize - 1) / PageSize;
+        const std::size_t size = (groups + leafBlocks + pages) * sizeof(GroupY);
         void* raw = std::malloc(size);
         if (!raw) throw std::bad_alloc();
         bytes_.Add(size);
         groups_ = static_cast<GroupY*>(raw);
+        blockY_ = groups_ + groups;
+        pageY_ = blockY_ + leafBlocks;
         groupBytes_ = size;
-        if (count_ > 0)
+        if (count_ > 0) {
             for (int b = head_ >> BlockShift; b <= (head_ + count_ - 1) >> BlockShift; ++b) {
                 tree_[static_cast<std::size_t>(leaves_ + b)] = SummariseBlock(b);
                 SummariseGroups(b);
+                SummariseBlockY(b);
             }
+            for (int p = head_ >> PageShift; p <= (head_ + count_ - 1) >> PageShift; ++p)
+                SummarisePage(p);
+        }
         for (int n = leaves_ - 1; n >= 1; --n)
             tree_[static_cast<std::size_t>(n)] =
                 Merge(tree_[static_cast<std::size_t>(2 * n)], tree_[static_cast<std::size_t>(2 * n + 1)]);
@@ -520,6 +562,8 @@ void TDataStore::Refresh() const
         int n = leaves_ + b;
         tree_[static_cast<std::size_t>(n)] = SummariseBlock(b);
         SummariseGroups(b);
+        SummariseBlockY(b);
+        SummarisePage(b >> (PageShift - BlockShift));
         for (n /= 2; n >= 1; n /= 2)
             tree_[static_cast<std::size_t>(n)] =
                 Merge(tree_[static_cast<std::size_t>(2 * n)], tree_[static_cast<std::size_t>(2 * n + 1)]);
@@ -618,6 +662,16 @@ int TDataStore::RunEnd(int from) const
     return count_;
 }
 
+void TDataStore::PrefetchRangeEnd(int index) const
+{
+    if (index < 0 || index >= count_ || allStale_) return;
+    const int slot = head_ + index;
+    __builtin_prefetch(&PointAt(slot));
+    __builtin_prefetch(&groups_[static_cast<std::size_t>(slot >> GroupShift)]);
+    __builtin_prefetch(&blockY_[static_cast<std::size_t>(slot >> BlockShift)]);
+    __builtin_prefetch(&pageY_[static_cast<std::size_t>(slot >> PageShift)]);
+}
+
 bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -632,12 +686,12 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
         lowY = std::min(lowY, it.Y);
         highY = std::max(highY, it.Y);
     };
-    const auto takeGroup = [&](int group) {
-        const GroupY& g = groups_[static_cast<std::size_t>(group)];
+    const auto takeY = [&](const GroupY& g) {
         if (std::isnan(g.Low)) ordered = false;
         lowY = std::min(lowY, g.Low);
         highY = std::max(highY, g.High);
     };
+    const auto takeGroup = [&](int group) { takeY(groups_[static_cast<std::size_t>(group)]); };
     for (; s < e && (s & (GroupSize - 1)) != 0; ++s)
         take(PointAt(s));
     for (; e > s && (e & (GroupSize - 1)) != 0;)
@@ -649,8 +703,23 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
         e -= GroupSize;
         takeGroup(e >> GroupShift);
     }
+    // Block edges; then page edges.
+    for (; s < e && (s & (PageSize - 1)) != 0; s += BlockSize)
+        takeY(blockY_[static_cast<std::size_t>(s >> BlockShift)]);
+    for (; e > s && (e & (PageSize - 1)) != 0;) {
+        e -= BlockSize;
+        takeY(blockY_[static_cast<std::size_t>(e >> BlockShift)]);
+    }
+    // A pixel column's worth of pages is read side by side; a longer stretch
+    // takes the tree's few nodes.
+    constexpr int MostPages = 64;
+    if (((e - s) >> PageShift) <= MostPages) {
+        for (; s < e; s += PageSize)
+            takeY(pageY_[static_cast<std::size_t>(s >> PageShift)]);
+        return ordered;
+    }
     // A stretch whose extent counts other points than the first is taken
-    // from its children, down to the groups of its blocks.
+    // from its children, down to its blocks.
     const auto takeNode = [&](const auto& self, int n) -> void {
         const TItemSummary& t = tree_[static_cast<std::size_t>(n)];
         if (!t.Mixed) {
@@ -658,9 +727,7 @@ bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const
             lowY = std::min(lowY, t.MinY);
             highY = std::max(highY, t.MaxY);
         } else if (n >= leaves_) {
-            const int group = (n - leaves_) << (BlockShift - GroupShift);
-            for (int g = group; g < group + (BlockSize >> GroupShift); ++g)
-                takeGroup(g);
+            takeY(blockY_[static_cast<std::size_t>(n - leaves_)]);
         } else {
             self(self, 2 * n);
             self(self, 2 * n + 1);

@@ -242,15 +242,21 @@ int ColumnEnd(const TDataStore& store, const RunMaps& m, int from, int end, int 
     const auto inColumn = [&](int k) { return m.PixelX(store.X(k)) == column; };
     int inside = from, outside = end;
     const int edge = from + std::max(guess, 1);
-    if (edge < end) {
-        if (!inColumn(edge)) {
-            if (inColumn(edge - 1)) return edge;
-            outside = edge - 1;
-        } else {
-            inside = edge;
+    if (edge < end && !inColumn(edge)) {
+        // The column is at most as wide as the last: gallop back from the
+        // guess (a column of one item fewer is found at the first step).
+        outside = edge;
+        for (int step = 1;; step *= 2) {
+            const int k = edge - step;
+            if (k <= from) break;
+            if (inColumn(k)) {
+                inside = k;
+                break;
+            }
+            outside = k;
         }
-    }
-    if (outside == end) {
+    } else {
+        if (edge < end) inside = edge;
         for (int step = 1;; step *= 2) {
             const int k = inside + step;
             if (k >= end) break;
@@ -367,6 +373,10 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
         const int column = m.PixelX(store.X(a));
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
+        // The next columns' ends, where their reads will go: fetched while
+        // this column is worked out.
+        store.PrefetchRangeEnd(e + width);
+        store.PrefetchRangeEnd(e + 2 * width);
         if (e == end) {
             DrawLastColumn(sink, store, m, a, end, column, wide);
             return;

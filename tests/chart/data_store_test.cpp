@@ -251,6 +251,77 @@ TEST(DataStore, RandomListsKeepEveryItemAndGiveTheExtentAndRunsOfAFullScan)
     }
 }
 
+TEST(DataStore, TheYRangeOfLongStretchesIsTheScansWhileTheListSlides)
+{
+    // A live list of 40,000 items sliding over the slots: stretches from a
+    // few items to most of the list start and end anywhere in the levels of
+    // summaries (groups, blocks, pages, the tree above many pages), after
+    // an item changes in place and with a NaN and a point of a relative
+    // item among them.
+    constexpr int N = 40000;
+    TLinavo c;
+    const auto y = [](int i) { return std::round(40 * std::sin(i / 300.0) + ((i * 7919) % 23)); };
+    for (int i = 0; i < N; ++i)
+        c.LineToPoint(i, y(i));
+    struct Stretch
+    {
+        int first, last;
+    };
+    const Stretch stretches[] = {{0, N},
+                                 {1, N - 1},
+                                 {5, 9},
+                                 {250, 530},
+                                 {255, 257},
+                                 {256, 512},
+                                 {300, 20000},
+                                 {4095, 4097 + 256 * 70},
+                                 {7, 256 * 64 + 9},
+                                 {7, 256 * 65 + 9},
+                                 {N - 300, N},
+                                 {1000, 1000}};
+    const auto check = [&](const char* when) {
+        for (const Stretch& s : stretches) {
+            double lo, hi;
+            const bool ordered = c.Store().RangeY(s.first, s.last, lo, hi);
+            bool nan = false;
+            double wantLo = std::numeric_limits<double>::infinity(), wantHi = -wantLo;
+            for (int i = s.first; i < s.last; ++i) {
+                const TDataItem it = c.Item(i);
+                nan = nan || std::isnan(it.X) || std::isnan(it.Y);
+                wantLo = std::min(wantLo, it.Y);
+                wantHi = std::max(wantHi, it.Y);
+            }
+            ASSERT_EQ(ordered, !nan) << when << ", items " << s.first << ".." << s.last;
+            if (nan) continue;
+            ASSERT_EQ(lo, wantLo) << when << ", items " << s.first << ".." << s.last;
+            ASSERT_EQ(hi, wantHi) << when << ", items " << s.first << ".." << s.last;
+        }
+    };
+    check("filled");
+    int next = N;
+    for (int step = 0; step < 700; ++step, ++next) { // the head crosses pages
+        c.LineToPoint(next, y(next));
+        c.RemoveFirstItem();
+    }
+    check("slid");
+    TDataItem high = c.Item(20000);
+    high.Y = 1e6; // a new highest value deep inside
+    c.SetItem(20000, high);
+    check("one item raised");
+    TDataItem low = c.Item(257);
+    low.Y = -1e6;
+    c.SetItem(257, low);
+    check("one item lowered");
+    TDataItem rel = c.Item(30000);
+    rel.Kind = ikLineRel; // counts another point than its first
+    c.SetItem(30000, rel);
+    check("a relative item");
+    TDataItem nan = c.Item(12345);
+    nan.Y = std::numeric_limits<double>::quiet_NaN();
+    c.SetItem(12345, nan);
+    check("a NaN");
+}
+
 TEST(DataStore, DroppingTheFirstItemKeepsEveryItemAndTheCapacity)
 {
     // The live pattern over many times the list's length: the first append
