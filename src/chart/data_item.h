@@ -177,6 +177,12 @@ class TDataStore
     void Set(int index, const TDataItem& item);
     int Count() const { return count_; }
     int Capacity() const { return capacity_; }
+    // Items dropped from the front of the list (Remove(0)) so far: item
+    // `index` is item number Dropped() + index for as long as Edits() stays
+    // the same, which counts every other change to items already in the
+    // list (one replaced, one removed from inside, the list cleared).
+    std::uint64_t Dropped() const { return dropped_; }
+    std::uint64_t Edits() const { return edits_; }
 
     // Grows the capacity by `step` slots when full and appends the item.
     void Append(int step, const TDataItem& item);
@@ -199,10 +205,6 @@ class TDataStore
     // NaN among their first points leaves no order (the caller then looks at
     // every item).
     bool RangeY(int first, int last, double& lowY, double& highY) const;
-    // Asks the processor to fetch what RangeY will read at an end `index` of
-    // a stretch, while the caller works on something else: a walk over a
-    // list far larger than the cache knows its next ends early.
-    void PrefetchRangeEnd(int index) const;
 
     // Bytes allocated for the list, its tables and its extent tree, and the
     // most allocated at any moment since the store was made.
@@ -292,6 +294,8 @@ class TDataStore
     Vector<Chunk*> chunks_; // chunk k holds slots k * ChunkSize ..; null once passed
     int head_ = 0;          // slot of item 0
     int count_ = 0;
+    std::uint64_t dropped_ = 0;
+    std::uint64_t edits_ = 0;
     int capacity_ = 0;
 
     Vector<TDataItem> shared_; // points zero

@@ -298,6 +298,7 @@ void TDataStore::Rebase()
 void TDataStore::Set(int index, const TDataItem& item)
 {
     if (index < 0 || index >= count_) return;
+    ++edits_;
     const int slot = head_ + index;
     PrepareSlot(slot, item);
     const std::uint32_t shared = Share(item);
@@ -330,6 +331,7 @@ void TDataStore::Remove(int index)
     }
     Unshare(SharedAt(head_ + index));
     if (index == 0) {
+        ++dropped_;
         Invalidate(head_);
         ++head_;
         --count_;
@@ -337,6 +339,7 @@ void TDataStore::Remove(int index)
         Invalidate(head_); // the new first item continues nothing
         return;
     }
+    ++edits_;
     // Whichever side is shorter moves.
     if (index < count_ / 2) {
         for (int slot = head_ + index; slot > head_; --slot)
@@ -353,6 +356,7 @@ void TDataStore::Remove(int index)
 
 void TDataStore::Clear()
 {
+    ++edits_;
     for (std::size_t k = 0; k < chunks_.size(); ++k)
         FreeChunk(static_cast<int>(k));
     // Swapping with empty vectors gives their memory back.
@@ -660,16 +664,6 @@ int TDataStore::RunEnd(int from) const
     for (slot = std::max(slot, block << BlockShift); slot < end; ++slot)
         if (!SlotContinues(slot)) return slot - head_;
     return count_;
-}
-
-void TDataStore::PrefetchRangeEnd(int index) const
-{
-    if (index < 0 || index >= count_ || allStale_) return;
-    const int slot = head_ + index;
-    __builtin_prefetch(&PointAt(slot));
-    __builtin_prefetch(&groups_[static_cast<std::size_t>(slot >> GroupShift)]);
-    __builtin_prefetch(&blockY_[static_cast<std::size_t>(slot >> BlockShift)]);
-    __builtin_prefetch(&pageY_[static_cast<std::size_t>(slot >> PageShift)]);
 }
 
 bool TDataStore::RangeY(int first, int last, double& lowY, double& highY) const

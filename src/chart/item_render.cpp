@@ -346,8 +346,8 @@ void DrawLastColumn(PointSink& sink, const TDataStore& store, const RunMaps& m, 
 // Columns left of the plot (LeftEdge, with room for the pen) show nothing:
 // the run goes straight to its last point there and on from it, so that a
 // view of the last hour of a week draws the hour, not the week's columns.
-void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m, int from, int end,
-                      int leftEdge)
+void DrawRunByColumns(ItemPainter& p, const TDataStore& store, TColumnExtents& extents, const RunMaps& m,
+                      int from, int end, int leftEdge)
 {
     const bool wide = p.PenWidth() >= 2;
     PointSink sink(p);
@@ -373,10 +373,6 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
         const int column = m.PixelX(store.X(a));
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
-        // The next columns' ends, where their reads will go: fetched while
-        // this column is worked out.
-        store.PrefetchRangeEnd(e + width);
-        store.PrefetchRangeEnd(e + 2 * width);
         if (e == end) {
             DrawLastColumn(sink, store, m, a, end, column, wide);
             return;
@@ -386,7 +382,7 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, const RunMaps& m,
         if (e - a > 2) {
             int low = CoordLimit + m.oy, high = -CoordLimit + m.oy;
             double lowY, highY;
-            if (store.RangeY(a + 1, e - 1, lowY, highY)) {
+            if (extents.RangeY(store, a + 1, e - 1, lowY, highY)) {
                 const int p1 = m.PixelY(lowY), p2 = m.PixelY(highY);
                 low = std::min(p1, p2);
                 high = std::max(p1, p2);
@@ -446,6 +442,7 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
 
     const TDataStore& store = *store_;
     const int count = store.Count();
+    columnExtents_.StartWalk(store_);
     for (int i = 0; i < count; ++i) {
         const TDataItem it = store[i];
         if (!classVisible_[it.ItemClass] || !LayerVisible(it.Layer)) continue;
@@ -467,7 +464,7 @@ void TCustomLinavo::RenderItems(Canvas& canvas, int x0, int y0, bool monochrome)
                 const int n = std::clamp(it.Layer, 1, NumLayers);
                 const int end = store_->RunEnd(i);
                 if (end - i >= MinColumnRun) {
-                    DrawRunByColumns(p, *store_, {mapX_[n], mapY_[n], ox, oy}, i, end, x0);
+                    DrawRunByColumns(p, *store_, columnExtents_, {mapX_[n], mapY_[n], ox, oy}, i, end, x0);
                     i = end - 1;
                     break;
                 }

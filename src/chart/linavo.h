@@ -14,6 +14,7 @@
 //   chart.Paint();
 #include "base/crosshair.h"
 #include "base/object.h"
+#include "chart/column_extents.h"
 #include "chart/data_item.h"
 #include "chart/linavo_types.h"
 #include "chart/text_label.h"
@@ -576,6 +577,8 @@ class TCustomLinavo : public TObject
     // data list
     const Services* services_;
     std::shared_ptr<TDataStore> store_;
+    // The pixel columns' extents of the last data pass, for the next.
+    TColumnExtents columnExtents_;
     int allocSize_ = 1000;
     TColor dataColor_ = clBlack;
     TPenStyle penStyle_ = psSolid;

@@ -164,5 +164,52 @@ TEST(ColumnRun, ManySamplesReachTheCanvasAsAFewPointsPerColumn)
     EXPECT_LE(points, 4 * columns + 4 * (points / 200 + 1)) << "first, lowest, highest and last per column";
 }
 
+// A live chart keeps its columns' extents from one tick to the next; each
+// tick's plot must be the one a chart holding the same items paints afresh,
+// for noisy, spiky and NaN-holding traces, thin and wide pens.
+TEST(ColumnRun, EachLiveTickPaintsWhatAFreshChartPaints)
+{
+    const RunCase live[] = {
+        {"dense, spikes", 30000, 2, false, 0, 0, 0.01},
+        {"thin, NaN samples", 30000, 1, false, 0, 997, 0.01},
+    };
+    for (const RunCase& rc : live) {
+        const std::vector<double> ys = Samples(rc, 5);
+        constexpr int N = 25000, Ticks = 40;
+        const auto fill = [&](TLinavo& c, int from) {
+            testing::ApplyStoredLayout(c);
+            c.WindowCreated();
+            c.SetGridStyle(gsNone);
+            c.SetLineWidth(static_cast<std::uint8_t>(rc.penWidth));
+            c.MoveToPoint(from, ys[from]);
+            for (int i = from + 1; i < from + N; ++i)
+                c.LineToPoint(i, ys[i]);
+        };
+        const auto plot = [](TLinavo& c) {
+            c.SetLayerRange(0, c.Item(0).X, -300, c.Item(c.ItemCount() - 1).X, 300);
+            c.Paint();
+            const TBitmap& bitmap = c.PlotBitmap();
+            std::vector<TColor> pixels;
+            for (int y = 0; y < bitmap.Height(); ++y)
+                for (int x = 0; x < bitmap.Width(); ++x)
+                    pixels.push_back(bitmap.PixelAt(x, y));
+            return pixels;
+        };
+        TLinavo c;
+        fill(c, 0);
+        plot(c);
+        for (int t = 1; t <= Ticks; ++t) {
+            // A tick, now and then two.
+            for (int k = 0; k < (t % 7 == 0 ? 2 : 1); ++k) {
+                c.LineToPoint(c.Item(c.ItemCount() - 1).X + 1, ys[static_cast<std::size_t>(c.Item(0).X) + N]);
+                c.RemoveFirstItem();
+            }
+            TLinavo fresh;
+            fill(fresh, static_cast<int>(c.Item(0).X));
+            ASSERT_EQ(plot(c), plot(fresh)) << rc.name << ", tick " << t;
+        }
+    }
+}
+
 } // namespace
 } // namespace zyntra

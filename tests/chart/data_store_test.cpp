@@ -2,6 +2,7 @@
 // item, the extent search, the line runs and the Y range of a stretch must
 // equal what a plain scan of a plain list gives; and a long line run must
 // stay within its memory bound, filled and live.
+#include "chart/column_extents.h"
 #include "chart/linavo.h"
 #include "scripted_dialogs.h"
 
@@ -430,6 +431,90 @@ TEST(DataStore, SharedFieldsCostNothingPerItem)
     const std::size_t before = lines.Store().HeldBytes();
     lines.ClearData();
     EXPECT_LT(lines.Store().HeldBytes(), before / 100);
+}
+
+// Column extents kept from one walk to the next give the store's answer for
+// every stretch, whatever happened between the walks.
+TEST(ColumnExtents, GiveTheStoresRangeWhateverHappensBetweenWalks)
+{
+    auto store = std::make_shared<TDataStore>();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-10, 10);
+    long next = 0;
+    const auto append = [&](double y) {
+        TDataItem it;
+        it.Kind = ikLineTo;
+        it.X = static_cast<double>(next++);
+        it.Y = y;
+        store->Append(1000, it);
+    };
+    for (int i = 0; i < 5000; ++i)
+        append(noise(rng));
+    struct Between
+    {
+        const char* what;
+        int slide;      // items appended and dropped from the front
+        int jitter;     // column edges move by up to this many items more
+        double arrives; // the value of the items appended (0: noise)
+        bool edit;      // an item inside a column is replaced
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Between cases[] = {
+        {"nothing", 0, 0, 0, false},
+        {"a live tick", 1, 0, 0, false},
+        {"ticks missed, extremes leaving", 5, 0, 0, false},
+        {"columns that breathe", 1, 3, 0, false},
+        {"far more than a column moved", 60, 0, 0, false},
+        {"a new highest value", 1, 0, 1e6, false},
+        {"a NaN arrives", 1, 0, nan, false},
+        {"a live tick after the NaN", 1, 0, 0, false},
+        {"an item replaced", 0, 0, 0, true},
+        {"a live tick after the edit", 1, 0, 0, false},
+    };
+    TColumnExtents extents;
+    std::uniform_int_distribution<int> jitterOf(-3, 3);
+    // Widths that divide the list: the last column, where items arrive, is
+    // as wide as the others.
+    for (const int width : {40, 50, 100, 125}) {
+        for (const Between& b : cases) {
+            for (int k = 0; k < b.slide; ++k) {
+                append(b.arrives == 0 ? noise(rng) : b.arrives);
+                store->Remove(0);
+            }
+            if (b.edit) {
+                TDataItem it = (*store)[2500];
+                it.Y = -1e6;
+                store->Set(2500, it);
+            }
+            extents.StartWalk(store);
+            for (int first = 0; first < store->Count();) {
+                const int last = std::min(store->Count(), first + width + (b.jitter ? jitterOf(rng) : 0));
+                double lo, hi, wantLo, wantHi;
+                const bool ordered = extents.RangeY(*store, first, last, lo, hi);
+                const bool want = store->RangeY(first, last, wantLo, wantHi);
+                ASSERT_EQ(ordered, want) << b.what << ", items " << first << ".." << last;
+                if (want) {
+                    ASSERT_EQ(lo, wantLo) << b.what << ", items " << first << ".." << last;
+                    ASSERT_EQ(hi, wantHi) << b.what << ", items " << first << ".." << last;
+                }
+                first = std::max(last, first + 1);
+            }
+        }
+    }
+    // Another store at once: nothing of the first is taken for it.
+    auto other = std::make_shared<TDataStore>();
+    for (int i = 0; i < 100; ++i) {
+        TDataItem it;
+        it.Kind = ikLineTo;
+        it.X = i;
+        it.Y = 1000 + i;
+        other->Append(1000, it);
+    }
+    extents.StartWalk(other);
+    double lo, hi;
+    ASSERT_TRUE(extents.RangeY(*other, 10, 47, lo, hi));
+    EXPECT_EQ(lo, 1010);
+    EXPECT_EQ(hi, 1046);
 }
 
 } // namespace
