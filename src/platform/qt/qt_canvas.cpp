@@ -512,8 +512,14 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
     if (QImage* image = DirectImage(&clip)) {
         // Wide pens are solid on the desktop whatever their style, with
         // round ends and joins.
-        RasterWidePolylineWith(points, count, pen_.Width, closed, clip,
-                               SpanWriter(*image, ToQColor(pen_.Color, colours_)), &shapes_);
+        // Every pixel is written once, after the path: the painter draws
+        // nothing in between.
+        if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+        coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits())),
+                        image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
+                        ToQColor(pen_.Color, colours_).rgb(), clip);
+        RasterWidePolylineWith(points, count, pen_.Width, closed, clip, coverage_, &shapes_);
+        coverage_.Finish();
         return;
     }
     UseRop(p, true);

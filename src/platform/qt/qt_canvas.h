@@ -101,6 +101,9 @@ class QtCanvas : public Canvas
     std::unique_ptr<QPainter> own_;
     // The segment shapes this canvas has drawn, placed again.
     WideSegmentShapes shapes_;
+    // A wide pen's spans on an image, gathered per column while one path
+    // is drawn.
+    ColumnCoverage coverage_;
     ThinSegmentShapes thinShapes_;
     // Pixels of a styled pen's pattern with opaque gaps, repeated along a
     // row: a dotted grid line is copied from here as one block.
