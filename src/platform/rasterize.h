@@ -352,8 +352,8 @@ using ThinSegmentShapes = SegmentShapes<PixelRun>;
 // spans of a dense trace cover the same pixels several times over (a
 // column's upright stretch, then the steps to its neighbours), each pixel
 // is written once. A column keeps one pending stretch of rows; a span that
-// overlaps or touches it joins it, one apart from it has the stretch
-// written first. The order of writes does not matter, as every span copies
+// overlaps or touches it joins it, while a span apart from it has the
+// stretch written first. The order of writes does not matter, as every span copies
 // the same colour. Owned by whoever draws (a canvas), its arrays kept from
 // one polyline to the next; not shared between threads.
 //
