@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -346,7 +347,176 @@ template <class Piece> class SegmentShapes
 using WideSegmentShapes = SegmentShapes<RowSpan>;
 using ThinSegmentShapes = SegmentShapes<PixelRun>;
 
+// The spans of one colour that a polyline writes into a picture of 32-bit
+// pixels, gathered per pixel column before they are written: where the
+// spans of a dense trace cover the same pixels several times over (a
+// column's upright stretch, then the steps to its neighbours), each pixel
+// is written once. A column keeps one pending stretch of rows; a span that
+// overlaps or touches it joins it, while a span apart from it has the
+// stretch written first. The order of writes does not matter, as every span copies
+// the same colour. Owned by whoever draws (a canvas), its arrays kept from
+// one polyline to the next; not shared between threads.
+//
+//     coverage.Begin(bits, stride, pixel, clip);
+//     RasterWidePolylineWith(points, count, width, closed, clip, coverage);
+//     coverage.Finish();
+class ColumnCoverage
+{
+  public:
+    // Starts gathering spans within clip (none may leave it) for the
+    // picture at bits, `stride` pixels from one row to the next.
+    void Begin(std::uint32_t* bits, std::ptrdiff_t stride, std::uint32_t pixel, const TRect& clip)
+    {
+        bits_ = bits;
+        stride_ = stride;
+        pixel_ = pixel;
+        left_ = clip.Left;
+        const auto columns = static_cast<std::size_t>(std::max(0, clip.Right - clip.Left));
+        if (top_.size() < columns) {
+            top_.resize(columns, 0);
+            rows_.resize(columns, 0);
+        }
+        first_ = static_cast<int>(columns);
+        last_ = 0;
+        low_ = clip.Bottom;
+        high_ = clip.Top;
+    }
+
+    void operator()(const RowSpan& span)
+    {
+        const int end = span.Y + span.Rows;
+        const int from = span.Left - left_, to = span.Right - left_;
+        for (int i = from; i < to; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const int top = top_[k], rows = rows_[k];
+            if (rows == 0) {
+                top_[k] = span.Y;
+                rows_[k] = span.Rows;
+            } else if (span.Y <= top + rows && end >= top) {
+                const int joinedTop = std::min(top, span.Y);
+                top_[k] = joinedTop;
+                rows_[k] = std::max(top + rows, end) - joinedTop;
+            } else {
+                WriteColumn(i, top, rows);
+                top_[k] = span.Y;
+                rows_[k] = span.Rows;
+            }
+        }
+        first_ = std::min(first_, from);
+        last_ = std::max(last_, to);
+        low_ = std::min(low_, span.Y);
+        high_ = std::max(high_, end);
+    }
+
+    // Writes every pending stretch; the arrays are left empty for the next
+    // polyline.
+    void Finish()
+    {
+        if (first_ >= last_) return;
+        long long covered = 0;
+        for (int i = first_; i < last_; ++i)
+            covered += rows_[static_cast<std::size_t>(i)];
+        const long long area = static_cast<long long>(last_ - first_) * (high_ - low_);
+        if (covered * 5 >= area * DenseOf5) {
+            WriteBox();
+        } else {
+            for (int i = first_; i < last_; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                if (rows_[k] > 0) WriteColumn(i, top_[k], rows_[k]);
+            }
+        }
+        std::fill(rows_.begin() + first_, rows_.begin() + last_, 0);
+        first_ = static_cast<int>(rows_.size());
+        last_ = 0;
+    }
+
+  private:
+    // The box is written row by row when at least 3 of its pixels in 5 are
+    // covered (measured on the chart's live trace: a sparse box costs less
+    // column by column).
+    static constexpr int DenseOf5 = 3;
+
+    // Most of the box is covered: row by row over it, each pixel either set
+    // or written back as it was, four at a time without branches.
+    void WriteBox() const
+    {
+        const int* __restrict top = top_.data() + first_;
+        const int* __restrict rows = rows_.data() + first_;
+        const int n = last_ - first_;
+        const std::uint32_t pixel = pixel_;
+        for (int y = low_; y < high_; ++y) {
+            std::uint32_t* __restrict row = bits_ + static_cast<std::ptrdiff_t>(y) * stride_ + left_ + first_;
+            int i = 0;
+#if defined(__GNUC__)
+            typedef std::int32_t Lanes __attribute__((vector_size(16)));
+            const Lanes at = {y, y, y, y};
+            const auto p = static_cast<std::int32_t>(pixel);
+            const Lanes ink = {p, p, p, p};
+            for (; i + 4 <= n; i += 4) {
+                Lanes t, r, old;
+                std::memcpy(&t, top + i, sizeof t);
+                std::memcpy(&r, rows + i, sizeof r);
+                std::memcpy(&old, row + i, sizeof old);
+                const Lanes d = at - t;
+                const Lanes in = (d >= 0) & (d < r);
+                const Lanes now = (ink & in) | (old & ~in);
+                std::memcpy(row + i, &now, sizeof now);
+            }
+#endif
+            for (; i < n; ++i)
+                if (static_cast<unsigned>(y - top[i]) < static_cast<unsigned>(rows[i])) row[i] = pixel;
+        }
+    }
+
+    void WriteColumn(int i, int top, int rows) const
+    {
+        std::uint32_t* at = bits_ + static_cast<std::ptrdiff_t>(top) * stride_ + left_ + i;
+        for (int k = 0; k < rows; ++k, at += stride_)
+            *at = pixel_;
+    }
+
+    std::uint32_t* bits_ = nullptr;
+    std::ptrdiff_t stride_ = 0;
+    std::uint32_t pixel_ = 0;
+    int left_ = 0;
+    // Per column from the clip's left edge: the pending stretch's first row
+    // and its number of rows (0: none).
+    std::vector<int> top_, rows_;
+    // The columns [first_, last_) and rows [low_, high_) spans have touched.
+    int first_ = 0, last_ = 0, low_ = 0, high_ = 0;
+};
+
 namespace raster_detail {
+
+// The pixels of `rows` again as upright spans one column wide, a stretch
+// of touching rows each: a kept segment is steep (a step of a trace from
+// one column to the next), so it has far fewer columns than rows.
+inline void ToColumns(std::vector<RowSpan> rows, std::vector<RowSpan>& out)
+{
+    if (rows.empty()) return;
+    std::sort(rows.begin(), rows.end(), [](const RowSpan& a, const RowSpan& b) { return a.Y < b.Y; });
+    int left = rows.front().Left, right = rows.front().Right;
+    for (const RowSpan& s : rows) {
+        left = std::min(left, s.Left);
+        right = std::max(right, s.Right);
+    }
+    for (int x = left; x < right; ++x) {
+        bool open = false;
+        int top = 0, end = 0;
+        for (const RowSpan& s : rows) {
+            if (s.Left > x || x >= s.Right || s.Rows <= 0) continue;
+            if (open && s.Y <= end) {
+                end = std::max(end, s.Y + s.Rows);
+                continue;
+            }
+            if (open) out.push_back({top, x, x + 1, end - top});
+            open = true;
+            top = s.Y;
+            end = s.Y + s.Rows;
+        }
+        if (open) out.push_back({top, x, x + 1, end - top});
+    }
+}
 
 // One segment of a wide polyline (an upright one from its lowest to its
 // highest point), its rows clipped to `clip`.
@@ -377,7 +547,7 @@ template <class Put> void WideSegment(TPoint a, TPoint b, double r, const TRect&
 } // namespace raster_detail
 
 // As RasterWidePolyline; with `shapes`, segments of shapes it keeps are
-// placed from there.
+// placed from there, as upright spans one column wide.
 template <class Put>
 void RasterWidePolylineWith(const TPoint* points, int count, int width, bool closed, const TRect& clip,
                             Put&& put, WideSegmentShapes* shapes = nullptr)
@@ -408,9 +578,11 @@ void RasterWidePolylineWith(const TPoint* points, int count, int width, bool clo
         const std::vector<RowSpan>& spans =
             shapes->Get(static_cast<int>(dx), static_cast<int>(dy), width, [&](std::vector<RowSpan>& out) {
                 constexpr int far = 1 << 20;
-                const auto keep = [&out](const RowSpan& s) { out.push_back(s); };
+                std::vector<RowSpan> rows;
+                const auto keep = [&rows](const RowSpan& s) { rows.push_back(s); };
                 raster_detail::WideSegment(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)},
                                            r, TRect{-far, -far, far, far}, keep);
+                raster_detail::ToColumns(rows, out);
             });
         for (const RowSpan& s : spans) {
             const int top = std::max(s.Y + a.Y, clip.Top), bottom = std::min(s.Y + a.Y + s.Rows, clip.Bottom);

@@ -220,49 +220,6 @@ bool WritePatternedLine(const QImage& image, TPoint from, bool level, int step, 
     return true;
 }
 
-// Solid one-pixel runs of one column that overlap or touch are written once,
-// as their union: a trace drawn by pixel columns goes up and down the same
-// pixels several times, and each row of a column is a write to another
-// line of the image. The pixels are the same, since every run has the one
-// colour and copies it.
-class ColumnMerger
-{
-  public:
-    explicit ColumnMerger(const SpanWriter& write) : write_(write) {}
-    ~ColumnMerger() { Flush(); }
-    ColumnMerger(const ColumnMerger&) = delete;
-    ColumnMerger& operator=(const ColumnMerger&) = delete;
-    void operator()(const RowSpan& span)
-    {
-        if (span.Right - span.Left != 1) {
-            Flush();
-            write_(span);
-            return;
-        }
-        const int end = span.Y + span.Rows;
-        if (open_ && span.Left == x_ && span.Y <= end_ && end >= top_) {
-            top_ = std::min(top_, span.Y);
-            end_ = std::max(end_, end);
-            return;
-        }
-        Flush();
-        open_ = true;
-        x_ = span.Left;
-        top_ = span.Y;
-        end_ = end;
-    }
-    void Flush()
-    {
-        if (open_) write_(RowSpan{top_, x_, x_ + 1, end_ - top_});
-        open_ = false;
-    }
-
-  private:
-    const SpanWriter& write_;
-    bool open_ = false;
-    int x_ = 0, top_ = 0, end_ = 0;
-};
-
 } // namespace
 
 QFont ToQFont(const TFont& font)
@@ -375,12 +332,14 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     // painter than written straight into the image.
     TRect clip;
     QImage* image = DirectImage(&clip);
+    if (image && pattern.empty()) {
+        SolidThinPath(*image, clip, points, count, closed, color.rgb());
+        return;
+    }
     std::optional<SpanWriter> inPen, inGap;
-    std::optional<ColumnMerger> merged; // a solid pen's runs
     if (image) {
         inPen.emplace(*image, color);
         inGap.emplace(*image, gap);
-        if (pattern.empty()) merged.emplace(*inPen);
     }
     auto put = [&](const PixelRun& run) {
         if (!run.On && !opaqueGaps) return;
@@ -399,10 +358,7 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
             if (top < end && left < stop) {
                 const RowSpan span{static_cast<int>(top), static_cast<int>(left), static_cast<int>(stop),
                                    static_cast<int>(end - top)};
-                if (merged && run.On)
-                    (*merged)(span);
-                else
-                    (run.On ? *inPen : *inGap)(span);
+                (run.On ? *inPen : *inGap)(span);
             }
         } else {
             // The painter may be moved by a transform, so the cut is far
@@ -479,6 +435,75 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
     if (closed) segment(points[count - 1], points[0]);
 }
 
+void QtCanvas::SolidThinPath(const QImage& image, const TRect& clip, const TPoint* points, int count,
+                             bool closed, unsigned int pixel)
+{
+    if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+    // The runs are gathered per column and written once, after the path: a
+    // trace drawn by pixel columns goes up and down the same pixels several
+    // times. In 64 bits: a point may lie at the ends of the int range (a
+    // value mapped far off the canvas).
+    coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
+                    image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), pixel, clip);
+    const auto add = [&](long long x, long long y, long long right, long long bottom) {
+        const long long left = std::max<long long>(x, clip.Left),
+                        stop = std::min<long long>(right, clip.Right);
+        const long long top = std::max<long long>(y, clip.Top),
+                        end = std::min<long long>(bottom, clip.Bottom);
+        if (left < stop && top < end)
+            coverage_(RowSpan{static_cast<int>(top), static_cast<int>(left), static_cast<int>(stop),
+                              static_cast<int>(end - top)});
+    };
+    const auto put = [&](const PixelRun& run) {
+        const long long x = run.X, y = run.Y;
+        if (run.Horizontal)
+            add(x, y, x + run.Length, y + 1);
+        else
+            add(x, y, x + 1, y + run.Length);
+    };
+    const std::vector<int>& solid = PenDashPattern(psSolid);
+    // The pixels RasterThinLineWith gives: from a up to b, b's own left out.
+    const auto segment = [&](TPoint a, TPoint b) {
+        const long long ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+        if (ax == bx) {
+            if (by > ay)
+                add(ax, ay, ax + 1, by);
+            else if (by < ay)
+                add(ax, by + 1, ax + 1, ay + 1);
+            return;
+        }
+        if (ay == by) {
+            if (bx > ax)
+                add(ax, ay, bx, ay + 1);
+            else
+                add(bx + 1, ay, ax + 1, ay + 1);
+            return;
+        }
+        const long long dx = bx - ax, dy = by - ay;
+        if (!ThinSegmentShapes::Keeps(dx, dy, 1)) {
+            RasterThinLineWith(a, b, solid, nullptr, put);
+            return;
+        }
+        // A slanted step of a trace: its runs placed from the table.
+        const std::vector<PixelRun>& runs =
+            thinShapes_.Get(static_cast<int>(dx), static_cast<int>(dy), 1, [&](std::vector<PixelRun>& out) {
+                RasterThinLineWith(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)}, solid,
+                                   nullptr, [&out](const PixelRun& run) { out.push_back(run); });
+            });
+        for (const PixelRun& run : runs) {
+            const long long x = ax + run.X, y = ay + run.Y;
+            if (run.Horizontal)
+                add(x, y, x + run.Length, y + 1);
+            else
+                add(x, y, x + 1, y + run.Length);
+        }
+    };
+    for (int i = 0; i + 1 < count; ++i)
+        segment(points[i], points[i + 1]);
+    if (closed) segment(points[count - 1], points[0]);
+    coverage_.Finish();
+}
+
 QImage* QtCanvas::DirectImage(TRect* clip)
 {
     if (borrowed_ || !own_ || pen_.Mode != pmCopy || !device_ || device_->devType() != QInternal::Image)
@@ -512,8 +537,14 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
     if (QImage* image = DirectImage(&clip)) {
         // Wide pens are solid on the desktop whatever their style, with
         // round ends and joins.
-        RasterWidePolylineWith(points, count, pen_.Width, closed, clip,
-                               SpanWriter(*image, ToQColor(pen_.Color, colours_)), &shapes_);
+        // Every pixel is written once, after the path: the painter draws
+        // nothing in between.
+        if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
+        coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits())),
+                        image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
+                        ToQColor(pen_.Color, colours_).rgb(), clip);
+        RasterWidePolylineWith(points, count, pen_.Width, closed, clip, coverage_, &shapes_);
+        coverage_.Finish();
         return;
     }
     UseRop(p, true);

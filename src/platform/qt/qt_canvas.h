@@ -90,6 +90,9 @@ class QtCanvas : public Canvas
     void UseRop(QPainter& p, bool penMode);
     bool ThinPen() const;
     void ThinPath(QPainter& p, const TPoint* points, int count, bool closed);
+    // A solid thin pen's path written straight into image within clip.
+    void SolidThinPath(const QImage& image, const TRect& clip, const TPoint* points, int count, bool closed,
+                       unsigned int pixel);
     void WidePath(QPainter& p, const TPoint* points, int count, bool closed);
     void FillRun(QPainter& p, int x, int y, int w, int h, const QColor& c);
     // The image this canvas writes wide pens into itself: its own painter on
@@ -101,6 +104,9 @@ class QtCanvas : public Canvas
     std::unique_ptr<QPainter> own_;
     // The segment shapes this canvas has drawn, placed again.
     WideSegmentShapes shapes_;
+    // A solid pen's spans on an image, gathered per column while one path
+    // is drawn.
+    ColumnCoverage coverage_;
     ThinSegmentShapes thinShapes_;
     // Pixels of a styled pen's pattern with opaque gaps, repeated along a
     // row: a dotted grid line is copied from here as one block.
