@@ -4,10 +4,12 @@
 // samples (the measurement's hour), 86,400 (a day at 1 Hz) and 1,000,000,
 // with the stored pen of width 2 and with a 1-pixel pen. Measured side by
 // side with QCustomPlot doing the same job with its fast polyline hint, and
-// with a floor whose cost does not grow with the samples: clear an image of
-// the plot's size, take each pixel column's lowest and highest sample from
-// a tree of block extents, and join the columns by 2-pixel spans written
-// straight into the image. The ratios are printed at the end (medians when
+// with two floors whose cost does not grow with the number of samples: clear
+// an image of the plot's size and take each pixel column's lowest and
+// highest sample from a tree of extents (the bookkeeping), and besides join
+// the columns by 2-pixel spans written straight into the image (the
+// picture: its ink grows with the trace's height on the plot, not with the
+// samples). The ratios are printed at the end (medians when
 // the runs are repeated), with the resident memory per line item of a chart
 // of 1,000,000 items and the peak of filling it.
 #include "chart/qt/linavo_widget.h"
@@ -159,13 +161,15 @@ class ExtentTree
 };
 
 // The least a tick can cost, whatever the number of samples: the new sample
-// replaces the oldest in the extent tree, the plot image is cleared, each
-// pixel column's lowest and highest sample come from the tree, and
-// neighbouring columns are joined by 2-pixel spans written straight into the
-// image.
+// replaces the oldest in the extent tree, the plot image is cleared and each
+// pixel column's lowest and highest sample come from the tree. With a
+// second argument of 1 the columns are also joined by 2-pixel spans written
+// straight into the image, the ink every tick must put (the floor of the
+// picture); with 0 that is left out (the floor of the bookkeeping alone).
 void BM_Floor(benchmark::State& state)
 {
     const long n = state.range(0);
+    const bool ink = state.range(1) != 0;
     TLinavo c;
     testing::ApplyStoredLayout(c);
     const int width = c.PlotBitmapWidth(), height = c.PlotBitmapHeight();
@@ -175,7 +179,7 @@ void BM_Floor(benchmark::State& state)
     ExtentTree tree(ys);
     QImage image(width, height, QImage::Format_RGB32);
     std::vector<int> low(static_cast<std::size_t>(width)), high(static_cast<std::size_t>(width));
-    const QRgb ink = qRgb(0, 0, 128);
+    const QRgb colour = qRgb(0, 0, 128);
     long next = n;
     for (auto _ : state) {
         tree.Put(next, SyncSample(next));
@@ -203,16 +207,20 @@ void BM_Floor(benchmark::State& state)
             low[ix] = static_cast<int>(std::lrint((yHigh - hi) * ky));
             high[ix] = static_cast<int>(std::lrint((yHigh - lo) * ky));
         }
-        for (int x = 0; x + 1 < width; ++x) {
-            const auto ix = static_cast<std::size_t>(x);
-            const int a = std::clamp(std::min(low[ix], low[ix + 1]), 0, height - 1);
-            const int b = std::clamp(std::max(high[ix], high[ix + 1]), 0, height - 1);
-            for (int y = a; y <= b; ++y) {
-                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-                row[x] = ink;
-                row[x + 1] = ink;
+        if (ink) {
+            auto* bits = reinterpret_cast<QRgb*>(image.bits());
+            const std::ptrdiff_t stride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+            for (int x = 0; x + 1 < width; ++x) {
+                const auto ix = static_cast<std::size_t>(x);
+                const int a = std::clamp(std::min(low[ix], low[ix + 1]), 0, height - 1);
+                const int b = std::clamp(std::max(high[ix], high[ix + 1]), 0, height - 1);
+                for (QRgb* at = bits + a * stride + x; at <= bits + b * stride + x; at += stride) {
+                    at[0] = colour;
+                    at[1] = colour;
+                }
             }
         }
+        benchmark::DoNotOptimize(low.data());
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -259,7 +267,15 @@ void SizesAndPens(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_LinavoTick)->Apply(SizesAndPens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCustomPlot)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor)->Apply(Sizes3)->Unit(benchmark::kMicrosecond);
+// The floor with the trace's ink and without it.
+void SizesAndInk(benchmark::internal::Benchmark* b)
+{
+    for (long ink : {1, 0})
+        for (long n : Sizes)
+            b->Args({n, ink});
+}
+
+BENCHMARK(BM_Floor)->Apply(SizesAndInk)->Unit(benchmark::kMicrosecond);
 
 long ResidentBytes()
 {
@@ -347,15 +363,16 @@ int main(int argc, char** argv)
     };
     std::printf("\nQCustomPlot draws with QCP::phFastPolylines. Ratios of wall time (CPU time in brackets),\n"
                 "medians when repeated; tick: pen of width 2 unless said.\n");
-    std::printf("%9s %11s %20s %20s %20s %20s\n", "N", "tick [us]", "tick / QCustomPlot", "tick / floor",
-                "tick(N) / tick(3601)", "1-pixel / 2-pixel");
+    std::printf("%9s %11s %20s %20s %20s %20s %20s\n", "N", "tick [us]", "tick / QCustomPlot", "tick / floor",
+                "tick / bookkeeping", "tick(N) / tick(3601)", "1-pixel / 2-pixel");
     const auto small = tickOf(Sizes[0], 2);
     for (long n : Sizes) {
         const auto tick = tickOf(n, 2);
         const auto qcp = get("BM_QCustomPlot", std::to_string(n));
-        const auto floor = get("BM_Floor", std::to_string(n));
-        std::printf("%9ld %11.0f %20s %20s %20s %20s\n", n, tick.real, ratio(tick, qcp).c_str(),
-                    ratio(tick, floor).c_str(), ratio(tick, small).c_str(),
+        const auto floor = get("BM_Floor", std::to_string(n) + "/1");
+        const auto bookkeeping = get("BM_Floor", std::to_string(n) + "/0");
+        std::printf("%9ld %11.0f %20s %20s %20s %20s %20s\n", n, tick.real, ratio(tick, qcp).c_str(),
+                    ratio(tick, floor).c_str(), ratio(tick, bookkeeping).c_str(), ratio(tick, small).c_str(),
                     ratio(tickOf(n, 1), tick).c_str());
     }
     std::printf("targets: tick / QCustomPlot <= 0.35 and tick / floor <= 3 at 3601; "
