@@ -153,6 +153,8 @@ TEST_F(PaintCacheTest, EveryChangeShowsWhatPaintingAfreshShows)
         {"an axis colour", [](PaintCacheTest&, TLinavo& c) { c.Scale1X().SetColorScale(clBlue); }},
         {"the shadow colour", [](PaintCacheTest&, TLinavo& c) { c.SetShadowColor(clMaroon); }},
         {"the caption", [](PaintCacheTest&, TLinavo& c) { c.SetCaption("Offset [ms]"); }},
+        {"a shorter caption, where the longer one was",
+         [](PaintCacheTest&, TLinavo& c) { c.SetCaption("ms"); }},
         {"the axis inscription", [](PaintCacheTest&, TLinavo& c) { c.Scale1Y().SetScaleInscript("us"); }},
         {"the labels' decimals", [](PaintCacheTest&, TLinavo& c) { c.Scale1Y().SetDecPlaces(3); }},
         {"the font",
