@@ -24,6 +24,19 @@
 namespace zyntra {
 namespace {
 
+// Waits up to 30 s for `child` to end, with waitpid's `status`; false when
+// it did not, and then it is killed.
+bool EndsWithin30s(pid_t child, int& status)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (waitpid(child, &status, WNOHANG) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
 TEST(ProgramOptions, ParsesWhatTheOperatorTypes)
 {
     std::string error;
@@ -237,16 +250,7 @@ TEST(ProgramWindow, AStopSignalClosesTheWindowAndKeepsItsSettings)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(child, signal);
         int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 300 && done == 0; ++i) {
-            done = waitpid(child, &status, WNOHANG);
-            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (done == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            FAIL() << "the program did not end within 30 s";
-        }
+        if (!EndsWithin30s(child, status)) FAIL() << "the program did not end within 30 s";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string settings =
@@ -353,17 +357,9 @@ TEST(ProgramSignals, AStopSignalWhileTheStartAsksAboutALeftRunEndsTheProgramAndK
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(child, sig);
         int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 600 && done == 0; ++i) {
-            done = waitpid(child, &status, WNOHANG);
-            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (done == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
+        const bool ended = EndsWithin30s(child, status);
         ASSERT_TRUE(asked) << "the left run was never read for the question";
-        ASSERT_NE(done, 0) << "the signal did not end the program within 30 s";
+        ASSERT_TRUE(ended) << "the signal did not end the program within 30 s";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(test::ReadFileBytes(recovery), before) << "the left run was changed";

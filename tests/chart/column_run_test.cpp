@@ -49,6 +49,17 @@ std::vector<double> Samples(const RunCase& rc, unsigned seed)
     return ys;
 }
 
+// The plot bitmap's pixels, row by row.
+std::vector<TColor> PlotPixels(TLinavo& c)
+{
+    const TBitmap& plot = c.PlotBitmap();
+    std::vector<TColor> pixels;
+    for (int y = 0; y < plot.Height(); ++y)
+        for (int x = 0; x < plot.Width(); ++x)
+            pixels.push_back(plot.PixelAt(x, y));
+    return pixels;
+}
+
 // The plot bitmap of the samples. With everyPoint the items alternate
 // between two classes, which draws the same picture but breaks every run, so
 // the data pass takes each point on its own: the reference picture.
@@ -72,12 +83,7 @@ std::vector<TColor> Plot(const RunCase& rc, const std::vector<double>& ys, bool 
     if (rc.reversedX) std::swap(minX, maxX);
     c.SetLayerRange(0, minX, minY - 20, maxX, maxY + 20);
     c.Paint();
-    const TBitmap& plot = c.PlotBitmap();
-    std::vector<TColor> pixels;
-    for (int y = 0; y < plot.Height(); ++y)
-        for (int x = 0; x < plot.Width(); ++x)
-            pixels.push_back(plot.PixelAt(x, y));
-    return pixels;
+    return PlotPixels(c);
 }
 
 const RunCase Cases[] = {
@@ -188,12 +194,7 @@ TEST(ColumnRun, EachLiveTickPaintsWhatAFreshChartPaints)
         const auto plot = [](TLinavo& c) {
             c.SetLayerRange(0, c.Item(0).X, -300, c.Item(c.ItemCount() - 1).X, 300);
             c.Paint();
-            const TBitmap& bitmap = c.PlotBitmap();
-            std::vector<TColor> pixels;
-            for (int y = 0; y < bitmap.Height(); ++y)
-                for (int x = 0; x < bitmap.Width(); ++x)
-                    pixels.push_back(bitmap.PixelAt(x, y));
-            return pixels;
+            return PlotPixels(c);
         };
         TLinavo c;
         fill(c, 0);

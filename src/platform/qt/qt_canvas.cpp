@@ -379,12 +379,7 @@ void QtCanvas::ThinPath(QPainter& p, const TPoint* points, int count, bool close
         const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
         if (!level && !upright && pattern.empty() && ThinSegmentShapes::Keeps(dx, dy, 1)) {
             // A solid slanted step of a trace: its runs placed from the table.
-            const std::vector<PixelRun>& runs = thinShapes_.Get(
-                static_cast<int>(dx), static_cast<int>(dy), 1, [&](std::vector<PixelRun>& out) {
-                    RasterThinLineWith(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)},
-                                       pattern, nullptr, [&out](const PixelRun& run) { out.push_back(run); });
-                });
-            for (PixelRun run : runs) {
+            for (PixelRun run : ThinShape(static_cast<int>(dx), static_cast<int>(dy))) {
                 run.X += a.X;
                 run.Y += a.Y;
                 put(run);
@@ -443,8 +438,7 @@ void QtCanvas::SolidThinPath(const QImage& image, const TRect& clip, const TPoin
     // trace drawn by pixel columns goes up and down the same pixels several
     // times. In 64 bits: a point may lie at the ends of the int range (a
     // value mapped far off the canvas).
-    coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
-                    image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), pixel, clip);
+    BeginCoverage(image, pixel, clip);
     const auto add = [&](long long x, long long y, long long right, long long bottom) {
         const long long left = std::max<long long>(x, clip.Left),
                         stop = std::min<long long>(right, clip.Right);
@@ -454,13 +448,15 @@ void QtCanvas::SolidThinPath(const QImage& image, const TRect& clip, const TPoin
             coverage_(RowSpan{static_cast<int>(top), static_cast<int>(left), static_cast<int>(stop),
                               static_cast<int>(end - top)});
     };
-    const auto put = [&](const PixelRun& run) {
-        const long long x = run.X, y = run.Y;
+    // A run moved by (dx, dy).
+    const auto putAt = [&](const PixelRun& run, long long dx, long long dy) {
+        const long long x = dx + run.X, y = dy + run.Y;
         if (run.Horizontal)
             add(x, y, x + run.Length, y + 1);
         else
             add(x, y, x + 1, y + run.Length);
     };
+    const auto put = [&](const PixelRun& run) { putAt(run, 0, 0); };
     const std::vector<int>& solid = PenDashPattern(psSolid);
     // The pixels RasterThinLineWith gives: from a up to b, b's own left out.
     const auto segment = [&](TPoint a, TPoint b) {
@@ -485,23 +481,29 @@ void QtCanvas::SolidThinPath(const QImage& image, const TRect& clip, const TPoin
             return;
         }
         // A slanted step of a trace: its runs placed from the table.
-        const std::vector<PixelRun>& runs =
-            thinShapes_.Get(static_cast<int>(dx), static_cast<int>(dy), 1, [&](std::vector<PixelRun>& out) {
-                RasterThinLineWith(TPoint{0, 0}, TPoint{static_cast<int>(dx), static_cast<int>(dy)}, solid,
-                                   nullptr, [&out](const PixelRun& run) { out.push_back(run); });
-            });
-        for (const PixelRun& run : runs) {
-            const long long x = ax + run.X, y = ay + run.Y;
-            if (run.Horizontal)
-                add(x, y, x + run.Length, y + 1);
-            else
-                add(x, y, x + 1, y + run.Length);
-        }
+        for (const PixelRun& run : ThinShape(static_cast<int>(dx), static_cast<int>(dy)))
+            putAt(run, ax, ay);
     };
     for (int i = 0; i + 1 < count; ++i)
         segment(points[i], points[i + 1]);
     if (closed) segment(points[count - 1], points[0]);
     coverage_.Finish();
+}
+
+const std::vector<PixelRun>& QtCanvas::ThinShape(int dx, int dy)
+{
+    return thinShapes_.Get(dx, dy, 1, [&](std::vector<PixelRun>& out) {
+        RasterThinLineWith(TPoint{0, 0}, TPoint{dx, dy}, PenDashPattern(psSolid), nullptr,
+                           [&out](const PixelRun& run) { out.push_back(run); });
+    });
+}
+
+void QtCanvas::BeginCoverage(const QImage& image, unsigned int pixel, const TRect& clip)
+{
+    // The painter's buffer, without detaching the image from copies made
+    // while it paints.
+    coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image.constBits())),
+                    image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)), pixel, clip);
 }
 
 QImage* QtCanvas::DirectImage(TRect* clip)
@@ -540,9 +542,7 @@ void QtCanvas::WidePath(QPainter& p, const TPoint* points, int count, bool close
         // Every pixel is written once, after the path: the painter draws
         // nothing in between.
         if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) return;
-        coverage_.Begin(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits())),
-                        image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
-                        ToQColor(pen_.Color, colours_).rgb(), clip);
+        BeginCoverage(*image, ToQColor(pen_.Color, colours_).rgb(), clip);
         RasterWidePolylineWith(points, count, pen_.Width, closed, clip, coverage_, &shapes_);
         coverage_.Finish();
         return;

@@ -93,6 +93,10 @@ class QtCanvas : public Canvas
     // A solid thin pen's path written straight into image within clip.
     void SolidThinPath(const QImage& image, const TRect& clip, const TPoint* points, int count, bool closed,
                        unsigned int pixel);
+    // The runs of a solid thin segment from (0, 0) to (dx, dy), kept.
+    const std::vector<PixelRun>& ThinShape(int dx, int dy);
+    // Starts gathering a solid pen's spans in `pixel` on image within clip.
+    void BeginCoverage(const QImage& image, unsigned int pixel, const TRect& clip);
     void WidePath(QPainter& p, const TPoint* points, int count, bool closed);
     void FillRun(QPainter& p, int x, int y, int w, int h, const QColor& c);
     // The image this canvas writes wide pens into itself: its own painter on
