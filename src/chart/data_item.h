@@ -172,6 +172,9 @@ class TDataStore
     TDataItem operator[](int index) const;
     double X(int index) const { return PointAt(head_ + index).X; }
     double Y(int index) const { return PointAt(head_ + index).Y; }
+    // Asks the processor to start loading item `index`'s point, for a reader
+    // that knows which items it will visit far apart in a long list.
+    void Prefetch(int index) const { __builtin_prefetch(&PointAt(head_ + index)); }
     // Replaces item `index` (ignored outside the list); its extent is
     // looked at again when needed.
     void Set(int index, const TDataItem& item);

@@ -22,6 +22,10 @@ constexpr int PolylineCapacity = 200;
 constexpr int CoordLimit = TCustomLinavo::CoordLimit;
 // Shorter runs are drawn point by point; finding their columns saves nothing.
 constexpr int MinColumnRun = 16;
+// Columns this many items wide or more have their edges fetched ahead.
+constexpr int PrefetchSpacing = 64;
+// How many columns ahead.
+constexpr int PrefetchColumns = 6;
 
 // A relative move from Pen by Offset pixels, kept to the window the mapped
 // items keep (CoordLimit about Origin): a NaN offset moves nothing, and no
@@ -368,9 +372,21 @@ void DrawRunByColumns(ItemPainter& p, const TDataStore& store, TColumnExtents& e
         if (lo == end) return;
         from = lo;
     }
+    // In a long list the items at the columns' edges lie far apart, and
+    // reading them one after the other waits on memory at every column:
+    // where the edges are expected (items spread evenly along X) is asked
+    // for a few columns ahead, so the loads overlap.
+    const double firstAt = m.x.Position(store.X(from)), lastAt = m.x.Position(store.X(end - 1));
+    const double itemsPerPixel = lastAt > firstAt ? (end - 1 - from) / (lastAt - firstAt) : 0;
+    const bool ahead = itemsPerPixel >= PrefetchSpacing && std::isfinite(itemsPerPixel);
     int width = 1;
     for (int a = from; a < end;) {
         const int column = m.PixelX(store.X(a));
+        if (ahead) {
+            // Column c ends where X maps to c + 0.5.
+            const double edge = from + (column - m.ox + PrefetchColumns + 0.5 - firstAt) * itemsPerPixel;
+            if (edge > from && edge < end) store.Prefetch(static_cast<int>(edge));
+        }
         const int e = ColumnEnd(store, m, a, end, column, width);
         width = e - a;
         if (e == end) {

@@ -198,6 +198,24 @@ bool Drawless(const CanvasCall& c)
     }
 }
 
+// Calls whose effect is not theirs alone: a clip or text alignment lasts
+// for the calls after it, and a bitmap drawn or a pixel read is not held in
+// the record.
+bool LeavesState(const CanvasCall& c)
+{
+    switch (c.Kind) {
+    case CanvasCall::SetClipRect:
+    case CanvasCall::ResetClip:
+    case CanvasCall::ResetTextAlign:
+    case CanvasCall::Draw:
+    case CanvasCall::StretchDraw:
+    case CanvasCall::GetPixel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Play(const CanvasCall& c, Canvas& canvas)
 {
     canvas.Pen() = c.Pen;
@@ -306,10 +324,32 @@ void UpdateCalls(const std::vector<CanvasCall>& before, TPictureRecorder& record
         if (record.Reach(c, area, unknown)) places.push_back(area);
         everywhere = everywhere || unknown;
     };
-    for (std::size_t i = head; i < before.size() - tail; ++i)
-        mark(before[i]);
-    for (std::size_t i = head; i < after.size() - tail; ++i)
-        mark(after[i]);
+    // Where the records differ call by call (ticks that moved, a label that
+    // changed), only the differing pairs mark places: every call is played
+    // with its own recorded tools and pen position, so one that is the same
+    // in both draws the same wherever nothing around it changed. A call that
+    // leaves state behind for the calls after it (a clip) or whose pixels
+    // the record does not hold (a bitmap, a pixel read back) makes every
+    // call in between mark its place.
+    const std::size_t middle = before.size() - tail - head;
+    bool pairwise = middle == after.size() - tail - head;
+    std::vector<std::size_t> differing;
+    for (std::size_t i = head; pairwise && i < head + middle; ++i) {
+        if (SameCall(before[i], after[i])) continue;
+        if (LeavesState(before[i]) || LeavesState(after[i])) pairwise = false;
+        differing.push_back(i);
+    }
+    if (pairwise) {
+        for (const std::size_t i : differing) {
+            mark(before[i]);
+            mark(after[i]);
+        }
+    } else {
+        for (std::size_t i = head; i < before.size() - tail; ++i)
+            mark(before[i]);
+        for (std::size_t i = head; i < after.size() - tail; ++i)
+            mark(after[i]);
+    }
     // Every place must lie on a first fill that covers it (the background),
     // so what is drawn there starts from nothing the old picture left.
     bool clips = false;

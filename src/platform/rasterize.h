@@ -338,7 +338,7 @@ template <class Piece> class SegmentShapes
     }
 
   private:
-    static constexpr int NearDy = 64;
+    static constexpr int NearDy = 256;
     std::unordered_map<std::uint64_t, std::vector<Piece>> shapes_;
     std::array<const std::vector<Piece>*, 5 * 2 * NearDy> near_{};
     int nearWidth_ = -1;
