@@ -147,6 +147,7 @@ void TCustomLinavo::ShowSurround(Canvas& frame)
         return;
     }
     TPictureRecorder record(frame, cache.Measured);
+    record.Reserve(cache.Surround.size());
     PaintSurround(record);
     if (!record.Replayable()) {
         cache.SurroundValid = false;
@@ -157,7 +158,7 @@ void TCustomLinavo::ShowSurround(Canvas& frame)
         UpdateCalls(cache.Surround, record, frame, {0, 0, frame_->Width(), frame_->Height()});
     else
         ReplayCalls(record, frame);
-    cache.Surround = record.Calls();
+    cache.Surround = record.TakeCalls();
     cache.FrameGeneration = frame_->Generation();
     cache.SurroundValid = true;
 }
@@ -184,6 +185,7 @@ void TCustomLinavo::ShowPlot()
     const bool gridInBase = !OnBeforeRenderData && gridStyle_ != gsNone;
     TBitmap& base = *cache.Picture;
     TPictureRecorder record(plot, cache.Measured);
+    record.Reserve(cache.Base.size());
     PaintPlotBackground(record, 0, 0);
     if (gridInBase) PaintGrid(record, 0, 0);
     bool clips = false;
@@ -219,7 +221,7 @@ void TCustomLinavo::ShowPlot()
         cache.PictureValid =
             same && cache.PlotGeneration == plot_->Generation() && base.AssignPicture(*plot_);
         cache.BaseGeneration = base.Generation();
-        cache.Base = record.Calls();
+        cache.Base = record.TakeCalls();
         cache.BaseHasGrid = gridInBase;
         cache.BasePen = plot.Pen();
         cache.BaseBrush = plot.Brush();

@@ -44,14 +44,8 @@ CanvasCall& RecordingCanvas::Add(CanvasCall::Op op) const
         note(CanvasCall::FontChange);
         lastFont_ = font_;
     }
-    CanvasCall c;
-    c.Kind = op;
-    c.Pen = pen_;
-    c.Brush = brush_;
-    c.Font = font_;
-    c.PenPos = penPos_;
-    calls_.push_back(std::move(c));
-    return calls_.back();
+    // Made in place with the tools, without first making default ones.
+    return calls_.emplace_back(CanvasCall{op, {}, {}, {}, clBlack, 0, pen_, brush_, font_, penPos_});
 }
 
 Canvas* RecordingCanvas::Forward() const

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zyntra {
@@ -60,6 +61,11 @@ class RecordingCanvas : public Canvas
     explicit RecordingCanvas(Canvas* forward = nullptr);
 
     const std::vector<CanvasCall>& Calls() const { return calls_; }
+    // Room for this many calls, for a painter that records about as many
+    // on every paint.
+    void Reserve(std::size_t calls) { calls_.reserve(calls); }
+    // Hands the calls over, leaving none (the tools stay as they are).
+    std::vector<CanvasCall> TakeCalls() { return std::exchange(calls_, {}); }
     std::vector<CanvasCall> CallsOf(CanvasCall::Op op) const;
     int Count(CanvasCall::Op op) const;
     // Forgets the calls; the current tools become the new baseline.
