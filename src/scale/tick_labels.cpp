@@ -1,5 +1,6 @@
 #include "scale/tick_labels.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +58,26 @@ bool RoundDigits(std::string& digits, int keep)
     return true;
 }
 
+// A whole number of at most 15 digits is its own 15-digit decimal form:
+// written from the integer, as most ticks of a time or count axis are,
+// without the general conversion (which costs a tick's layout more than
+// the rest of it).
+bool FormatWhole(double value, int decimals, std::string& out)
+{
+    if (!(std::fabs(value) < 1e15) || value != std::trunc(value) || value == 0) return false;
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value)).ptr;
+    out.assign(buf, end);
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(static_cast<std::size_t>(decimals), '0');
+    }
+    return true;
+}
+
 std::string FormatFixed(double value, int decimals)
 {
+    if (std::string whole; FormatWhole(value, decimals, whole)) return whole;
     const DecimalDigits d = ToDecimal(value);
     if (d.zero) return decimals > 0 ? "0." + std::string(decimals, '0') : "0";
     // The value times 10^decimals is digits × 10^shift.
