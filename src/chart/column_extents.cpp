@@ -53,7 +53,7 @@ bool TColumnExtents::Moved(const TDataStore& store, const Stretch& was, Stretch&
 
 bool TColumnExtents::RangeY(const TDataStore& store, int first, int last, double& lowY, double& highY)
 {
-    if (first >= last) return store.RangeY(first, last, lowY, highY);
+    if (last - first <= ShortStretch) return store.RangeY(first, last, lowY, highY);
     Stretch now{store.Dropped() + static_cast<std::uint64_t>(first),
                 store.Dropped() + static_cast<std::uint64_t>(last), 0, 0};
     while (next_ < last_.size() && last_[next_].Last <= now.First)

@@ -28,6 +28,9 @@ class TColumnExtents
     // The items of one stretch may differ from the one at its place in the
     // last walk by at most this many at each end.
     static constexpr int MostMoved = 16;
+    // Stretches this short are read from the store whole: that costs less
+    // than keeping them.
+    static constexpr int ShortStretch = 16;
 
     // Begins a walk over `store`: the stretches of the last walk are kept
     // when the store is the same and only appended to or shortened at the

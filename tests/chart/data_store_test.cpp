@@ -474,8 +474,9 @@ TEST(ColumnExtents, GiveTheStoresRangeWhateverHappensBetweenWalks)
     TColumnExtents extents;
     std::uniform_int_distribution<int> jitterOf(-3, 3);
     // Widths that divide the list: the last column, where items arrive, is
-    // as wide as the others.
-    for (const int width : {40, 50, 100, 125}) {
+    // as wide as the others. Columns of 10 are short enough to be read
+    // from the store whole.
+    for (const int width : {10, 40, 50, 100, 125}) {
         for (const Between& b : cases) {
             for (int k = 0; k < b.slide; ++k) {
                 append(b.arrives == 0 ? noise(rng) : b.arrives);
