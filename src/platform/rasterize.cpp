@@ -2,9 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zyntra {
+
+namespace raster_detail {
+
+// Eight pixels at a time; processors with 256-bit vectors get a build of
+// their own (the sanitized builds keep the one build, which the
+// sanitizers' runtime may not know how to choose between).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) &&     \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void WriteCoveredBox(std::uint32_t* bits, std::ptrdiff_t stride, int low, int high, const int* top,
+                     const int* rows, int columns, std::uint32_t pixel)
+{
+    for (int y = low; y < high; ++y) {
+        std::uint32_t* __restrict row = bits + static_cast<std::ptrdiff_t>(y) * stride;
+        int i = 0;
+#if defined(__GNUC__)
+        typedef std::int32_t Lanes __attribute__((vector_size(32)));
+        const Lanes at = {y, y, y, y, y, y, y, y};
+        const auto p = static_cast<std::int32_t>(pixel);
+        const Lanes ink = {p, p, p, p, p, p, p, p};
+        for (; i + 8 <= columns; i += 8) {
+            Lanes t, r, old;
+            std::memcpy(&t, top + i, sizeof t);
+            std::memcpy(&r, rows + i, sizeof r);
+            std::memcpy(&old, row + i, sizeof old);
+            const Lanes d = at - t;
+            const Lanes in = (d >= 0) & (d < r);
+            const Lanes now = (ink & in) | (old & ~in);
+            std::memcpy(row + i, &now, sizeof now);
+        }
+#endif
+        for (; i < columns; ++i)
+            if (static_cast<unsigned>(y - top[i]) < static_cast<unsigned>(rows[i])) row[i] = pixel;
+    }
+}
+
+} // namespace raster_detail
 
 const std::vector<int>& PenDashPattern(TPenStyle style)
 {

@@ -347,6 +347,17 @@ template <class Piece> class SegmentShapes
 using WideSegmentShapes = SegmentShapes<RowSpan>;
 using ThinSegmentShapes = SegmentShapes<PixelRun>;
 
+namespace raster_detail {
+
+// Rows low..high-1 of `columns` pixel columns from `bits` (`stride` pixels
+// from one row to the next): column i's pixels in rows top[i] to
+// top[i] + rows[i] - 1 become `pixel`, the others are written back as they
+// were, several at a time without branches.
+void WriteCoveredBox(std::uint32_t* bits, std::ptrdiff_t stride, int low, int high, const int* top,
+                     const int* rows, int columns, std::uint32_t pixel);
+
+} // namespace raster_detail
+
 // The spans of one colour that a polyline writes into a picture of 32-bit
 // pixels, gathered per pixel column before they are written: where the
 // spans of a dense trace cover the same pixels several times over (a
@@ -436,36 +447,11 @@ class ColumnCoverage
     // column by column).
     static constexpr int DenseOf5 = 3;
 
-    // Most of the box is covered: row by row over it, each pixel either set
-    // or written back as it was, four at a time without branches.
+    // Most of the box is covered: row by row over it.
     void WriteBox() const
     {
-        const int* __restrict top = top_.data() + first_;
-        const int* __restrict rows = rows_.data() + first_;
-        const int n = last_ - first_;
-        const std::uint32_t pixel = pixel_;
-        for (int y = low_; y < high_; ++y) {
-            std::uint32_t* __restrict row = bits_ + static_cast<std::ptrdiff_t>(y) * stride_ + left_ + first_;
-            int i = 0;
-#if defined(__GNUC__)
-            typedef std::int32_t Lanes __attribute__((vector_size(16)));
-            const Lanes at = {y, y, y, y};
-            const auto p = static_cast<std::int32_t>(pixel);
-            const Lanes ink = {p, p, p, p};
-            for (; i + 4 <= n; i += 4) {
-                Lanes t, r, old;
-                std::memcpy(&t, top + i, sizeof t);
-                std::memcpy(&r, rows + i, sizeof r);
-                std::memcpy(&old, row + i, sizeof old);
-                const Lanes d = at - t;
-                const Lanes in = (d >= 0) & (d < r);
-                const Lanes now = (ink & in) | (old & ~in);
-                std::memcpy(row + i, &now, sizeof now);
-            }
-#endif
-            for (; i < n; ++i)
-                if (static_cast<unsigned>(y - top[i]) < static_cast<unsigned>(rows[i])) row[i] = pixel;
-        }
+        raster_detail::WriteCoveredBox(bits_ + left_ + first_, stride_, low_, high_, top_.data() + first_,
+                                       rows_.data() + first_, last_ - first_, pixel_);
     }
 
     void WriteColumn(int i, int top, int rows) const
