@@ -23,29 +23,24 @@ RecordingCanvas::RecordingCanvas(Canvas* forward)
 
 CanvasCall& RecordingCanvas::Add(CanvasCall::Op op) const
 {
-    auto note = [&](CanvasCall::Op change) {
-        CanvasCall c;
-        c.Kind = change;
-        c.Pen = pen_;
-        c.Brush = brush_;
-        c.Font = font_;
-        c.PenPos = penPos_;
-        calls_.push_back(c);
+    // Each call made in place with the tools in force, tool changes noted
+    // first.
+    const auto record = [&](CanvasCall::Op kind) -> CanvasCall& {
+        return calls_.emplace_back(CanvasCall{kind, {}, {}, {}, clBlack, 0, pen_, brush_, font_, penPos_});
     };
     if (!(pen_ == lastPen_)) {
-        note(CanvasCall::PenChange);
+        record(CanvasCall::PenChange);
         lastPen_ = pen_;
     }
     if (!(brush_ == lastBrush_)) {
-        note(CanvasCall::BrushChange);
+        record(CanvasCall::BrushChange);
         lastBrush_ = brush_;
     }
     if (!(font_ == lastFont_)) {
-        note(CanvasCall::FontChange);
+        record(CanvasCall::FontChange);
         lastFont_ = font_;
     }
-    // Made in place with the tools, without first making default ones.
-    return calls_.emplace_back(CanvasCall{op, {}, {}, {}, clBlack, 0, pen_, brush_, font_, penPos_});
+    return record(op);
 }
 
 Canvas* RecordingCanvas::Forward() const
